@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+namespace juggle::bench {
+
+// Number of calls to the global operator new since the program started.
+std::uint64_t AllocationCount();
+// Bytes requested through the global operator new since the program started.
+std::uint64_t AllocatedBytes();
+
+}  // namespace juggle::bench

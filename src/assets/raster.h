@@ -1,0 +1,281 @@
+#pragma once
+// A small software rasteriser for the procedural art: shapes are signed distance functions (negative
+// inside, in pixels), and a pixel's coverage is taken from the distance at its centre, which gives
+// analytic antialiasing without supersampling. Paints are colours or callables from a point to a colour.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "assets/asset_types.h"
+
+namespace juggle::assets {
+
+struct Vec2 {
+  float x = 0.0f, y = 0.0f;
+};
+inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
+inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+inline Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
+inline Vec2 operator*(float s, Vec2 a) { return {a.x * s, a.y * s}; }
+inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+inline float Length(Vec2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline Vec2 Rotate(Vec2 a, float radians) {
+  const float c = std::cos(radians), s = std::sin(radians);
+  return {a.x * c - a.y * s, a.x * s + a.y * c};
+}
+
+struct Vec3 {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline Vec3 Normalize(Vec3 a) {
+  const float l = std::sqrt(Dot(a, a));
+  return l > 0.0f ? a * (1.0f / l) : a;
+}
+
+// Rotation matrix, rows applied to a column vector.
+struct Mat3 {
+  Vec3 r0{1, 0, 0}, r1{0, 1, 0}, r2{0, 0, 1};
+  Vec3 operator*(Vec3 v) const { return {Dot(r0, v), Dot(r1, v), Dot(r2, v)}; }
+  Mat3 operator*(const Mat3& o) const;
+  static Mat3 RotationX(float radians);
+  static Mat3 RotationY(float radians);
+  static Mat3 RotationZ(float radians);
+};
+
+// Straight-alpha colour, components 0..1.
+struct Color {
+  float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+};
+// 0xRRGGBB with an alpha.
+constexpr Color Hex(std::uint32_t rgb, float alpha = 1.0f) {
+  return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+          static_cast<float>(rgb & 0xFF) / 255.0f, alpha};
+}
+inline Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+// Multiplies the colour channels (not alpha) by f.
+inline Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+inline Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+inline Color Lighten(Color c, float t) { return Mix(c, Color{1, 1, 1, c.a}, t); }
+
+inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float SmoothStep(float e0, float e1, float x) {
+  const float t = Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// Axis-aligned pixel bounds (inclusive min, exclusive max), before clipping to the canvas.
+struct Bounds {
+  float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+  Bounds Grown(float by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
+};
+inline Bounds CircleBounds(Vec2 c, float r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
+Bounds PointsBounds(std::span<const Vec2> points);
+
+// Signed distance functions (pixels; negative inside).
+inline float SdCircle(Vec2 p, Vec2 c, float r) { return Length(p - c) - r; }
+// Close approximation of the distance to an axis-aligned ellipse, exact on the axes and the boundary.
+float SdEllipse(Vec2 p, Vec2 c, float rx, float ry);
+// A rectangle centred at c with half sizes h and corner radius r, rotated by angle radians.
+float SdRoundBox(Vec2 p, Vec2 c, Vec2 h, float r, float angle = 0.0f);
+// A capsule: the segment a-b thickened to radius r.
+float SdSegment(Vec2 p, Vec2 a, Vec2 b, float r);
+// Exact distance to a closed polygon (any winding, may be concave).
+float SdPolygon(Vec2 p, std::span<const Vec2> points);
+// A regular n-gon or n-pointed star; inner = outer gives a polygon.
+std::vector<Vec2> StarPoints(Vec2 c, float outer, float inner, int points, float rotation);
+std::vector<Vec2> RegularPolygon(Vec2 c, float radius, int sides, float rotation);
+// Closed Catmull-Rom curve through the control points, `perSegment` points per span.
+std::vector<Vec2> SmoothClosedCurve(std::span<const Vec2> control, int perSegment);
+// Open curve through the control points (the first and last are the ends).
+std::vector<Vec2> SmoothOpenCurve(std::span<const Vec2> control, int perSegment);
+// Distance to an open polyline thickened to radius r.
+float SdPolyline(Vec2 p, std::span<const Vec2> points, float r);
+
+// Paints.
+struct LinearGradient {
+  Vec2 p0, p1;
+  Color c0, c1;
+  Color operator()(Vec2 p) const {
+    const Vec2 d = p1 - p0;
+    return Mix(c0, c1, Clamp01(Dot(p - p0, d) / Dot(d, d)));
+  }
+};
+struct RadialGradient {
+  Vec2 centre;
+  float radius;
+  Color inner, outer;
+  Color operator()(Vec2 p) const { return Mix(inner, outer, Clamp01(Length(p - centre) / radius)); }
+};
+
+// Deterministic hash noise in 0..1 for integer lattice points.
+float HashNoise(int x, int y, std::uint32_t seed);
+// Smooth value noise in 0..1; with period > 0 it repeats every `period` lattice cells.
+float ValueNoise(float x, float y, std::uint32_t seed, int period = 0);
+
+// A premultiplied float RGBA canvas.
+class Canvas {
+ public:
+  Canvas(int width, int height);
+
+  int Width() const { return m_Width; }
+  int Height() const { return m_Height; }
+
+  // Source-over of a straight-alpha colour at the given coverage.
+  void Blend(int x, int y, Color c, float coverage) {
+    const float a = c.a * coverage;
+    if (a <= 0.0f) return;
+    float* px = &m_Pixels[(static_cast<std::size_t>(y) * m_Width + x) * 4];
+    const float k = 1.0f - a;
+    px[0] = c.r * a + px[0] * k;
+    px[1] = c.g * a + px[1] * k;
+    px[2] = c.b * a + px[2] * k;
+    px[3] = a + px[3] * k;
+  }
+  // Straight-alpha colour of a pixel.
+  Color Get(int x, int y) const;
+  // Replaces a pixel with a straight-alpha colour.
+  void Set(int x, int y, Color c);
+  // Multiplies a pixel's alpha (and its premultiplied colour) by f.
+  void ScaleAlpha(int x, int y, float f);
+
+  // Fills the shape `sdf` (Vec2 -> signed distance in pixels) within `bounds` with `paint` (a Color, or a
+  // callable Vec2 -> Color). `softness` is the width of the edge ramp in pixels: 1 is a crisp antialiased
+  // edge, larger values give soft glows and shadows.
+  template <class Sdf, class Paint>
+  void Fill(const Sdf& sdf, const Paint& paint, Bounds bounds, float softness = 1.0f);
+
+  // Applies f(pixel centre, straight colour) -> straight colour to every pixel inside the shape, weighted
+  // by coverage (shading passes over what is already drawn).
+  template <class Sdf, class Fn>
+  void Modify(const Sdf& sdf, const Fn& fn, Bounds bounds);
+
+  // Draws another canvas with its top left at (x, y), weighted by opacity.
+  void Draw(const Canvas& src, int x, int y, float opacity = 1.0f);
+
+  Image ToImage() const;
+
+ private:
+  struct PixelRange {
+    int x0, y0, x1, y1;
+  };
+  PixelRange Clip(Bounds b) const;
+
+  int m_Width;
+  int m_Height;
+  std::vector<float> m_Pixels;
+};
+
+template <class Paint>
+inline Color EvaluatePaint(const Paint& paint, Vec2 p) {
+  if constexpr (std::is_same_v<Paint, Color>) {
+    (void)p;
+    return paint;
+  } else {
+    return paint(p);
+  }
+}
+
+// The shape is visited in tiles: a tile whose centre lies further than its half-diagonal from the edge is
+// either skipped (outside) or filled without evaluating the shape (inside). This relies on `sdf` never
+// overestimating the distance, which holds for the primitives above and their unions (min) and
+// intersections (max).
+template <class Sdf, class Paint>
+void Canvas::Fill(const Sdf& sdf, const Paint& paint, Bounds bounds, float softness) {
+  const PixelRange r = Clip(bounds.Grown(softness));
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+  const float inv = 1.0f / softness;
+  constexpr int kTile = 8;
+  for (int ty = r.y0; ty < r.y1; ty += kTile) {
+    const int ty1 = std::min(ty + kTile, r.y1);
+    for (int tx = r.x0; tx < r.x1; tx += kTile) {
+      const int tx1 = std::min(tx + kTile, r.x1);
+      const Vec2 centre{(tx + tx1) * 0.5f, (ty + ty1) * 0.5f};
+      // 1.5 leaves room for the approximate distances (ellipses) near the tile test.
+      const float reach = 1.5f * 0.7072f * static_cast<float>(std::max(tx1 - tx, ty1 - ty)) + softness;
+      const float dc = sdf(centre);
+      if (dc > reach) continue;
+      const bool inside = dc < -reach;
+      for (int y = ty; y < ty1; ++y) {
+        for (int x = tx; x < tx1; ++x) {
+          const Vec2 p{x + 0.5f, y + 0.5f};
+          const float cov = inside ? 1.0f : Clamp01(0.5f - sdf(p) * inv);
+          if (cov <= 0.0f) continue;
+          Blend(x, y, EvaluatePaint(paint, p), cov);
+        }
+      }
+    }
+  }
+}
+
+template <class Sdf, class Fn>
+void Canvas::Modify(const Sdf& sdf, const Fn& fn, Bounds bounds) {
+  const PixelRange r = Clip(bounds.Grown(1.0f));
+  for (int y = r.y0; y < r.y1; ++y) {
+    for (int x = r.x0; x < r.x1; ++x) {
+      const Vec2 p{x + 0.5f, y + 0.5f};
+      const float cov = Clamp01(0.5f - sdf(p));
+      if (cov <= 0.0f) continue;
+      const Color before = Get(x, y);
+      if (before.a <= 0.0f) continue;
+      const Color after = fn(p, before);
+      Set(x, y, Mix(before, after, cov));
+    }
+  }
+}
+
+// Convenience shapes.
+template <class Paint>
+void FillCircle(Canvas& c, Vec2 centre, float r, const Paint& paint, float softness = 1.0f) {
+  c.Fill([=](Vec2 p) { return SdCircle(p, centre, r); }, paint, CircleBounds(centre, r), softness);
+}
+template <class Paint>
+void FillEllipse(Canvas& c, Vec2 centre, float rx, float ry, float angle, const Paint& paint,
+                 float softness = 1.0f) {
+  const float reach = std::max(rx, ry);
+  c.Fill([=](Vec2 p) { return SdEllipse(Rotate(p - centre, -angle), Vec2{}, rx, ry); }, paint,
+         CircleBounds(centre, reach), softness);
+}
+template <class Paint>
+void FillRoundBox(Canvas& c, Vec2 centre, Vec2 half, float radius, const Paint& paint, float angle = 0.0f,
+                  float softness = 1.0f) {
+  const float reach = Length(half);
+  c.Fill([=](Vec2 p) { return SdRoundBox(p, centre, half, radius, angle); }, paint,
+         CircleBounds(centre, reach), softness);
+}
+template <class Paint>
+void FillPolygon(Canvas& c, std::span<const Vec2> points, const Paint& paint, float softness = 1.0f) {
+  c.Fill([=](Vec2 p) { return SdPolygon(p, points); }, paint, PointsBounds(points), softness);
+}
+template <class Paint>
+void StrokeSegment(Canvas& c, Vec2 a, Vec2 b, float width, const Paint& paint, float softness = 1.0f) {
+  const float r = width * 0.5f;
+  const Bounds bb{std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r};
+  c.Fill([=](Vec2 p) { return SdSegment(p, a, b, r); }, paint, bb, softness);
+}
+template <class Paint>
+void StrokePolyline(Canvas& c, std::span<const Vec2> points, float width, const Paint& paint,
+                    float softness = 1.0f) {
+  const float r = width * 0.5f;
+  c.Fill([=](Vec2 p) { return SdPolyline(p, points, r); }, paint, PointsBounds(points).Grown(r), softness);
+}
+template <class Paint>
+void StrokeCircle(Canvas& c, Vec2 centre, float r, float width, const Paint& paint, float softness = 1.0f) {
+  const float h = width * 0.5f;
+  c.Fill([=](Vec2 p) { return std::abs(SdCircle(p, centre, r)) - h; }, paint, CircleBounds(centre, r + h),
+         softness);
+}
+
+// Mirrors an image left to right.
+Image MirrorHorizontally(const Image& image);
+
+}  // namespace juggle::assets

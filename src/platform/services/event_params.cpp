@@ -1,0 +1,37 @@
+#include "platform/services/event_params.h"
+
+#include <charconv>
+
+namespace juggle {
+namespace {
+
+void AppendValue(std::string& out, const EventValue& value) {
+  if (const int* i = std::get_if<int>(&value)) {
+    out += std::to_string(*i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
+    out.append(buf, ec == std::errc() ? end : buf);
+  } else if (const bool* b = std::get_if<bool>(&value)) {
+    out += *b ? "true" : "false";
+  } else {
+    out += std::get<std::string>(value);
+  }
+}
+
+}  // namespace
+
+std::string DescribeParams(const EventParams& params) {
+  if (params.empty()) return {};
+  std::string out = "{";
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += params[i].name;
+    out += ": ";
+    AppendValue(out, params[i].value);
+  }
+  out += "}";
+  return out;
+}
+
+}  // namespace juggle

@@ -1,0 +1,39 @@
+#pragma once
+// The game's stored settings: a static front of the one open SettingsStore.
+//
+// The app opens the store on the data folder at start-up (PlayerPrefs::Open(ResolveDataDir(...))) and closes
+// it at exit. With no store open (never opened, or the folder or file could not be opened) reads return the
+// default and writes are ignored, with one warning line until the next Open or Close, so the game runs on its
+// defaults. The typed behaviour is SettingsStore's (see settings_store.h). Main thread only.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace juggle {
+
+class SettingsStore;
+
+class PlayerPrefs {
+ public:
+  // Closes the current store, then opens one on dataDir. False (with an error line) when it cannot be opened;
+  // no store is open then.
+  static bool Open(const std::filesystem::path& dataDir);
+  // Closes the current store; later writes are ignored.
+  static void Close();
+  // The open store, or null.
+  static SettingsStore* Current();
+
+  static int GetInt(std::string_view key, int defaultValue = 0);
+  static void SetInt(std::string_view key, int value);
+  static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+  static void SetFloat(std::string_view key, float value);
+  static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+  static void SetString(std::string_view key, std::string_view value);
+  static bool HasKey(std::string_view key);
+  static void DeleteKey(std::string_view key);
+  static void DeleteAll();
+  // Makes every write so far durable on disk. False when no store is open or the flush did not finish.
+  static bool Save();
+};
+
+}  // namespace juggle

@@ -1,0 +1,431 @@
+#include "platform/storage/settings_store.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+#include "platform/storage/data_dir.h"
+
+namespace juggle {
+namespace {
+
+// Written into the database header so that a file of another program is recognised as such ("JUGL").
+constexpr int APPLICATION_ID = 0x4A55474C;
+// The layout of the settings table; a file with another number was written by another version of the game.
+constexpr int SCHEMA_VERSION = 1;
+constexpr int BUSY_TIMEOUT_MS = 1000;
+
+// The type column of the settings table.
+enum ValueType : int { TYPE_INT = 1, TYPE_FLOAT = 2, TYPE_TEXT = 3 };
+
+constexpr const char* CREATE_TABLE =
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+    "WITHOUT ROWID";
+
+enum class CheckResult { Ok, Damaged, Failed };
+
+struct Check {
+  CheckResult result = CheckResult::Ok;
+  std::string reason;
+};
+
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+Check FromError(sqlite3* db, int rc, std::string_view step) {
+  std::string reason = Format("{0}: {1}", step, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  return {IsDamage(rc) ? CheckResult::Damaged : CheckResult::Failed, std::move(reason)};
+}
+
+// Runs a statement and collects the first column of every row as text.
+int Query(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+  rows.clear();
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    rows.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int QueryInt(sqlite3* db, const char* sql, long long& value) {
+  std::vector<std::string> rows;
+  int rc = Query(db, sql, rows);
+  value = rc == SQLITE_OK && !rows.empty() ? std::atoll(rows[0].c_str()) : 0;
+  return rc;
+}
+
+// Checks the open file inside one write transaction and lays out a new (empty) file.
+Check CheckAndLayOut(sqlite3* db) {
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return FromError(db, rc, "reading the file");
+  auto fail = [db](Check c) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return c;
+  };
+  std::vector<std::string> rows;
+  if ((rc = Query(db, "PRAGMA quick_check", rows)) != SQLITE_OK) return fail(FromError(db, rc, "checking"));
+  if (rows.empty() || rows[0] != "ok")
+    return fail({CheckResult::Damaged, "integrity check: " + (rows.empty() ? std::string("no result") : rows[0])});
+
+  long long appId = 0, version = 0, objects = 0;
+  if ((rc = QueryInt(db, "PRAGMA application_id", appId)) != SQLITE_OK ||
+      (rc = QueryInt(db, "PRAGMA user_version", version)) != SQLITE_OK ||
+      (rc = QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK)
+    return fail(FromError(db, rc, "reading the header"));
+
+  if (appId == 0 && version == 0 && objects == 0) {
+    // A new or empty file: give it our header and table.
+    std::string header = Format("PRAGMA application_id = {0}; PRAGMA user_version = {1}; {2}", APPLICATION_ID,
+                                SCHEMA_VERSION, CREATE_TABLE);
+    if ((rc = sqlite3_exec(db, header.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+      return fail(FromError(db, rc, "laying out a new file"));
+  } else if (appId != APPLICATION_ID) {
+    return fail({CheckResult::Damaged, Format("not a settings file of this game (application id {0})", appId)});
+  } else if (version < 1 || version > SCHEMA_VERSION) {
+    return fail({CheckResult::Damaged, Format("unknown settings layout version {0}", version)});
+  } else {
+    if ((rc = sqlite3_exec(db, CREATE_TABLE, nullptr, nullptr, nullptr)) != SQLITE_OK)
+      return fail(FromError(db, rc, "creating the settings table"));
+  }
+
+  if ((rc = Query(db, "SELECT name || ':' || pk FROM pragma_table_info('settings') ORDER BY cid", rows)) !=
+      SQLITE_OK)
+    return fail(FromError(db, rc, "reading the table layout"));
+  if (rows != std::vector<std::string>{"key:1", "type:0", "value:0"})
+    return fail({CheckResult::Damaged, "the settings table has an unknown layout"});
+
+  if ((rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(FromError(db, rc, "committing the layout"));
+  return {};
+}
+
+// Opens the file and checks that it is our settings file; on success *out holds the connection in WAL mode.
+Check OpenChecked(const std::filesystem::path& file, sqlite3** out) {
+  *out = nullptr;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    Check c = FromError(db, rc, "opening");
+    sqlite3_close_v2(db);
+    return c;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+
+  // The checks run before the journal mode is touched, so a file of another program is left as it was.
+  Check c = CheckAndLayOut(db);
+  if (c.result == CheckResult::Ok) {
+    std::vector<std::string> mode;
+    rc = Query(db, "PRAGMA journal_mode = WAL", mode);
+    if (rc != SQLITE_OK) {
+      c = FromError(db, rc, "switching to the WAL journal");
+    } else if (mode.empty() || mode[0] != "wal") {
+      Debug::LogWarning(Format(
+          "Stored settings: {0} could not use the WAL journal (mode is {1}); writes still commit at once but "
+          "are slower. Keep the data folder on a local disk.",
+          file.string(), mode.empty() ? std::string("unknown") : mode[0]));
+    }
+  }
+  if (c.result == CheckResult::Ok) {
+    rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) c = FromError(db, rc, "setting the sync mode");
+  }
+  if (c.result != CheckResult::Ok) {
+    sqlite3_close_v2(db);
+    return c;
+  }
+  *out = db;
+  return c;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_view suffix) {
+  std::filesystem::path r = p;
+  r += std::string(suffix);
+  return r;
+}
+
+std::string TimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+// Moves the file and its -wal and -shm companions aside. A stale WAL must not stay beside a fresh file, where
+// SQLite would replay it.
+bool SetAside(const std::filesystem::path& file, std::string_view reason) {
+  std::string stamp = TimeStamp();
+  std::filesystem::path target = WithSuffix(file, ".damaged-" + stamp);
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(WithSuffix(target, "-wal"), ec);
+       ++n)
+    target = WithSuffix(file, Format(".damaged-{0}-{1}", stamp, n));
+
+  bool hadMain = std::filesystem::exists(file, ec);
+  if (hadMain) {
+    std::filesystem::rename(file, target, ec);
+    if (ec) {
+      Debug::LogError(Format(
+          "Stored settings: {0} is damaged or not a settings file of this game ({1}) and could not be moved to "
+          "{2}: {3}; the game runs on default settings. Move or delete the file by hand.",
+          file.string(), reason, target.string(), ec.message()));
+      return false;
+    }
+  }
+  for (const char* companion : {"-wal", "-shm"}) {
+    std::filesystem::path from = WithSuffix(file, companion);
+    if (!std::filesystem::exists(from, ec)) continue;
+    std::filesystem::rename(from, WithSuffix(target, companion), ec);
+    if (ec) {
+      Debug::LogError(Format(
+          "Stored settings: could not move {0} to {1}: {2}; the game runs on default settings. Move or delete "
+          "the file by hand.",
+          from.string(), WithSuffix(target, companion).string(), ec.message()));
+      return false;
+    }
+  }
+  if (hadMain) {
+    Debug::LogWarning(Format(
+        "Stored settings: {0} is damaged or not a settings file of this game ({1}); moved it to {2} and started "
+        "with fresh settings.",
+        file.string(), reason, target.string()));
+  } else {
+    Debug::LogWarning(Format(
+        "Stored settings: found journal files without {0}; moved them to {1}-wal/-shm and started with fresh "
+        "settings.",
+        file.string(), target.string()));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& dataDir) {
+  if (!EnsureDataDir(dataDir)) return nullptr;
+  std::filesystem::path file = dataDir / FILE_NAME;
+
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec) && (std::filesystem::exists(WithSuffix(file, "-wal"), ec) ||
+                                              std::filesystem::exists(WithSuffix(file, "-shm"), ec))) {
+    if (!SetAside(file, "journal without its database")) return nullptr;
+  }
+
+  sqlite3* db = nullptr;
+  Check c = OpenChecked(file, &db);
+  if (c.result == CheckResult::Damaged) {
+    if (!SetAside(file, c.reason)) return nullptr;
+    c = OpenChecked(file, &db);
+  }
+  if (c.result != CheckResult::Ok) {
+    Debug::LogError(Format(
+        "Stored settings: could not open {0} ({1}); the game runs on default settings and keeps nothing. Check "
+        "that the data folder is writable and that no other copy of the game holds the file.",
+        file.string(), c.reason));
+    return nullptr;
+  }
+
+  std::unique_ptr<SettingsStore> store(new SettingsStore(dataDir, file));
+  store->m_Db = db;
+  if (!store->Prepare()) return nullptr;
+  return store;
+}
+
+SettingsStore::SettingsStore(std::filesystem::path dataDir, std::filesystem::path filePath)
+    : m_DataDir(std::move(dataDir)), m_FilePath(std::move(filePath)) {}
+
+SettingsStore::~SettingsStore() {
+  for (sqlite3_stmt* stmt : {m_Get, m_Set, m_Delete, m_DeleteAll}) sqlite3_finalize(stmt);
+  // Closing the last connection checkpoints the WAL into the database file.
+  if (m_Db != nullptr && sqlite3_close(m_Db) != SQLITE_OK) {
+    Debug::LogWarning(Format("Stored settings: closing {0} failed: {1}; the writes are committed all the same.",
+                             m_FilePath.string(), sqlite3_errmsg(m_Db)));
+    sqlite3_close_v2(m_Db);
+  }
+}
+
+bool SettingsStore::Prepare() {
+  struct Item {
+    sqlite3_stmt** stmt;
+    const char* sql;
+  };
+  const Item items[] = {
+      {&m_Get, "SELECT type, value FROM settings WHERE key = ?1"},
+      {&m_Set,
+       "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
+       "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+      {&m_Delete, "DELETE FROM settings WHERE key = ?1"},
+      {&m_DeleteAll, "DELETE FROM settings"},
+  };
+  for (const Item& item : items) {
+    if (sqlite3_prepare_v3(m_Db, item.sql, -1, SQLITE_PREPARE_PERSISTENT, item.stmt, nullptr) != SQLITE_OK) {
+      Debug::LogError(Format("Stored settings: could not prepare a statement on {0}: {1}; the game runs on "
+                             "default settings. Report this with the file attached.",
+                             m_FilePath.string(), sqlite3_errmsg(m_Db)));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SettingsStore::BindKey(sqlite3_stmt* stmt, std::string_view key) const {
+  // An empty view may have no data pointer, which SQLite would bind as NULL rather than as the empty key.
+  const char* data = key.data() != nullptr ? key.data() : "";
+  if (key.size() > static_cast<std::size_t>(INT_MAX) ||
+      sqlite3_bind_text(stmt, 1, data, static_cast<int>(key.size()), SQLITE_STATIC) != SQLITE_OK) {
+    Debug::LogError(Format("Stored settings: a key of {0} bytes could not be used; use a shorter key.", key.size()));
+    return false;
+  }
+  return true;
+}
+
+void SettingsStore::LogFailure(std::string_view what, std::string_view key) const {
+  int rc = sqlite3_extended_errcode(m_Db);
+  const char* todo = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED
+                         ? "close any other copy of the game that uses the same data folder"
+                         : "check that the disk is not full and that the data folder is writable";
+  Debug::LogError(Format("Stored settings: could not {0} \"{1}\" in {2}: {3}; {4}.", what, key,
+                         m_FilePath.string(), sqlite3_errmsg(m_Db), todo));
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+  if (!BindKey(m_Get, key)) return defaultValue;
+  int result = defaultValue;
+  int rc = sqlite3_step(m_Get);
+  if (rc == SQLITE_ROW) {
+    if (sqlite3_column_int(m_Get, 0) == TYPE_INT && sqlite3_column_type(m_Get, 1) == SQLITE_INTEGER) {
+      sqlite3_int64 v = sqlite3_column_int64(m_Get, 1);
+      if (v >= INT_MIN && v <= INT_MAX) result = static_cast<int>(v);
+    }
+  } else if (rc != SQLITE_DONE) {
+    LogFailure("read", key);
+  }
+  sqlite3_reset(m_Get);
+  sqlite3_clear_bindings(m_Get);
+  return result;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
+  if (!BindKey(m_Get, key)) return defaultValue;
+  float result = defaultValue;
+  int rc = sqlite3_step(m_Get);
+  if (rc == SQLITE_ROW) {
+    int type = sqlite3_column_int(m_Get, 0);
+    int column = sqlite3_column_type(m_Get, 1);
+    if (type == TYPE_FLOAT && column == SQLITE_FLOAT) {
+      result = static_cast<float>(sqlite3_column_double(m_Get, 1));
+    } else if (type == TYPE_FLOAT && column == SQLITE_NULL) {
+      result = std::numeric_limits<float>::quiet_NaN();
+    } else if (type == TYPE_INT && column == SQLITE_INTEGER) {
+      sqlite3_int64 v = sqlite3_column_int64(m_Get, 1);
+      if (v >= INT_MIN && v <= INT_MAX) result = static_cast<float>(v);
+    }
+  } else if (rc != SQLITE_DONE) {
+    LogFailure("read", key);
+  }
+  sqlite3_reset(m_Get);
+  sqlite3_clear_bindings(m_Get);
+  return result;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  std::string result(defaultValue);
+  if (!BindKey(m_Get, key)) return result;
+  int rc = sqlite3_step(m_Get);
+  if (rc == SQLITE_ROW) {
+    if (sqlite3_column_int(m_Get, 0) == TYPE_TEXT && sqlite3_column_type(m_Get, 1) == SQLITE_TEXT) {
+      const unsigned char* text = sqlite3_column_text(m_Get, 1);
+      int size = sqlite3_column_bytes(m_Get, 1);
+      result.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    }
+  } else if (rc != SQLITE_DONE) {
+    LogFailure("read", key);
+  }
+  sqlite3_reset(m_Get);
+  sqlite3_clear_bindings(m_Get);
+  return result;
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+  if (!BindKey(m_Get, key)) return false;
+  int rc = sqlite3_step(m_Get);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) LogFailure("read", key);
+  sqlite3_reset(m_Get);
+  sqlite3_clear_bindings(m_Get);
+  return rc == SQLITE_ROW;
+}
+
+bool SettingsStore::StepWrite(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
+  int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_DONE) LogFailure(what, key);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  return rc == SQLITE_DONE;
+}
+
+bool SettingsStore::SetInt(std::string_view key, int value) {
+  if (!BindKey(m_Set, key)) return false;
+  sqlite3_bind_int(m_Set, 2, TYPE_INT);
+  sqlite3_bind_int(m_Set, 3, value);
+  return StepWrite(m_Set, "write", key);
+}
+
+bool SettingsStore::SetFloat(std::string_view key, float value) {
+  if (!BindKey(m_Set, key)) return false;
+  sqlite3_bind_int(m_Set, 2, TYPE_FLOAT);
+  sqlite3_bind_double(m_Set, 3, static_cast<double>(value));
+  return StepWrite(m_Set, "write", key);
+}
+
+bool SettingsStore::SetString(std::string_view key, std::string_view value) {
+  if (!BindKey(m_Set, key)) return false;
+  sqlite3_bind_int(m_Set, 2, TYPE_TEXT);
+  const char* data = value.data() != nullptr ? value.data() : "";
+  if (value.size() > static_cast<std::size_t>(INT_MAX) ||
+      sqlite3_bind_text(m_Set, 3, data, static_cast<int>(value.size()), SQLITE_STATIC) != SQLITE_OK) {
+    sqlite3_clear_bindings(m_Set);
+    Debug::LogError(Format("Stored settings: the text for \"{0}\" ({1} bytes) could not be stored; keep it shorter.",
+                           key, value.size()));
+    return false;
+  }
+  return StepWrite(m_Set, "write", key);
+}
+
+bool SettingsStore::DeleteKey(std::string_view key) {
+  if (!BindKey(m_Delete, key)) return false;
+  return StepWrite(m_Delete, "delete", key);
+}
+
+bool SettingsStore::DeleteAll() { return StepWrite(m_DeleteAll, "delete", "all keys"); }
+
+bool SettingsStore::Save() {
+  // A full checkpoint syncs the WAL, copies it into the database file and syncs that, so everything committed
+  // so far survives a power loss too.
+  int logFrames = 0;
+  int copied = 0;
+  int rc = sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &copied);
+  if (rc == SQLITE_OK) return true;
+  Debug::LogWarning(Format(
+      "Stored settings: flushing {0} to disk did not finish ({1}); the writes are committed and are flushed at "
+      "the next save or at exit. Close any other program that has the file open.",
+      m_FilePath.string(), sqlite3_errmsg(m_Db)));
+  return false;
+}
+
+}  // namespace juggle

@@ -1,0 +1,84 @@
+#pragma once
+// The stored settings: integers, floats and texts by key, kept in "settings.db" (SQLite, WAL journal) in the
+// player's data folder.
+//
+// Writes: every Set/Delete is its own committed transaction at once, so a crash or kill loses nothing that a
+// call reported as written; Save() makes what is written durable against power loss as well (a full WAL
+// checkpoint, which syncs the log and the database file).
+//
+// Types: each key remembers the type it was last written with, and a write of another type replaces it.
+//   - GetInt of an int key gives its value; of a float or text key, or of an integer outside the 32-bit range
+//     (written by another program), the default.
+//   - GetFloat of a float key gives its value; of an int key, the int converted to float (exact up to 2^24),
+//     so a value that was once stored as a whole number still reads; of a text key, the default.
+//   - GetString of a text key gives its value; of a number key, the default.
+//   - HasKey is true for a key of any type.
+// A float NaN is kept as such (the database stores it as NULL and it reads back as NaN).
+//
+// Opening: a file that is not a SQLite database, or one without this store's application id, version and
+// table layout, is moved aside to "settings.db.damaged-<time>" (with its -wal and -shm companions) with a
+// warning naming both paths, and a fresh store is created in its place. A file that merely cannot be opened
+// now (locked by another program, no permission, I/O error) is left alone: Open fails with an error line.
+//
+// Keys are data: they only ever reach SQLite as bound parameters of statements prepared at open, so repeated
+// Get/Set calls allocate nothing beyond what SQLite does inside a step. Not thread-safe: use one store from one
+// thread (the game's main thread).
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace juggle {
+
+class SettingsStore {
+ public:
+  static constexpr const char* FILE_NAME = "settings.db";
+
+  // Opens the store in dataDir, creating the folder (mode 0700) and the file when needed. Returns null, with an
+  // error line that says what failed and what to do, when the store cannot be opened.
+  static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dataDir);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  bool HasKey(std::string_view key) const;
+
+  // Each returns false, with an error line, when the write could not be committed.
+  bool SetInt(std::string_view key, int value);
+  bool SetFloat(std::string_view key, float value);
+  bool SetString(std::string_view key, std::string_view value);
+  bool DeleteKey(std::string_view key);
+  bool DeleteAll();
+
+  // Makes every committed write durable. Returns false, with a warning, when the checkpoint could not finish
+  // (another program reading the file holds it back); the writes are still committed.
+  bool Save();
+
+  const std::filesystem::path& DataDir() const { return m_DataDir; }
+  const std::filesystem::path& FilePath() const { return m_FilePath; }
+
+ private:
+  SettingsStore(std::filesystem::path dataDir, std::filesystem::path filePath);
+  bool Prepare();
+  // Binds the key to parameter 1 of the statement; false (with an error line) when that fails.
+  bool BindKey(sqlite3_stmt* stmt, std::string_view key) const;
+  // Runs a write statement whose parameters are bound, then resets it.
+  bool StepWrite(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
+  void LogFailure(std::string_view what, std::string_view key) const;
+
+  std::filesystem::path m_DataDir;
+  std::filesystem::path m_FilePath;
+  sqlite3* m_Db = nullptr;
+  sqlite3_stmt* m_Get = nullptr;
+  sqlite3_stmt* m_Set = nullptr;
+  sqlite3_stmt* m_Delete = nullptr;
+  sqlite3_stmt* m_DeleteAll = nullptr;
+};
+
+}  // namespace juggle

@@ -1,0 +1,46 @@
+#include "vision/sort_smoothing.h"
+
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+#include "vision/kalman_box_tracker.h"
+
+namespace juggle {
+
+VisionData SORTSmoothing::Prediction::ToVisionData() const {
+  VisionData data;
+  data.rect = bbox.ToRect();
+  data.velocity = velocity;
+  return data;
+}
+
+SORTSmoothing::SORTSmoothing() { trackers.reserve(kReservedTrackers); }
+SORTSmoothing::~SORTSmoothing() = default;
+SORTSmoothing::SORTSmoothing(const SORTSmoothing&) = default;
+SORTSmoothing& SORTSmoothing::operator=(const SORTSmoothing&) = default;
+SORTSmoothing::SORTSmoothing(SORTSmoothing&&) noexcept = default;
+SORTSmoothing& SORTSmoothing::operator=(SORTSmoothing&&) noexcept = default;
+
+void SORTSmoothing::InitTracker(const Rect& rect) { trackers.emplace_back(rect); }
+
+std::optional<SORTSmoothing::Prediction> SORTSmoothing::Predict(int trackerID) {
+  if (!HasTracker(trackerID, "Predict")) return std::nullopt;
+  return trackers[static_cast<std::size_t>(trackerID)].Predict();
+}
+
+void SORTSmoothing::Update(const VisionData& detection, int trackerID) {
+  if (!HasTracker(trackerID, "Update")) return;
+  KalmanBoxTracker& tracker = trackers[static_cast<std::size_t>(trackerID)];
+  // Every correction follows its own prediction step.
+  tracker.Predict();
+  tracker.Update(kalmanHelper.RectToMatrix(detection.rect));
+}
+
+bool SORTSmoothing::HasTracker(int trackerID, const char* operation) const {
+  if (trackerID >= 0 && static_cast<std::size_t>(trackerID) < trackers.size()) return true;
+  Debug::LogError(Format("SORTSmoothing.{0}: there is no tracker {1} ({2} created); create it with InitTracker "
+                         "at the slot's first detection",
+                         operation, trackerID, trackers.size()));
+  return false;
+}
+
+}  // namespace juggle

@@ -1,0 +1,56 @@
+#pragma once
+// The set of box trackers, one per foot slot, in the manner of simple online and realtime tracking.
+//
+// Tracker k serves foot slot k and is created at the slot's first accepted detection; the detection at
+// position k of a result always corrects tracker k. Trackers are never matched, aged out or removed.
+#include <optional>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "vision/bounding_box.h"
+#include "vision/kalman_helper.h"
+#include "vision/vision_data.h"
+
+namespace juggle {
+
+class KalmanBoxTracker;
+
+class SORTSmoothing {
+ public:
+  // A tracker's predicted box with the foot's velocity (per step, y pointing up).
+  struct Prediction {
+    KalmanHelpers::BoundingBox bbox;
+    float score = 0;
+    Vec2 velocity;
+
+    // A detection at the predicted rectangle with this velocity; every other field at its starting value.
+    VisionData ToVisionData() const;
+  };
+
+  // Room for the two foot slots is reserved here, so creating their trackers during play does not allocate.
+  static constexpr int kReservedTrackers = 2;
+
+  SORTSmoothing();
+  ~SORTSmoothing();
+  SORTSmoothing(const SORTSmoothing&);
+  SORTSmoothing& operator=(const SORTSmoothing&);
+  SORTSmoothing(SORTSmoothing&&) noexcept;
+  SORTSmoothing& operator=(SORTSmoothing&&) noexcept;
+
+  // Creates a tracker from the rectangle and appends it: its index is the previous tracker count.
+  void InitTracker(const Rect& rect);
+  // One prediction step of tracker trackerID. Nothing when its state is not a number, or when no such
+  // tracker exists (logged as an error).
+  std::optional<Prediction> Predict(int trackerID);
+  // Advances tracker trackerID one step, then corrects it with the detection's rect. A trackerID without a
+  // tracker is logged as an error and ignored.
+  void Update(const VisionData& detection, int trackerID);
+
+  std::vector<KalmanBoxTracker> trackers;
+  KalmanHelpers::KalmanHelper kalmanHelper;
+
+ private:
+  bool HasTracker(int trackerID, const char* operation) const;
+};
+
+}  // namespace juggle
