@@ -182,6 +182,17 @@ float ValueNoise(float x, float y, std::uint32_t seed, int period) {
   return top + (bottom - top) * ty;
 }
 
+float DistanceField::operator()(Vec2 p) const {
+  const float fx = p.x - 0.5f, fy = p.y - 0.5f;
+  const float x0f = std::floor(fx), y0f = std::floor(fy);
+  const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
+  const float tx = fx - x0f, ty = fy - y0f;
+  if (tx == 0.0f && ty == 0.0f) return At(x0, y0);
+  const float top = At(x0, y0) + (At(x0 + 1, y0) - At(x0, y0)) * tx;
+  const float bottom = At(x0, y0 + 1) + (At(x0 + 1, y0 + 1) - At(x0, y0 + 1)) * tx;
+  return top + (bottom - top) * ty;
+}
+
 Canvas::Canvas(int width, int height)
     : m_Width(width), m_Height(height), m_Pixels(static_cast<std::size_t>(width) * height * 4, 0.0f) {}
 

@@ -73,6 +73,12 @@ inline float SmoothStep(float e0, float e1, float x) {
   return t * t * (3.0f - 2.0f * t);
 }
 
+// Polynomial smooth minimum: blends two shapes with a fillet of size k.
+inline float SmoothMin(float a, float b, float k) {
+  const float h = std::max(k - std::abs(a - b), 0.0f) / k;
+  return std::min(a, b) - h * h * k * 0.25f;
+}
+
 // Axis-aligned pixel bounds (inclusive min, exclusive max), before clipping to the canvas.
 struct Bounds {
   float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
@@ -121,6 +127,29 @@ struct RadialGradient {
 float HashNoise(int x, int y, std::uint32_t seed);
 // Smooth value noise in 0..1; with period > 0 it repeats every `period` lattice cells.
 float ValueNoise(float x, float y, std::uint32_t seed, int period = 0);
+
+// A shape's signed distance sampled once at every pixel centre, for shapes that many layers reuse. Between
+// pixel centres the distance is interpolated bilinearly; outside the grid it is clamped to the border.
+class DistanceField {
+ public:
+  template <class Sdf>
+  DistanceField(int width, int height, const Sdf& sdf) : m_Width(width), m_Height(height) {
+    m_Distances.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) m_Distances[static_cast<std::size_t>(y) * width + x] = sdf(Vec2{x + 0.5f, y + 0.5f});
+  }
+  float operator()(Vec2 p) const;
+
+ private:
+  float At(int x, int y) const {
+    x = std::clamp(x, 0, m_Width - 1);
+    y = std::clamp(y, 0, m_Height - 1);
+    return m_Distances[static_cast<std::size_t>(y) * m_Width + x];
+  }
+  int m_Width;
+  int m_Height;
+  std::vector<float> m_Distances;
+};
 
 // A premultiplied float RGBA canvas.
 class Canvas {

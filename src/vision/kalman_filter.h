@@ -25,10 +25,10 @@ inline void CheckKalmanSize(std::string_view operation, std::string_view name, E
                             Eigen::Index cols, Eigen::Index expectedRows, Eigen::Index expectedCols,
                             Eigen::Index stateSize) {
   if (rows == expectedRows && cols == expectedCols) return;
-  throw std::invalid_argument(
-      Format("Kalman filter {0}: {1} is {2} x {3} but must be {4} x {5}; pass matrices sized for the filter's "
-             "state of {6} values",
-             operation, name, rows, cols, expectedRows, expectedCols, stateSize));
+  throw std::invalid_argument(Format(
+      "Kalman filter {0}: {1} is {2} x {3} but must be {4} x {5}; pass matrices sized for the filter's "
+      "state of {6} values",
+      operation, name, rows, cols, expectedRows, expectedCols, stateSize));
 }
 }  // namespace detail
 
@@ -41,6 +41,11 @@ class KalmanFilter {
   using MeasurementMatrix = Eigen::Matrix<double, M, N>;
   using MeasurementCovariance = Eigen::Matrix<double, M, M>;
   using Gain = Eigen::Matrix<double, N, M>;
+  // What the calls take for x0 and z: the vectors themselves with fixed sizes; with sizes chosen at run time,
+  // any matrix, so that one of the wrong shape reaches the size check instead of being reshaped on the way
+  // in.
+  using StateInput = Eigen::Matrix<double, N, N == Eigen::Dynamic ? Eigen::Dynamic : 1>;
+  using MeasurementInput = Eigen::Matrix<double, M, M == Eigen::Dynamic ? Eigen::Dynamic : 1>;
 
   // Fixed sizes: a zero state with identity covariance. Dynamic sizes: an empty filter of 0 values.
   KalmanFilter() {
@@ -50,8 +55,9 @@ class KalmanFilter {
     }
   }
 
-  // Starts from the state x0 and its covariance P0 (N x N). Throws std::invalid_argument when they do not fit.
-  KalmanFilter(const StateVector& x0, const StateMatrix& P0) {
+  // Starts from the state x0 and its covariance P0 (N x N). Throws std::invalid_argument when they do not
+  // fit.
+  KalmanFilter(const StateInput& x0, const StateMatrix& P0) {
     const Eigen::Index n = x0.rows();
     detail::CheckKalmanSize("start", "x0", x0.rows(), x0.cols(), n, 1, n);
     detail::CheckKalmanSize("start", "P0", P0.rows(), P0.cols(), n, n, n);
@@ -70,20 +76,27 @@ class KalmanFilter {
     m_X = x;
 
     StateMatrix fp;
-    fp.noalias() = F * m_P;
-    m_P = Q;
-    m_P.noalias() += fp * F.transpose();
+    if constexpr (N != Eigen::Dynamic) {
+      // Small fixed sizes: coefficient-wise products beat the blocked general product by far.
+      fp.noalias() = F.lazyProduct(m_P);
+      m_P = Q;
+      m_P.noalias() += fp.lazyProduct(F.transpose());
+    } else {
+      fp.noalias() = F * m_P;
+      m_P = Q;
+      m_P.noalias() += fp * F.transpose();
+    }
   }
 
   // Corrects the state with the measurement z.
-  void Update(const MeasurementVector& z, const MeasurementMatrix& H, const MeasurementCovariance& R) {
+  void Update(const MeasurementInput& z, const MeasurementMatrix& H, const MeasurementCovariance& R) {
     const Eigen::Index n = CheckedStateSize("update");
     const Eigen::Index m = z.rows();
     detail::CheckKalmanSize("update", "z", z.rows(), z.cols(), m, 1, n);
     detail::CheckKalmanSize("update", "H", H.rows(), H.cols(), m, n, n);
     detail::CheckKalmanSize("update", "R", R.rows(), R.cols(), m, m, n);
 
-    // P H^T is the gain's numerator and, P being symmetric, also (H P)^T.
+    // P H^T, the gain's numerator.
     Gain pht;
     pht.noalias() = m_P * H.transpose();
     MeasurementCovariance s = R;

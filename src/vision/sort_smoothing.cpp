@@ -37,9 +37,10 @@ void SORTSmoothing::Update(const VisionData& detection, int trackerID) {
 
 bool SORTSmoothing::HasTracker(int trackerID, const char* operation) const {
   if (trackerID >= 0 && static_cast<std::size_t>(trackerID) < trackers.size()) return true;
-  Debug::LogError(Format("SORTSmoothing.{0}: there is no tracker {1} ({2} created); create it with InitTracker "
-                         "at the slot's first detection",
-                         operation, trackerID, trackers.size()));
+  Debug::LogError(
+      Format("SORTSmoothing.{0}: there is no tracker {1} ({2} created); create it with InitTracker "
+             "at the slot's first detection",
+             operation, trackerID, trackers.size()));
   return false;
 }
 

@@ -24,7 +24,7 @@ void ForEachLiveBehaviour(const std::vector<std::unique_ptr<GameObject>>& object
     for (std::size_t k = 0; k < n && k < comps.size(); ++k) {
       Component* c = comps[k].get();
       if (c->IsDestroying()) continue;
-      auto* b = dynamic_cast<Behaviour*>(c);
+      Behaviour* b = c->AsBehaviour();
       if (b && b->isActiveAndEnabled()) f(*b);
     }
   }
@@ -96,7 +96,7 @@ void Engine::ReleaseHooks() {
     const auto& comps = o->components();
     for (std::size_t k = 0; k < comps.size(); ++k) {
       if (!o->activeInHierarchy()) break;
-      if (auto* b = dynamic_cast<Behaviour*>(comps[k].get()); b && !b->IsDestroying()) ActivateBehaviour(*b);
+      if (auto* b = comps[k]->AsBehaviour(); b && !b->IsDestroying()) ActivateBehaviour(*b);
     }
   }
   m_PendingHooks.clear();
@@ -150,11 +150,11 @@ void Engine::DestroyTree(GameObject& object) {
   }
   for (GameObject* o : order)
     for (auto& c : o->m_Components)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) DeactivateBehaviour(*b);
+      if (auto* b = c->AsBehaviour()) DeactivateBehaviour(*b);
   for (GameObject* o : order)
     for (auto& c : o->m_Components) {
       c->m_Destroying = true;
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_Awake) b->OnDestroy();
+      if (auto* b = c->AsBehaviour(); b && b->m_Awake) b->OnDestroy();
     }
   if (Transform* p = object.transform().parent()) std::erase(p->m_Children, &object.transform());
   object.transform().m_Parent = nullptr;
@@ -228,7 +228,7 @@ void Engine::RunInvokes() {
   const double now = Time::time();
   const std::size_t count = m_Invokes.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (!m_Invokes[i].alive || m_Invokes[i].due > now) continue;
+    if (!m_Invokes[i].alive || m_Invokes[i].due > now + 1e-6) continue;
     Behaviour* b = m_Invokes[i].target.get();
     if (!b || b->IsDestroying()) {
       m_Invokes[i].alive = false;
@@ -393,8 +393,9 @@ void Engine::Frame(double seconds) {
   t.unscaledDeltaTime = static_cast<float>(seconds);
   t.unscaledTime += seconds;
   // A stalled frame counts at most a third of a second of game time.
-  t.deltaTime = static_cast<float>(std::min(seconds, 1.0 / 3.0) * t.timeScale);
-  t.time += t.deltaTime;
+  const double scaled = std::min(seconds, 1.0 / 3.0) * t.timeScale;
+  t.deltaTime = static_cast<float>(scaled);
+  t.time += scaled;
   ++t.frameCount;
 
   for (auto& s : m_Systems) s->BeginFrame();

@@ -293,11 +293,11 @@ void GameObject::PropagateActivation(bool active) {
     for (std::size_t i = 0; i < m_Components.size(); ++i) {
       if (!activeInHierarchy()) return;  // a hook deactivated it again
       Component* c = m_Components[i].get();
-      if (auto* b = dynamic_cast<Behaviour*>(c); b && !c->IsDestroying()) Engine::ActivateBehaviour(*b);
+      if (auto* b = c->AsBehaviour(); b && !c->IsDestroying()) Engine::ActivateBehaviour(*b);
     }
   } else {
     for (std::size_t i = 0; i < m_Components.size(); ++i) {
-      if (auto* b = dynamic_cast<Behaviour*>(m_Components[i].get())) Engine::DeactivateBehaviour(*b);
+      if (auto* b = m_Components[i]->AsBehaviour()) Engine::DeactivateBehaviour(*b);
     }
   }
   // Children whose own flag is on follow; the list is copied because hooks may re-parent.
@@ -312,10 +312,11 @@ void GameObject::PropagateActivation(bool active) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->m_GameObject = this;
+  c->m_AsBehaviour = dynamic_cast<Behaviour*>(c.get());
   Component* raw = c.get();
   m_Components.push_back(std::move(c));
   if (m_HooksPending || IsDestroying()) return;
-  if (auto* b = dynamic_cast<Behaviour*>(raw); b && activeInHierarchy()) Engine::ActivateBehaviour(*b);
+  if (auto* b = raw->AsBehaviour(); b && activeInHierarchy()) Engine::ActivateBehaviour(*b);
 }
 
 void GameObject::SetSceneRecursive(Scene* scene) {
@@ -326,7 +327,7 @@ void GameObject::SetSceneRecursive(Scene* scene) {
 bool GameObject::SendMessage(std::string_view method, const std::string& argument) {
   bool any = false;
   for (std::size_t i = 0; i < m_Components.size(); ++i) {
-    if (auto* b = dynamic_cast<Behaviour*>(m_Components[i].get()); b && !b->IsDestroying())
+    if (auto* b = m_Components[i]->AsBehaviour(); b && !b->IsDestroying())
       any = b->CallMethod(method, argument) || any;
   }
   return any;

@@ -21,6 +21,7 @@
 namespace juggle {
 
 class GameObject;
+class Behaviour;
 class Scene;
 class Transform;
 struct Collision2D;
@@ -103,11 +104,14 @@ class Component : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <typename T>
   T* GetComponentInParent() const;
+  // This component as a behaviour, or nullptr (set once when it is added).
+  Behaviour* AsBehaviour() const { return m_AsBehaviour; }
 
  private:
   friend class GameObject;
   friend class Engine;
   GameObject* m_GameObject = nullptr;
+  Behaviour* m_AsBehaviour = nullptr;
 };
 
 class Behaviour : public Component {

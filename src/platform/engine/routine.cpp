@@ -121,9 +121,9 @@ bool Routine::Ready(Handle h, double scaledTime, double unscaledTime, std::uint6
     case Wait::Frame:
       return true;
     case Wait::ScaledSeconds:
-      return scaledTime >= p.until;
+      return scaledTime + 1e-6 >= p.until;  // float seconds vs double time: a tolerance keeps 0.1 s at 6 frames
     case Wait::UnscaledSeconds:
-      return unscaledTime >= p.until;
+      return unscaledTime + 1e-6 >= p.until;
     case Wait::Child:
       return false;
   }

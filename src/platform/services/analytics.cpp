@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -99,10 +100,11 @@ void WriteLine(AnalyticsState& s, const std::string& line) {
     if (n <= 0) {
       if (!s.writeFailed) {
         s.writeFailed = true;
-        Debug::LogError(Format(
-            "Analytics: could not append to {0}: {1}; events go to the debug log only. Check that the disk is "
-            "not full and the data folder is writable.",
-            s.file.string(), std::strerror(errno)));
+        Debug::LogError(
+            Format("Analytics: could not append to {0}: {1}; events go to the debug log only. Check that the "
+                   "disk is "
+                   "not full and the data folder is writable.",
+                   s.file.string(), std::strerror(errno)));
       }
       return;
     }
@@ -117,7 +119,7 @@ bool Analytics::Open(const std::filesystem::path& dataDir) {
   if (!EnsureDataDir(dataDir)) return false;
   AnalyticsState& s = State();
   std::filesystem::path file = dataDir / FILE_NAME;
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     Debug::LogError(Format(
         "Analytics: could not open {0}: {1}; events go to the debug log only. Check that the data folder is "
@@ -128,7 +130,8 @@ bool Analytics::Open(const std::filesystem::path& dataDir) {
   s.fd = fd;
   s.file = std::move(file);
   s.writeFailed = false;
-  // A line cut short by a crash is closed first, so the next event starts a line of its own.
+  // A line cut short by a crash is ended first (the file is open for reading too, for this one byte), so the
+  // next event starts a line of its own.
   struct stat st {};
   char last = '\n';
   if (fstat(fd, &st) == 0 && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
@@ -198,8 +201,8 @@ std::vector<AnalyticsEvent> Analytics::ReadLog(const std::filesystem::path& data
       }
     }
     if (!ok) {
-      Debug::LogWarning(Format("Analytics: line {0} of {1} is not an event and was skipped.", lineNumber,
-                               file.string()));
+      Debug::LogWarning(
+          Format("Analytics: line {0} of {1} is not an event and was skipped.", lineNumber, file.string()));
       continue;
     }
     events.push_back(std::move(event));

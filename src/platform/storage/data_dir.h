@@ -11,8 +11,8 @@ namespace juggle {
 // them can be found (no HOME and no password entry). Creates nothing.
 std::filesystem::path ResolveDataDir(const std::optional<std::filesystem::path>& overrideDir = std::nullopt);
 
-// Creates the folder and any missing parents with mode 0700 (an existing folder keeps its mode). Returns false,
-// with an error line naming the folder and the reason, when it cannot be created or is not a folder.
+// Creates the folder and any missing parents with mode 0700 (an existing folder keeps its mode). Returns
+// false, with an error line naming the folder and the reason, when it cannot be created or is not a folder.
 bool EnsureDataDir(const std::filesystem::path& dir);
 
 }  // namespace juggle

@@ -80,7 +80,8 @@ Check CheckAndLayOut(sqlite3* db) {
   std::vector<std::string> rows;
   if ((rc = Query(db, "PRAGMA quick_check", rows)) != SQLITE_OK) return fail(FromError(db, rc, "checking"));
   if (rows.empty() || rows[0] != "ok")
-    return fail({CheckResult::Damaged, "integrity check: " + (rows.empty() ? std::string("no result") : rows[0])});
+    return fail(
+        {CheckResult::Damaged, "integrity check: " + (rows.empty() ? std::string("no result") : rows[0])});
 
   long long appId = 0, version = 0, objects = 0;
   if ((rc = QueryInt(db, "PRAGMA application_id", appId)) != SQLITE_OK ||
@@ -95,7 +96,8 @@ Check CheckAndLayOut(sqlite3* db) {
     if ((rc = sqlite3_exec(db, header.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
       return fail(FromError(db, rc, "laying out a new file"));
   } else if (appId != APPLICATION_ID) {
-    return fail({CheckResult::Damaged, Format("not a settings file of this game (application id {0})", appId)});
+    return fail(
+        {CheckResult::Damaged, Format("not a settings file of this game (application id {0})", appId)});
   } else if (version < 1 || version > SCHEMA_VERSION) {
     return fail({CheckResult::Damaged, Format("unknown settings layout version {0}", version)});
   } else {
@@ -126,6 +128,10 @@ Check OpenChecked(const std::filesystem::path& file, sqlite3** out) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+  // Until the file has passed the checks, closing must not delete a WAL beside it: a damaged file is set
+  // aside together with its WAL.
+  int persistWal = 1;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
 
   // The checks run before the journal mode is touched, so a file of another program is left as it was.
   Check c = CheckAndLayOut(db);
@@ -149,6 +155,8 @@ Check OpenChecked(const std::filesystem::path& file, sqlite3** out) {
     sqlite3_close_v2(db);
     return c;
   }
+  persistWal = 0;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
   *out = db;
   return c;
 }
@@ -174,18 +182,19 @@ bool SetAside(const std::filesystem::path& file, std::string_view reason) {
   std::string stamp = TimeStamp();
   std::filesystem::path target = WithSuffix(file, ".damaged-" + stamp);
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(WithSuffix(target, "-wal"), ec);
-       ++n)
+  for (int n = 2;
+       std::filesystem::exists(target, ec) || std::filesystem::exists(WithSuffix(target, "-wal"), ec); ++n)
     target = WithSuffix(file, Format(".damaged-{0}-{1}", stamp, n));
 
   bool hadMain = std::filesystem::exists(file, ec);
   if (hadMain) {
     std::filesystem::rename(file, target, ec);
     if (ec) {
-      Debug::LogError(Format(
-          "Stored settings: {0} is damaged or not a settings file of this game ({1}) and could not be moved to "
-          "{2}: {3}; the game runs on default settings. Move or delete the file by hand.",
-          file.string(), reason, target.string(), ec.message()));
+      Debug::LogError(
+          Format("Stored settings: {0} is damaged or not a settings file of this game ({1}) and could not be "
+                 "moved to "
+                 "{2}: {3}; the game runs on default settings. Move or delete the file by hand.",
+                 file.string(), reason, target.string(), ec.message()));
       return false;
     }
   }
@@ -194,18 +203,20 @@ bool SetAside(const std::filesystem::path& file, std::string_view reason) {
     if (!std::filesystem::exists(from, ec)) continue;
     std::filesystem::rename(from, WithSuffix(target, companion), ec);
     if (ec) {
-      Debug::LogError(Format(
-          "Stored settings: could not move {0} to {1}: {2}; the game runs on default settings. Move or delete "
-          "the file by hand.",
-          from.string(), WithSuffix(target, companion).string(), ec.message()));
+      Debug::LogError(
+          Format("Stored settings: could not move {0} to {1}: {2}; the game runs on default settings. Move "
+                 "or delete "
+                 "the file by hand.",
+                 from.string(), WithSuffix(target, companion).string(), ec.message()));
       return false;
     }
   }
   if (hadMain) {
-    Debug::LogWarning(Format(
-        "Stored settings: {0} is damaged or not a settings file of this game ({1}); moved it to {2} and started "
-        "with fresh settings.",
-        file.string(), reason, target.string()));
+    Debug::LogWarning(
+        Format("Stored settings: {0} is damaged or not a settings file of this game ({1}); moved it to {2} "
+               "and started "
+               "with fresh settings.",
+               file.string(), reason, target.string()));
   } else {
     Debug::LogWarning(Format(
         "Stored settings: found journal files without {0}; moved them to {1}-wal/-shm and started with fresh "
@@ -223,7 +234,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
 
   std::error_code ec;
   if (!std::filesystem::exists(file, ec) && (std::filesystem::exists(WithSuffix(file, "-wal"), ec) ||
-                                              std::filesystem::exists(WithSuffix(file, "-shm"), ec))) {
+                                             std::filesystem::exists(WithSuffix(file, "-shm"), ec))) {
     if (!SetAside(file, "journal without its database")) return nullptr;
   }
 
@@ -234,10 +245,11 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     c = OpenChecked(file, &db);
   }
   if (c.result != CheckResult::Ok) {
-    Debug::LogError(Format(
-        "Stored settings: could not open {0} ({1}); the game runs on default settings and keeps nothing. Check "
-        "that the data folder is writable and that no other copy of the game holds the file.",
-        file.string(), c.reason));
+    Debug::LogError(
+        Format("Stored settings: could not open {0} ({1}); the game runs on default settings and keeps "
+               "nothing. Check "
+               "that the data folder is writable and that no other copy of the game holds the file.",
+               file.string(), c.reason));
     return nullptr;
   }
 
@@ -254,8 +266,9 @@ SettingsStore::~SettingsStore() {
   for (sqlite3_stmt* stmt : {m_Get, m_Set, m_Delete, m_DeleteAll}) sqlite3_finalize(stmt);
   // Closing the last connection checkpoints the WAL into the database file.
   if (m_Db != nullptr && sqlite3_close(m_Db) != SQLITE_OK) {
-    Debug::LogWarning(Format("Stored settings: closing {0} failed: {1}; the writes are committed all the same.",
-                             m_FilePath.string(), sqlite3_errmsg(m_Db)));
+    Debug::LogWarning(
+        Format("Stored settings: closing {0} failed: {1}; the writes are committed all the same.",
+               m_FilePath.string(), sqlite3_errmsg(m_Db)));
     sqlite3_close_v2(m_Db);
   }
 }
@@ -275,9 +288,10 @@ bool SettingsStore::Prepare() {
   };
   for (const Item& item : items) {
     if (sqlite3_prepare_v3(m_Db, item.sql, -1, SQLITE_PREPARE_PERSISTENT, item.stmt, nullptr) != SQLITE_OK) {
-      Debug::LogError(Format("Stored settings: could not prepare a statement on {0}: {1}; the game runs on "
-                             "default settings. Report this with the file attached.",
-                             m_FilePath.string(), sqlite3_errmsg(m_Db)));
+      Debug::LogError(
+          Format("Stored settings: could not prepare a statement on {0}: {1}; the game runs on "
+                 "default settings. Report this with the file attached.",
+                 m_FilePath.string(), sqlite3_errmsg(m_Db)));
       return false;
     }
   }
@@ -289,7 +303,8 @@ bool SettingsStore::BindKey(sqlite3_stmt* stmt, std::string_view key) const {
   const char* data = key.data() != nullptr ? key.data() : "";
   if (key.size() > static_cast<std::size_t>(INT_MAX) ||
       sqlite3_bind_text(stmt, 1, data, static_cast<int>(key.size()), SQLITE_STATIC) != SQLITE_OK) {
-    Debug::LogError(Format("Stored settings: a key of {0} bytes could not be used; use a shorter key.", key.size()));
+    Debug::LogError(
+        Format("Stored settings: a key of {0} bytes could not be used; use a shorter key.", key.size()));
     return false;
   }
   return true;
@@ -400,8 +415,9 @@ bool SettingsStore::SetString(std::string_view key, std::string_view value) {
   if (value.size() > static_cast<std::size_t>(INT_MAX) ||
       sqlite3_bind_text(m_Set, 3, data, static_cast<int>(value.size()), SQLITE_STATIC) != SQLITE_OK) {
     sqlite3_clear_bindings(m_Set);
-    Debug::LogError(Format("Stored settings: the text for \"{0}\" ({1} bytes) could not be stored; keep it shorter.",
-                           key, value.size()));
+    Debug::LogError(
+        Format("Stored settings: the text for \"{0}\" ({1} bytes) could not be stored; keep it shorter.", key,
+               value.size()));
     return false;
   }
   return StepWrite(m_Set, "write", key);
@@ -421,10 +437,11 @@ bool SettingsStore::Save() {
   int copied = 0;
   int rc = sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &copied);
   if (rc == SQLITE_OK) return true;
-  Debug::LogWarning(Format(
-      "Stored settings: flushing {0} to disk did not finish ({1}); the writes are committed and are flushed at "
-      "the next save or at exit. Close any other program that has the file open.",
-      m_FilePath.string(), sqlite3_errmsg(m_Db)));
+  Debug::LogWarning(
+      Format("Stored settings: flushing {0} to disk did not finish ({1}); the writes are committed and are "
+             "flushed at "
+             "the next save or at exit. Close any other program that has the file open.",
+             m_FilePath.string(), sqlite3_errmsg(m_Db)));
   return false;
 }
 

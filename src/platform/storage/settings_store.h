@@ -21,8 +21,8 @@
 // now (locked by another program, no permission, I/O error) is left alone: Open fails with an error line.
 //
 // Keys are data: they only ever reach SQLite as bound parameters of statements prepared at open, so repeated
-// Get/Set calls allocate nothing beyond what SQLite does inside a step. Not thread-safe: use one store from one
-// thread (the game's main thread).
+// Get/Set calls allocate nothing beyond what SQLite does inside a step. Not thread-safe: use one store from
+// one thread (the game's main thread).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,8 +37,8 @@ class SettingsStore {
  public:
   static constexpr const char* FILE_NAME = "settings.db";
 
-  // Opens the store in dataDir, creating the folder (mode 0700) and the file when needed. Returns null, with an
-  // error line that says what failed and what to do, when the store cannot be opened.
+  // Opens the store in dataDir, creating the folder (mode 0700) and the file when needed. Returns null, with
+  // an error line that says what failed and what to do, when the store cannot be opened.
   static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dataDir);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;

@@ -1,0 +1,53 @@
+#include "platform/audio/audio_clip.h"
+
+#include <cmath>
+
+#include "assets/asset_types.h"
+#include "platform/audio/audio_system.h"
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+
+namespace juggle {
+
+AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int frequency, bool loop)
+    : m_Name(std::move(name)),
+      m_Data(std::move(samples)),
+      m_Channels(channels),
+      m_Frequency(frequency),
+      m_Loop(loop) {}
+
+AudioClip::~AudioClip() {
+  if (AudioSystem* system = AudioSystem::Current()) system->ReleaseClip(*this);
+}
+
+std::unique_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int channels,
+                                             int frequency, bool loop) {
+  if (channels != 1 && channels != 2) {
+    Debug::LogError(Format("audio: the clip \"{0}\" has {1} channels; give mono or stereo samples", name, channels));
+    return nullptr;
+  }
+  if (frequency <= 0) {
+    Debug::LogError(
+        Format("audio: the clip \"{0}\" has the sample rate {1}; give a positive rate in Hz", name, frequency));
+    return nullptr;
+  }
+  if (samples.size() % static_cast<std::size_t>(channels) != 0) {
+    Debug::LogError(Format("audio: the clip \"{0}\" has {1} samples, not a whole number of {2}-channel frames",
+                           name, samples.size(), channels));
+    return nullptr;
+  }
+  // A NaN or infinite sample would poison the whole mix; such samples become silence.
+  for (float& s : samples)
+    if (!std::isfinite(s)) s = 0.0f;
+  return std::unique_ptr<AudioClip>(new AudioClip(std::move(name), std::move(samples), channels, frequency, loop));
+}
+
+std::unique_ptr<AudioClip> AudioClip::FromSound(std::string name, const assets::Sound& sound) {
+  return Create(std::move(name), sound.samples, sound.channels, sound.sampleRate, sound.loop);
+}
+
+float AudioClip::length() const {
+  return m_Frequency > 0 ? static_cast<float>(static_cast<double>(samples()) / m_Frequency) : 0.0f;
+}
+
+}  // namespace juggle

@@ -1,0 +1,26 @@
+#pragma once
+// One foot detection, or a tracker's prediction of one, in screen pixels (origin top left, y down).
+#include <cstdint>
+#include <string>
+
+#include "foundation/comm_enum.h"
+#include "platform/engine/math.h"
+
+namespace juggle {
+
+struct VisionData {
+  std::string category;
+  std::string name;
+  Rect rect;  // x, y of the top-left corner, width, height
+  float score = 0;
+  // How many more results the detection may be remembered for.
+  std::int32_t lifetime = 0;
+  CommEnum::FootType footType = CommEnum::FootType::LEFT;
+  // Per tracker step; only predictions fill it. Its y points up.
+  Vec2 velocity;
+
+  // Copies all seven fields of data; does nothing without data.
+  void Set(const VisionData* data);
+};
+
+}  // namespace juggle

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/engine/debug_log.h"
+#include "platform/services/analytics.h"
+
+namespace juggle {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "juggle-analytics-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(m_Path, ec);
+  }
+  const fs::path& Path() const { return m_Path; }
+
+ private:
+  fs::path m_Path;
+};
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class ServicesAnalyticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Analytics::ClearRecorded(); }
+  void TearDown() override {
+    Analytics::Close();
+    Analytics::ClearRecorded();
+  }
+  fs::path LogFile() const { return m_Dir.Path() / Analytics::FILE_NAME; }
+
+  TempDir m_Dir;
+};
+
+const EventParams GAME_OVER = {
+    {"score", 12}, {"prevHighScore", 9}, {"isHighScore", true}, {"bomb", false}, {"fishCollected", 3}};
+const EventParams BUY_SHOE = {{"Type", std::string("FISH")}, {"CurrentMoney", 250}, {"Price", 0.1f}};
+
+TEST_F(ServicesAnalyticsTest, EventsAreAppendedAsTypedJsonLinesAndLogged) {
+  ASSERT_TRUE(Analytics::Open(m_Dir.Path()));
+  LogCapture cap;
+  Analytics::CustomEvent("levelComplete0");
+  Analytics::CustomEvent("gameOver", GAME_OVER);
+  Analytics::CustomEvent("buyShoe", BUY_SHOE);
+
+  std::vector<std::string> lines = Lines(LogFile());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find(R"("event":"levelComplete0","values":{})"), std::string::npos) << lines[0];
+  EXPECT_NE(
+      lines[1].find(
+          R"("values":{"score":12,"prevHighScore":9,"isHighScore":true,"bomb":false,"fishCollected":3})"),
+      std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find(R"("values":{"Type":"FISH","CurrentMoney":250,"Price":0.1})"), std::string::npos)
+      << lines[2];
+  const std::regex time(R"(^\{"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z",)");
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_search(line, time)) << line;
+
+  std::vector<AnalyticsEvent> read = Analytics::ReadLog(m_Dir.Path());
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].name, "levelComplete0");
+  EXPECT_TRUE(read[0].values.empty());
+  EXPECT_EQ(read[1].values, GAME_OVER);
+  EXPECT_EQ(read[2].values, BUY_SHOE);
+
+  ASSERT_EQ(Analytics::Recorded().size(), 3u);
+  EXPECT_EQ(Analytics::Recorded()[1].name, "gameOver");
+  EXPECT_EQ(Analytics::Recorded()[1].values, GAME_OVER);
+  EXPECT_EQ(Analytics::Recorded()[1].time, read[1].time);
+
+  ASSERT_EQ(cap.Lines().size(), 3u);
+  EXPECT_EQ(cap.Lines()[0].level, LogLevel::Info);
+  EXPECT_EQ(cap.Lines()[0].text, "Analytics: levelComplete0");
+  EXPECT_EQ(
+      cap.Lines()[1].text,
+      "Analytics: gameOver {score: 12, prevHighScore: 9, isHighScore: true, bomb: false, fishCollected: 3}");
+  EXPECT_EQ(cap.Lines()[2].text, "Analytics: buyShoe {Type: FISH, CurrentMoney: 250, Price: 0.1}");
+}
+
+TEST_F(ServicesAnalyticsTest, LogIsAppendedAcrossRunsAndACutLineIsSkipped) {
+  ASSERT_TRUE(Analytics::Open(m_Dir.Path()));
+  Analytics::CustomEvent("feetDetected");
+  Analytics::Close();
+  {
+    // A run that was killed in the middle of a line.
+    std::ofstream out(LogFile(), std::ios::app);
+    out << R"({"time":"2024-01-01T00:00:00.000Z","event":"gameO)";
+  }
+  ASSERT_TRUE(Analytics::Open(m_Dir.Path()));
+  Analytics::CustomEvent("levelComplete1");
+
+  LogCapture cap;
+  std::vector<AnalyticsEvent> read = Analytics::ReadLog(m_Dir.Path());
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].name, "feetDetected");
+  EXPECT_EQ(read[1].name, "levelComplete1");
+  EXPECT_EQ(cap.Count(LogLevel::Warning, "line 2"), 1);
+}
+
+TEST_F(ServicesAnalyticsTest, OddTextStaysOnOneLine) {
+  ASSERT_TRUE(Analytics::Open(m_Dir.Path()));
+  LogCapture cap;
+  Analytics::CustomEvent("odd \"name\"\nwith a break",
+                         {{"text", std::string("bad utf-8 \xff\xfe and \"quotes\"\n")}});
+  std::vector<std::string> lines = Lines(LogFile());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_FALSE(nlohmann::json::parse(lines[0], nullptr, false).is_discarded());
+  std::vector<AnalyticsEvent> read = Analytics::ReadLog(m_Dir.Path());
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].name, "odd \"name\"\nwith a break");
+  EXPECT_EQ(cap.Errors(), 0);
+}
+
+TEST_F(ServicesAnalyticsTest, WithoutAnOpenLogEventsGoToTheDebugLogOnly) {
+  LogCapture cap;
+  EXPECT_FALSE(Analytics::IsOpen());
+  Analytics::CustomEvent("levelComplete2");
+  EXPECT_TRUE(cap.Contains("Analytics: levelComplete2"));
+  ASSERT_EQ(Analytics::Recorded().size(), 1u);
+  EXPECT_FALSE(fs::exists(LogFile()));
+
+  // A folder that cannot be made: an error line, and events still reach the debug log.
+  std::ofstream(m_Dir.Path() / "file") << "x";
+  EXPECT_FALSE(Analytics::Open(m_Dir.Path() / "file" / "juggle"));
+  EXPECT_EQ(cap.Errors(), 1);
+  Analytics::CustomEvent("levelComplete3");
+  EXPECT_TRUE(cap.Contains("Analytics: levelComplete3"));
+}
+
+}  // namespace
+}  // namespace juggle
