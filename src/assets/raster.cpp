@@ -182,12 +182,7 @@ float ValueNoise(float x, float y, std::uint32_t seed, int period) {
   return top + (bottom - top) * ty;
 }
 
-float DistanceField::operator()(Vec2 p) const {
-  const float fx = p.x - 0.5f, fy = p.y - 0.5f;
-  const float x0f = std::floor(fx), y0f = std::floor(fy);
-  const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
-  const float tx = fx - x0f, ty = fy - y0f;
-  if (tx == 0.0f && ty == 0.0f) return At(x0, y0);
+float DistanceField::Interpolate(int x0, int y0, float tx, float ty) const {
   const float top = At(x0, y0) + (At(x0 + 1, y0) - At(x0, y0)) * tx;
   const float bottom = At(x0, y0 + 1) + (At(x0 + 1, y0 + 1) - At(x0, y0 + 1)) * tx;
   return top + (bottom - top) * ty;
@@ -217,14 +212,12 @@ void Canvas::ScaleAlpha(int x, int y, float f) {
 }
 
 void Canvas::Draw(const Canvas& src, int ox, int oy, float opacity) {
-  for (int y = 0; y < src.m_Height; ++y) {
-    const int dy = y + oy;
-    if (dy < 0 || dy >= m_Height) continue;
-    for (int x = 0; x < src.m_Width; ++x) {
-      const int dx = x + ox;
-      if (dx < 0 || dx >= m_Width) continue;
+  const int y0 = std::max(0, -oy), y1 = std::min(src.m_Height, m_Height - oy);
+  const int x0 = std::max(0, -ox), x1 = std::min(src.m_Width, m_Width - ox);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
       const float* s = &src.m_Pixels[(static_cast<std::size_t>(y) * src.m_Width + x) * 4];
-      float* d = &m_Pixels[(static_cast<std::size_t>(dy) * m_Width + dx) * 4];
+      float* d = &m_Pixels[(static_cast<std::size_t>(y + oy) * m_Width + (x + ox)) * 4];
       const float k = 1.0f - s[3] * opacity;
       for (int i = 0; i < 4; ++i) d[i] = s[i] * opacity + d[i] * k;
     }
@@ -242,18 +235,20 @@ Image Canvas::ToImage() const {
   img.width = m_Width;
   img.height = m_Height;
   img.rgba.resize(static_cast<std::size_t>(m_Width) * m_Height * 4);
-  const auto to8 = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
-  for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
-    const float a = m_Pixels[i + 3];
+  const float* src = m_Pixels.data();
+  std::uint8_t* dst = img.rgba.data();
+  for (std::size_t i = 0, n = img.rgba.size(); i < n; i += 4) {
+    const float a = std::min(src[i + 3], 1.0f);
     if (a <= 1e-6f) {
-      img.rgba[i] = img.rgba[i + 1] = img.rgba[i + 2] = img.rgba[i + 3] = 0;
+      dst[i] = dst[i + 1] = dst[i + 2] = dst[i + 3] = 0;
       continue;
     }
-    const float inv = 1.0f / a;
-    img.rgba[i] = to8(m_Pixels[i] * inv);
-    img.rgba[i + 1] = to8(m_Pixels[i + 1] * inv);
-    img.rgba[i + 2] = to8(m_Pixels[i + 2] * inv);
-    img.rgba[i + 3] = to8(a);
+    // Premultiplied to straight alpha, rounded to 8 bits.
+    const float scale = 255.0f / a;
+    dst[i] = static_cast<std::uint8_t>(std::min(std::max(src[i] * scale, 0.0f), 255.0f) + 0.5f);
+    dst[i + 1] = static_cast<std::uint8_t>(std::min(std::max(src[i + 1] * scale, 0.0f), 255.0f) + 0.5f);
+    dst[i + 2] = static_cast<std::uint8_t>(std::min(std::max(src[i + 2] * scale, 0.0f), 255.0f) + 0.5f);
+    dst[i + 3] = static_cast<std::uint8_t>(a * 255.0f + 0.5f);
   }
   return img;
 }

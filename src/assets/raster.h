@@ -138,9 +138,18 @@ class DistanceField {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) m_Distances[static_cast<std::size_t>(y) * width + x] = sdf(Vec2{x + 0.5f, y + 0.5f});
   }
-  float operator()(Vec2 p) const;
+  float operator()(Vec2 p) const {
+    const float fx = p.x - 0.5f, fy = p.y - 0.5f;
+    const float x0f = std::floor(fx), y0f = std::floor(fy);
+    const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
+    const float tx = fx - x0f, ty = fy - y0f;
+    if (tx == 0.0f && ty == 0.0f && x0 >= 0 && y0 >= 0 && x0 < m_Width && y0 < m_Height)
+      return m_Distances[static_cast<std::size_t>(y0) * m_Width + x0];
+    return Interpolate(x0, y0, tx, ty);
+  }
 
  private:
+  float Interpolate(int x0, int y0, float tx, float ty) const;
   float At(int x, int y) const {
     x = std::clamp(x, 0, m_Width - 1);
     y = std::clamp(y, 0, m_Height - 1);
@@ -188,6 +197,10 @@ class Canvas {
   template <class Sdf, class Fn>
   void Modify(const Sdf& sdf, const Fn& fn, Bounds bounds);
 
+  // Keeps only what lies inside the shape (alpha multiplied by coverage).
+  template <class Sdf>
+  void Mask(const Sdf& sdf);
+
   // Draws another canvas with its top left at (x, y), weighted by opacity.
   void Draw(const Canvas& src, int x, int y, float opacity = 1.0f);
 
@@ -215,51 +228,91 @@ inline Color EvaluatePaint(const Paint& paint, Vec2 p) {
 }
 
 // The shape is visited in tiles: a tile whose centre lies further than its half-diagonal from the edge is
-// either skipped (outside) or filled without evaluating the shape (inside). This relies on `sdf` never
-// overestimating the distance, which holds for the primitives above and their unions (min) and
-// intersections (max).
-template <class Sdf, class Paint>
-void Canvas::Fill(const Sdf& sdf, const Paint& paint, Bounds bounds, float softness) {
-  const PixelRange r = Clip(bounds.Grown(softness));
-  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+// either outside or entirely inside, without evaluating the shape at each pixel. This relies on `sdf` not
+// overestimating the distance (by more than the margin), which holds for the primitives above and their
+// unions (min) and intersections (max). inside(x0, x1, y) is called for each row of a tile entirely inside,
+// edge(x, y, coverage) for every other pixel with coverage above 0, and outside(x0, y0, x1, y1) for every
+// tile entirely outside.
+template <class Sdf, class Inside, class Edge, class Outside>
+void ForEachCovered(const Sdf& sdf, int px0, int py0, int px1, int py1, float softness, const Inside& inside,
+                    const Edge& edge, const Outside& outside) {
   const float inv = 1.0f / softness;
   constexpr int kTile = 8;
-  for (int ty = r.y0; ty < r.y1; ty += kTile) {
-    const int ty1 = std::min(ty + kTile, r.y1);
-    for (int tx = r.x0; tx < r.x1; tx += kTile) {
-      const int tx1 = std::min(tx + kTile, r.x1);
+  for (int ty = py0; ty < py1; ty += kTile) {
+    const int ty1 = std::min(ty + kTile, py1);
+    for (int tx = px0; tx < px1; tx += kTile) {
+      const int tx1 = std::min(tx + kTile, px1);
+      // Pixel centres lie within `reach` of the tile centre (with a margin for approximate distances).
       const Vec2 centre{(tx + tx1) * 0.5f, (ty + ty1) * 0.5f};
-      // 1.5 leaves room for the approximate distances (ellipses) near the tile test.
-      const float reach = 1.5f * 0.7072f * static_cast<float>(std::max(tx1 - tx, ty1 - ty)) + softness;
+      const float reach = 1.2f * 0.7072f * static_cast<float>(std::max(tx1 - tx, ty1 - ty) - 1);
       const float dc = sdf(centre);
-      if (dc > reach) continue;
-      const bool inside = dc < -reach;
-      for (int y = ty; y < ty1; ++y) {
-        for (int x = tx; x < tx1; ++x) {
-          const Vec2 p{x + 0.5f, y + 0.5f};
-          const float cov = inside ? 1.0f : Clamp01(0.5f - sdf(p) * inv);
-          if (cov <= 0.0f) continue;
-          Blend(x, y, EvaluatePaint(paint, p), cov);
+      if (dc - reach >= 0.5f * softness) {
+        outside(tx, ty, tx1, ty1);
+      } else if (dc + reach <= -0.5f * softness) {
+        for (int y = ty; y < ty1; ++y) inside(tx, tx1, y);
+      } else {
+        for (int y = ty; y < ty1; ++y) {
+          for (int x = tx; x < tx1; ++x) {
+            const float cov = Clamp01(0.5f - sdf(Vec2{x + 0.5f, y + 0.5f}) * inv);
+            if (cov > 0.0f) edge(x, y, cov);
+          }
         }
       }
     }
   }
 }
 
+template <class Sdf, class Paint>
+void Canvas::Fill(const Sdf& sdf, const Paint& paint, Bounds bounds, float softness) {
+  const PixelRange r = Clip(bounds.Grown(softness));
+  const auto edge = [&](int x, int y, float cov) { Blend(x, y, EvaluatePaint(paint, Vec2{x + 0.5f, y + 0.5f}), cov); };
+  const auto none = [](int, int, int, int) {};
+  if constexpr (std::is_same_v<Paint, Color>) {
+    const float a = paint.a, k = 1.0f - paint.a;
+    const float cr = paint.r * a, cg = paint.g * a, cb = paint.b * a;
+    const auto inside = [&](int x0, int x1, int y) {
+      float* px = &m_Pixels[(static_cast<std::size_t>(y) * m_Width + x0) * 4];
+      for (int x = x0; x < x1; ++x, px += 4) {
+        px[0] = cr + px[0] * k;
+        px[1] = cg + px[1] * k;
+        px[2] = cb + px[2] * k;
+        px[3] = a + px[3] * k;
+      }
+    };
+    ForEachCovered(sdf, r.x0, r.y0, r.x1, r.y1, softness, inside, edge, none);
+  } else {
+    const auto inside = [&](int x0, int x1, int y) {
+      for (int x = x0; x < x1; ++x) Blend(x, y, paint(Vec2{x + 0.5f, y + 0.5f}), 1.0f);
+    };
+    ForEachCovered(sdf, r.x0, r.y0, r.x1, r.y1, softness, inside, edge, none);
+  }
+}
+
 template <class Sdf, class Fn>
 void Canvas::Modify(const Sdf& sdf, const Fn& fn, Bounds bounds) {
   const PixelRange r = Clip(bounds.Grown(1.0f));
-  for (int y = r.y0; y < r.y1; ++y) {
-    for (int x = r.x0; x < r.x1; ++x) {
-      const Vec2 p{x + 0.5f, y + 0.5f};
-      const float cov = Clamp01(0.5f - sdf(p));
-      if (cov <= 0.0f) continue;
-      const Color before = Get(x, y);
-      if (before.a <= 0.0f) continue;
-      const Color after = fn(p, before);
-      Set(x, y, Mix(before, after, cov));
-    }
-  }
+  const auto edge = [&](int x, int y, float cov) {
+    const Color before = Get(x, y);
+    if (before.a <= 0.0f) return;
+    Set(x, y, Mix(before, fn(Vec2{x + 0.5f, y + 0.5f}, before), cov));
+  };
+  const auto inside = [&](int x0, int x1, int y) {
+    for (int x = x0; x < x1; ++x) edge(x, y, 1.0f);
+  };
+  ForEachCovered(sdf, r.x0, r.y0, r.x1, r.y1, 1.0f, inside, edge, [](int, int, int, int) {});
+}
+
+template <class Sdf>
+void Canvas::Mask(const Sdf& sdf) {
+  ForEachCovered(
+      sdf, 0, 0, m_Width, m_Height, 1.0f, [](int, int, int) {},
+      [&](int x, int y, float cov) {
+        if (cov < 1.0f) ScaleAlpha(x, y, cov);
+      },
+      [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) ScaleAlpha(x, y, 0.0f);
+      });
 }
 
 // Convenience shapes.

@@ -159,7 +159,8 @@ std::vector<Skin> Skins() {
         for (int k = 0; k < 2; ++k) {
           const float x = 49.0f + side * (22.0f + 5.0f * static_cast<float>(k));
           const Vec2 a{x - side * 4.0f, 50.0f}, b{x + side * 3.0f, 104.0f};
-          c.Fill([&](Vec2 p) { return std::max(SdSegment(p, a, b, 1.6f), upper(p) + 1.0f); }, Hex(0x1E3A8A), kAll);
+          c.Fill([&](Vec2 p) { return std::max(SdSegment(p, a, b, 1.6f), upper(p) + 1.0f); }, Hex(0x1E3A8A),
+                 PointsBounds(std::array<Vec2, 2>{a, b}).Grown(2.0f));
         }
       }
     };
@@ -189,7 +190,7 @@ std::vector<Skin> Skins() {
           const Vec2 at{30.0f + static_cast<float>(col) * 8.0f + (row % 2) * 4.0f, 14.0f + static_cast<float>(row) * 7.0f};
           c.Fill([&](Vec2 p) {
             return std::max({std::abs(SdCircle(p, at, 4.5f)) - 0.7f, p.y - at.y, upper(p) + 2.0f, ToeCapLine(p) + 3.0f});
-          }, Hex(0x4FB3C4, 0.8f), kAll);
+          }, Hex(0x4FB3C4, 0.8f), CircleBounds(at, 6.0f));
         }
       }
       DrawFishDecal(c, {26.0f, 88.0f}, 0.9f, Hex(0xFF9800), Hex(0xFFB74D));
@@ -255,16 +256,14 @@ std::vector<Skin> Skins() {
     s.heel = Hex(0x5D4130);
     s.decorate = [](Canvas& c, const ShoeShape& shape) {
       const auto upper = [&](Vec2 p) { return shape.Upper(p); };
-      // Tread lugs showing around the sole.
-      for (int k = 0; k < 40; ++k) {
-        const float a = static_cast<float>(k) / 40.0f * 2.0f * std::numbers::pi_v<float>;
-        const Vec2 dir{std::cos(a), std::sin(a)};
-        const Vec2 from{48.0f + dir.x * 20.0f, 80.0f + dir.y * 60.0f};
-        c.Fill([&](Vec2 p) {
-          const float onRim = std::max(shape.Outline(p) + 1.5f, -(upper(p) - 1.0f));
-          return std::max(onRim, SdSegment(p, from, from + dir * 60.0f, 1.2f));
-        }, Hex(0x222A30), kAll);
-      }
+      // Tread lugs showing around the sole: dark notches every 9 degrees around the middle of the boot.
+      c.Fill([&](Vec2 p) {
+        const float onRim = std::max(shape.Outline(p) + 1.5f, -(upper(p) - 1.0f));
+        const Vec2 d = p - Vec2{48.0f, 80.0f};
+        const float turns = std::atan2(d.y, d.x) / (2.0f * std::numbers::pi_v<float>) * 40.0f;
+        const float across = std::abs(turns - std::floor(turns) - 0.5f) / 40.0f * 2.0f * std::numbers::pi_v<float> * Length(d);
+        return std::max(onRim, across - 1.3f);
+      }, Hex(0x222A30), kAll);
       // Fluffy fur around the opening.
       for (int k = 0; k < 16; ++k) {
         const float a = static_cast<float>(k) / 16.0f * 2.0f * std::numbers::pi_v<float>;

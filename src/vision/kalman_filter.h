@@ -30,6 +30,7 @@ inline void CheckKalmanSize(std::string_view operation, std::string_view name, E
       "state of {6} values",
       operation, name, rows, cols, expectedRows, expectedCols, stateSize));
 }
+
 }  // namespace detail
 
 template <int N, int M>
@@ -46,6 +47,7 @@ class KalmanFilter {
   // in.
   using StateInput = Eigen::Matrix<double, N, N == Eigen::Dynamic ? Eigen::Dynamic : 1>;
   using MeasurementInput = Eigen::Matrix<double, M, M == Eigen::Dynamic ? Eigen::Dynamic : 1>;
+  static constexpr bool kFixed = N != Eigen::Dynamic && M != Eigen::Dynamic;
 
   // Fixed sizes: a zero state with identity covariance. Dynamic sizes: an empty filter of 0 values.
   KalmanFilter() {
@@ -66,7 +68,7 @@ class KalmanFilter {
   }
 
   // x <- F x; P <- F P F^T + Q.
-  void Predict(const StateMatrix& F, const StateMatrix& Q) {
+  [[gnu::flatten]] void Predict(const StateMatrix& F, const StateMatrix& Q) {
     const Eigen::Index n = CheckedStateSize("predict");
     detail::CheckKalmanSize("predict", "F", F.rows(), F.cols(), n, n, n);
     detail::CheckKalmanSize("predict", "Q", Q.rows(), Q.cols(), n, n, n);
@@ -76,8 +78,9 @@ class KalmanFilter {
     m_X = x;
 
     StateMatrix fp;
-    if constexpr (N != Eigen::Dynamic) {
-      // Small fixed sizes: coefficient-wise products beat the blocked general product by far.
+    if constexpr (kFixed) {
+      // Small fixed sizes: the coefficient-wise product is far quicker than the blocked one Eigen picks for
+      // a 7 x 7 x 7 product.
       fp.noalias() = F.lazyProduct(m_P);
       m_P = Q;
       m_P.noalias() += fp.lazyProduct(F.transpose());
@@ -89,18 +92,22 @@ class KalmanFilter {
   }
 
   // Corrects the state with the measurement z.
-  void Update(const MeasurementInput& z, const MeasurementMatrix& H, const MeasurementCovariance& R) {
+  [[gnu::flatten]] void Update(const MeasurementInput& z, const MeasurementMatrix& H,
+                               const MeasurementCovariance& R) {
     const Eigen::Index n = CheckedStateSize("update");
     const Eigen::Index m = z.rows();
     detail::CheckKalmanSize("update", "z", z.rows(), z.cols(), m, 1, n);
     detail::CheckKalmanSize("update", "H", H.rows(), H.cols(), m, n, n);
     detail::CheckKalmanSize("update", "R", R.rows(), R.cols(), m, m, n);
 
-    // P H^T, the gain's numerator.
+    // P H^T, the gain's numerator; S = H P H^T + R; K = P H^T S^-1. H P is needed for (I - K H) P, which is
+    // worked out as P - K (H P) to save the N x N product with (I - K H).
     Gain pht;
     pht.noalias() = m_P * H.transpose();
     MeasurementCovariance s = R;
     s.noalias() += H * pht;
+    MeasurementMatrix hp;
+    hp.noalias() = H * m_P;
     Gain k;
     k.noalias() = pht * s.inverse();
 
@@ -108,10 +115,6 @@ class KalmanFilter {
     MeasurementVector innovation = z;
     innovation.noalias() -= H * m_X;
     m_X.noalias() += k * innovation;
-
-    // (I - K H) P, written as P - K (H P) to save the N x N product with (I - K H).
-    MeasurementMatrix hp;
-    hp.noalias() = H * m_P;
     m_P.noalias() -= k * hp;
   }
 

@@ -23,23 +23,26 @@ AudioClip::~AudioClip() {
 std::unique_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int channels,
                                              int frequency, bool loop) {
   if (channels != 1 && channels != 2) {
-    Debug::LogError(Format("audio: the clip \"{0}\" has {1} channels; give mono or stereo samples", name, channels));
+    Debug::LogError(
+        Format("audio: the clip \"{0}\" has {1} channels; give mono or stereo samples", name, channels));
     return nullptr;
   }
   if (frequency <= 0) {
-    Debug::LogError(
-        Format("audio: the clip \"{0}\" has the sample rate {1}; give a positive rate in Hz", name, frequency));
+    Debug::LogError(Format("audio: the clip \"{0}\" has the sample rate {1}; give a positive rate in Hz",
+                           name, frequency));
     return nullptr;
   }
   if (samples.size() % static_cast<std::size_t>(channels) != 0) {
-    Debug::LogError(Format("audio: the clip \"{0}\" has {1} samples, not a whole number of {2}-channel frames",
-                           name, samples.size(), channels));
+    Debug::LogError(
+        Format("audio: the clip \"{0}\" has {1} samples, not a whole number of {2}-channel frames", name,
+               samples.size(), channels));
     return nullptr;
   }
   // A NaN or infinite sample would poison the whole mix; such samples become silence.
   for (float& s : samples)
     if (!std::isfinite(s)) s = 0.0f;
-  return std::unique_ptr<AudioClip>(new AudioClip(std::move(name), std::move(samples), channels, frequency, loop));
+  return std::unique_ptr<AudioClip>(
+      new AudioClip(std::move(name), std::move(samples), channels, frequency, loop));
 }
 
 std::unique_ptr<AudioClip> AudioClip::FromSound(std::string name, const assets::Sound& sound) {

@@ -32,7 +32,9 @@ class AudioClip final : public Object {
   int channels() const { return m_Channels; }
   int frequency() const { return m_Frequency; }
   // Number of sample frames (one sample per channel each).
-  std::size_t samples() const { return m_Channels > 0 ? m_Data.size() / static_cast<std::size_t>(m_Channels) : 0; }
+  std::size_t samples() const {
+    return m_Channels > 0 ? m_Data.size() / static_cast<std::size_t>(m_Channels) : 0;
+  }
   // Length in seconds at pitch 1.
   float length() const;
   // Whether the sound was made to loop (music loops); the playing source's own loop flag decides.

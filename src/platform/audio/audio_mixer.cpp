@@ -41,8 +41,9 @@ bool AudioMixer::SetFloat(std::string_view parameter, float decibels) {
     return false;
   }
   if (!std::isfinite(decibels)) {
-    Debug::LogError(Format("audio mixer \"{0}\": {1} was set to {2}, which is not a volume; the value is kept",
-                           m_Name, parameter, decibels));
+    Debug::LogError(
+        Format("audio mixer \"{0}\": {1} was set to {2}, which is not a volume; the value is kept", m_Name,
+               parameter, decibels));
     return false;
   }
   AudioMixerGroup& g = *m_Groups[static_cast<std::size_t>(p->group)];

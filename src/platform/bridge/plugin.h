@@ -2,9 +2,9 @@
 // Plug-ins: objects of named classes that the game creates and calls by method name, the way a phone game
 // reaches its Java classes. A plug-in answers the game by queueing messages with Bridge::SendMessage.
 //
-//   PluginObject vision = PluginRegistry::Create("com.example.Vision");   // null (and an error line) if unknown
-//   if (vision) vision.Call("Detection", {PluginArg(textureHandle)});
-//   PluginObject activity = player.GetStatic<PluginObject>("currentActivity");
+//   PluginObject vision = PluginRegistry::Create("com.example.Vision");   // null (and an error line) if
+//   unknown if (vision) vision.Call("Detection", {PluginArg(textureHandle)}); PluginObject activity =
+//   player.GetStatic<PluginObject>("currentActivity");
 //
 // Methods return nothing; arguments are ints, booleans, floats, strings, null strings and plug-in objects.
 // Calls run on the thread that makes them (the main thread in the game); a plug-in that works on threads of
@@ -49,6 +49,7 @@ class PluginObject {
 
  private:
   std::optional<PluginArg> ReadStatic(std::string_view field) const;
+  void ReportStaticType(std::string_view field, std::string_view has, std::string_view wanted) const;
   std::shared_ptr<Plugin> m_Plugin;
 };
 
@@ -69,9 +70,9 @@ class PluginArg {
   PluginArg(std::string_view v) : m_Value(std::string(v)) {}  // NOLINT
   // A null pointer is a null string.
   PluginArg(const char* v) : m_Value(v ? Value(std::string(v)) : Value(NullString{})) {}  // NOLINT
-  PluginArg(std::nullptr_t) : m_Value(NullString{}) {}                                  // NOLINT
-  PluginArg(NullString) : m_Value(NullString{}) {}                                      // NOLINT
-  PluginArg(PluginObject v) : m_Value(std::move(v)) {}                                  // NOLINT
+  PluginArg(std::nullptr_t) : m_Value(NullString{}) {}                                    // NOLINT
+  PluginArg(NullString) : m_Value(NullString{}) {}                                        // NOLINT
+  PluginArg(PluginObject v) : m_Value(std::move(v)) {}                                    // NOLINT
   // An absent text is a null string.
   PluginArg(const std::optional<std::string_view>& v)  // NOLINT
       : m_Value(v ? Value(std::string(*v)) : Value(NullString{})) {}
@@ -131,11 +132,12 @@ T PluginObject::GetStatic(std::string_view field) const {
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, PluginObject>) {
     if (v->Is<NullString>()) return T{};
   }
-  ReportStaticType(field, v->TypeName(), std::is_same_v<T, std::int32_t>  ? "int"
-                                         : std::is_same_v<T, bool>         ? "boolean"
-                                         : std::is_same_v<T, float>        ? "float"
-                                         : std::is_same_v<T, std::string>  ? "String"
-                                                                           : "Object");
+  ReportStaticType(field, v->TypeName(),
+                   std::is_same_v<T, std::int32_t>  ? "int"
+                   : std::is_same_v<T, bool>        ? "boolean"
+                   : std::is_same_v<T, float>       ? "float"
+                   : std::is_same_v<T, std::string> ? "String"
+                                                    : "Object");
   return T{};
 }
 

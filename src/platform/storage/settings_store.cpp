@@ -2,10 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <climits>
-#include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <system_error>

@@ -1,0 +1,115 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace juggle {
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: juggle [options]\n"
+         "  --help                  show this text\n"
+         "  --headless              run without a window (also chosen when no display is found)\n"
+         "  --fullscreen            open the window full screen (F11 toggles)\n"
+         "  --frames N              stop after N frames\n"
+         "  --seed N                seed of the random generator (default 1)\n"
+         "  --data-dir DIR          folder for stored settings and the event log\n"
+         "                          (default: $JUGGLE_DATA_DIR, else $XDG_DATA_HOME/juggle, else ~/.local/share/juggle)\n"
+         "  --screenshot FILE       write a PNG of frame --screenshot-frame (default: the last frame)\n"
+         "  --screenshot-frame N    the frame to capture\n"
+         "  --vision NAME           vision back end: null, replay:FILE, pointer, autoplay, webcam\n"
+         "  --record-vision FILE    record every vision result into FILE (replayable with --vision replay:FILE)\n"
+         "  --camera N              webcam device for the camera picture\n"
+         "  --demo physics          the physics demo\n"
+         "  --scene NAME            start in the named scene\n"
+         "  --level N               set the stored level before the start\n"
+         "  --levels N              stop after N level ends (headless play)\n"
+         "  --skill human|expert    skill of the simulated player (default human)\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value (see --help)";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto number = [&](auto& out) -> bool {
+      std::string text;
+      if (!value(text)) return false;
+      if (!ParseNumber(text, out)) {
+        error = a + " needs a whole number, got '" + text + "'";
+        return false;
+      }
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--frames") {
+      std::uint64_t n = 0;
+      if (!number(n)) return std::nullopt;
+      o.frames = n;
+    } else if (a == "--seed") {
+      if (!number(o.seed)) return std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--screenshot-frame") {
+      std::uint64_t n = 0;
+      if (!number(n)) return std::nullopt;
+      o.screenshotFrame = n;
+    } else if (a == "--vision") {
+      if (!value(o.vision)) return std::nullopt;
+    } else if (a == "--record-vision") {
+      if (!value(o.recordVision)) return std::nullopt;
+    } else if (a == "--camera") {
+      if (!number(o.camera)) return std::nullopt;
+    } else if (a == "--demo") {
+      if (!value(o.demo)) return std::nullopt;
+      if (o.demo != "physics") {
+        error = "unknown demo '" + o.demo + "' (known: physics)";
+        return std::nullopt;
+      }
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--level") {
+      int n = 0;
+      if (!number(n)) return std::nullopt;
+      o.level = n;
+    } else if (a == "--levels") {
+      int n = 0;
+      if (!number(n)) return std::nullopt;
+      o.levels = n;
+    } else if (a == "--skill") {
+      if (!value(o.skill)) return std::nullopt;
+      if (o.skill != "human" && o.skill != "expert") {
+        error = "unknown skill '" + o.skill + "' (known: human, expert)";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option '" + a + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace juggle

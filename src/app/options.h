@@ -1,0 +1,33 @@
+#pragma once
+// The command line of the game.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace juggle {
+
+struct Options {
+  bool help = false;
+  bool headless = false;        // forced headless (also chosen when no display is found)
+  bool fullscreen = false;
+  std::optional<std::uint64_t> frames;  // stop after this many frames
+  std::uint64_t seed = 1;
+  std::string dataDir;          // empty: the user's data folder
+  std::string screenshot;       // PNG to write
+  std::optional<std::uint64_t> screenshotFrame;
+  std::string vision;           // vision back end (empty: the mode's default)
+  std::string recordVision;     // file to record every result text into
+  int camera = -1;              // webcam index (-1: none asked for)
+  std::string demo;             // "physics"
+  std::string scene;            // start scene override
+  std::optional<int> level;     // stored level to set before the start
+  std::optional<int> levels;    // stop after this many level ends
+  std::string skill = "human";  // simulated player: human or expert
+};
+
+// Parses argv. On a bad option returns nullopt and fills error with a message that says what to do.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string UsageText();
+
+}  // namespace juggle

@@ -1,0 +1,82 @@
+#include "platform/audio/resources.h"
+
+#include <memory>
+#include <vector>
+
+#include "assets/asset_library.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_system.h"
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+
+namespace juggle {
+namespace {
+
+struct ClipCache {
+  std::vector<std::unique_ptr<AudioClip>> clips;
+};
+
+ClipCache& Clips() {
+  // The object registry is made first so that it outlives the cached clips at exit.
+  (void)Object::LiveCount();
+  static ClipCache cache;
+  return cache;
+}
+
+}  // namespace
+
+template <>
+AudioMixer* Resources::Load<AudioMixer>(std::string_view name) {
+  return LoadAudioMixer(name);
+}
+
+template <>
+AudioClip* Resources::Load<AudioClip>(std::string_view name) {
+  return LoadClip(name);
+}
+
+AudioMixer* Resources::LoadAudioMixer(std::string_view name) {
+  AudioSystem* system = AudioSystem::Current();
+  if (!system) {
+    Debug::LogError(Format(
+        "resources: the audio mixer \"{0}\" is not available: no audio system runs; add an AudioSystem "
+        "to the engine",
+        name));
+    return nullptr;
+  }
+  AudioMixer& mixer = system->mixer();
+  if (name != mixer.name()) {
+    Debug::LogError(
+        Format("resources: no audio mixer named \"{0}\"; the game's mixer is \"{1}\"", name, mixer.name()));
+    return nullptr;
+  }
+  return &mixer;
+}
+
+AudioClip* Resources::LoadClip(std::string_view name) {
+  ClipCache& cache = Clips();
+  for (const auto& c : cache.clips)
+    if (c->name() == name) return c.get();
+  const assets::Sound* sound = assets::GetSound(name);
+  if (!sound) {
+    Debug::LogError(Format(
+        "resources: no audio clip named \"{0}\"; use one of the sound names of the asset library", name));
+    return nullptr;
+  }
+  std::unique_ptr<AudioClip> clip = AudioClip::FromSound(std::string(name), *sound);
+  if (!clip) {
+    Debug::LogError(Format("resources: the sound \"{0}\" could not be made into an audio clip", name));
+    return nullptr;
+  }
+  AudioClip* result = clip.get();
+  cache.clips.push_back(std::move(clip));
+  if (AudioSystem* system = AudioSystem::Current()) system->Preload(*result);
+  return result;
+}
+
+void Resources::PreloadClips(AudioSystem& system) {
+  for (const auto& c : Clips().clips) system.Preload(*c);
+}
+
+}  // namespace juggle

@@ -1,0 +1,936 @@
+#include "platform/physics/physics_system.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+#include "platform/physics/collider2d.h"
+#include "platform/physics/collision2d.h"
+#include "platform/physics/rigidbody2d.h"
+
+namespace juggle {
+namespace {
+
+PhysicsSystem* g_Current = nullptr;
+
+constexpr float kMinSize = 0.001f;  // smallest world size of a shape
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+// The angle (radians) of the object's x axis in the world plane.
+float ZAngle(const Quat& q) {
+  Vec3 x = q.Rotate({1, 0, 0});
+  return std::atan2(x.y, x.x);
+}
+
+float WrapAngle(float a) {
+  constexpr float kPi = 3.14159265358979f;
+  a = std::fmod(a + kPi, 2 * kPi);
+  if (a < 0) a += 2 * kPi;
+  return a - kPi;
+}
+
+Collider2D* ColliderOf(const b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
+bool Live(const Collider2D* c) {
+  return c && c->isActiveAndEnabled() && !c->IsDestroying() && !c->gameObject().IsDestroying();
+}
+
+// One shape of a collider, in its body's frame.
+struct ShapeSlot {
+  b2Shape::Type type = b2Shape::e_circle;
+  b2CircleShape circle;
+  b2PolygonShape polygon;
+  b2EdgeShape edge;
+  const b2Shape* shape() const {
+    switch (type) {
+      case b2Shape::e_polygon: return &polygon;
+      case b2Shape::e_edge: return &edge;
+      default: return &circle;
+    }
+  }
+};
+
+// A collider's placement in its body's frame and its object's world scale.
+struct Frame {
+  b2Transform xf;  // collider object -> body
+  Vec2 scale;
+  b2Vec2 Point(Vec2 local) const { return b2Mul(xf, b2Vec2(local.x * scale.x, local.y * scale.y)); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the world and its bookkeeping
+
+struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
+  // Two colliders touching: one entry however many fixtures they touch with.
+  struct Pair {
+    Collider2D* a;
+    Collider2D* b;
+    ObjectHandle ha, hb;
+    b2Contact* contact;  // a touching contact between them; nullptr: look it up
+    int count;           // touching contacts between them
+    bool trigger;
+    bool fresh;  // began in this step
+  };
+  struct Event {
+    ObjectHandle ha, hb;
+    Vec2 velocityA, velocityB;  // when the touch began
+    std::size_t pair;           // enter: index of the pair
+    bool enter;
+    bool trigger;
+  };
+
+  explicit Impl(PhysicsSystem& s) : system(s), world(b2Vec2(0.f, -9.81f)) {
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+    bodies.reserve(256);
+    colliders.reserve(512);
+    pendingBodies.reserve(128);
+    pendingColliders.reserve(256);
+    pairs.reserve(512);
+    events.reserve(512);
+    shapes.resize(8);
+    hits.reserve(16);
+    std::fill(std::begin(masks), std::end(masks), ~0u);
+  }
+  ~Impl() override {
+    world.SetContactListener(nullptr);
+    world.SetContactFilter(nullptr);
+  }
+
+  // --- b2ContactFilter
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    const Collider2D* a = ColliderOf(fa);
+    const Collider2D* b = ColliderOf(fb);
+    return (masks[a->m_BuiltLayer & 31] & (1u << (b->m_BuiltLayer & 31))) != 0;
+  }
+
+  // --- b2ContactListener: only bookkeeping here; no body may be created or destroyed inside.
+  std::size_t FindPair(const Collider2D* a, const Collider2D* b) const {
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const Pair& p = pairs[i];
+      if (p.count > 0 && ((p.a == a && p.b == b) || (p.a == b && p.b == a))) return i;
+    }
+    return kNone;
+  }
+
+  void BeginContact(b2Contact* contact) override {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    std::size_t i = FindPair(a, b);
+    if (i != kNone) {
+      ++pairs[i].count;
+      if (!pairs[i].contact) pairs[i].contact = contact;
+      return;
+    }
+    const bool trigger = fa->IsSensor() || fb->IsSensor();
+    pairs.push_back(Pair{a, b, a->Handle(), b->Handle(), contact, 1, trigger, true});
+    events.push_back(Event{a->Handle(), b->Handle(), FromB2(fa->GetBody()->GetLinearVelocity()),
+                           FromB2(fb->GetBody()->GetLinearVelocity()), pairs.size() - 1, true, trigger});
+  }
+
+  void EndContact(b2Contact* contact) override {
+    std::size_t i = FindPair(ColliderOf(contact->GetFixtureA()), ColliderOf(contact->GetFixtureB()));
+    if (i == kNone) return;
+    Pair& p = pairs[i];
+    if (p.contact == contact) p.contact = nullptr;
+    if (--p.count > 0) return;
+    p.contact = nullptr;
+    events.push_back(Event{p.ha, p.hb, {}, {}, kNone, false, p.trigger});
+  }
+
+  // --- registration
+  void AddBody(Rigidbody2D& rb) {
+    rb.m_Index = static_cast<std::uint32_t>(bodies.size());
+    bodies.push_back(&rb);
+  }
+  void RemoveBody(Rigidbody2D& rb) {
+    if (rb.m_Index == UINT32_MAX) return;
+    Rigidbody2D* last = bodies.back();
+    bodies[rb.m_Index] = last;
+    last->m_Index = rb.m_Index;
+    bodies.pop_back();
+    rb.m_Index = UINT32_MAX;
+  }
+  void MarkPending(Collider2D& c) {
+    if (c.m_Pending) return;
+    c.m_Pending = true;
+    pendingColliders.push_back(&c);
+  }
+
+  // The nearest Rigidbody2D on the collider's object or a parent (disabled ones included).
+  static Rigidbody2D* FindRigidbody(const Collider2D& c) {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+      if (Rigidbody2D* rb = t->gameObject().GetComponent<Rigidbody2D>()) return rb;
+    return nullptr;
+  }
+
+  void CreateBody(Rigidbody2D& rb) {
+    Transform& t = rb.transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    b2BodyDef def;
+    def.type = rb.m_Type == RigidbodyType2D::Dynamic     ? b2_dynamicBody
+               : rb.m_Type == RigidbodyType2D::Kinematic ? b2_kinematicBody
+                                                         : b2_staticBody;
+    def.position.Set(p.x, p.y);
+    def.angle = ZAngle(q);
+    def.linearVelocity = ToB2(rb.m_Velocity);
+    def.angularVelocity = rb.m_AngularVelocity * kDeg2Rad;
+    def.linearDamping = rb.m_Drag;
+    def.angularDamping = rb.m_AngularDrag;
+    def.fixedRotation = rb.m_FreezeRotation;
+    def.bullet = rb.m_Detection == CollisionDetectionMode2D::Continuous;
+    def.gravityScale = rb.m_GravityScale;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
+    rb.m_Body = world.CreateBody(&def);
+    rb.m_SyncedPosition = p;
+    rb.m_SyncedRotation = q;
+    rb.m_SyncedBodyPosition = {p.x, p.y};
+    rb.m_SyncedAngle = def.angle;
+    rb.m_Driving = false;
+    AddBody(rb);
+    rb.ApplyMass();
+    if (rb.m_Type == RigidbodyType2D::Dynamic) {
+      b2Body* b = rb.m_Body;
+      if (rb.m_PendingImpulse.SqrLength() > 0) b->ApplyLinearImpulseToCenter(ToB2(rb.m_PendingImpulse), true);
+      if (rb.m_PendingForce.SqrLength() > 0) b->ApplyForceToCenter(ToB2(rb.m_PendingForce), true);
+      if (rb.m_PendingTorque != 0) b->ApplyTorque(rb.m_PendingTorque, true);
+      if (rb.m_PendingAngularImpulse != 0) b->ApplyAngularImpulse(rb.m_PendingAngularImpulse, true);
+    }
+    rb.m_PendingForce = rb.m_PendingImpulse = {};
+    rb.m_PendingTorque = rb.m_PendingAngularImpulse = 0;
+    // Colliders that belong to it now (they were static or waiting) move onto it.
+    for (Collider2D* c : colliders)
+      if (c->m_Rigidbody != &rb && c->transform().IsChildOf(t) && FindRigidbody(*c) == &rb) MarkPending(*c);
+  }
+
+  void DestroyBody(Rigidbody2D& rb) {
+    b2Body* body = rb.m_Body;
+    if (!body) return;
+    // Its colliders lose their fixtures with it and are rebuilt (static or waiting) at the next step.
+    for (Collider2D* c : colliders)
+      if (c->m_Body == body) {
+        c->m_Fixtures.clear();
+        c->m_Body = nullptr;
+        c->m_Rigidbody = nullptr;
+        MarkPending(*c);
+      }
+    // A body enabled again goes on as it was.
+    rb.m_Velocity = FromB2(body->GetLinearVelocity());
+    rb.m_AngularVelocity = body->GetAngularVelocity() * kRad2Deg;
+    rb.m_Body = nullptr;
+    RemoveBody(rb);
+    world.DestroyBody(body);  // ends its touches (exit hooks at the next step)
+  }
+
+  // --- shapes
+  Frame FrameOf(const Collider2D& c) const {
+    Frame f;
+    const Transform& t = c.transform();
+    const Vec3 s = t.lossyScale();
+    f.scale = {s.x, s.y};
+    f.xf.SetIdentity();
+    if (c.m_Rigidbody && &c.m_Rigidbody->gameObject() != &c.gameObject()) {
+      // Below the body's object: placed relative to the body's object.
+      const Transform& bt = c.m_Rigidbody->transform();
+      const Vec3 bp = bt.position();
+      const float ba = ZAngle(bt.rotation());
+      const Vec3 cp = t.position();
+      b2Transform body(b2Vec2(bp.x, bp.y), b2Rot(ba));
+      f.xf.p = b2MulT(body, b2Vec2(cp.x, cp.y));
+      f.xf.q.Set(ZAngle(t.rotation()) - ba);
+    }
+    return f;
+  }
+
+  // Fills `shapes` with the collider's shapes; returns how many (0: nothing to build).
+  std::size_t MakeShapes(const Collider2D& c, const Frame& f) {
+    const float ax = std::fabs(f.scale.x), ay = std::fabs(f.scale.y);
+    auto circle = [&](std::size_t i, b2Vec2 center, float r) {
+      shapes[i].type = b2Shape::e_circle;
+      shapes[i].circle.m_p = center;
+      shapes[i].circle.m_radius = std::max(r, kMinSize * 0.5f);
+    };
+    auto box = [&](std::size_t i, b2Vec2 center, float hx, float hy) {
+      shapes[i].type = b2Shape::e_polygon;
+      shapes[i].polygon.SetAsBox(std::max(hx, kMinSize * 0.5f), std::max(hy, kMinSize * 0.5f), center,
+                                 f.xf.q.GetAngle());
+    };
+    const b2Vec2 center = f.Point(c.m_Offset);
+    switch (c.m_Shape) {
+      case ColliderShape2D::Circle: {
+        const float r = static_cast<const CircleCollider2D&>(c).radius();
+        circle(0, center, std::fabs(r) * std::max(ax, ay));
+        return 1;
+      }
+      case ColliderShape2D::Box: {
+        const Vec2 size = static_cast<const BoxCollider2D&>(c).size();
+        box(0, center, std::fabs(size.x) * ax * 0.5f, std::fabs(size.y) * ay * 0.5f);
+        return 1;
+      }
+      case ColliderShape2D::Capsule: {
+        const auto& cap = static_cast<const CapsuleCollider2D&>(c);
+        const bool vertical = cap.direction() == CapsuleDirection2D::Vertical;
+        float w = std::fabs(cap.size().x) * ax, h = std::fabs(cap.size().y) * ay;
+        if (!vertical) std::swap(w, h);  // w across, h along
+        const float r = std::max(w, kMinSize) * 0.5f;
+        const float straight = h - w;
+        if (straight > kMinSize) {
+          const b2Vec2 along = b2Mul(f.xf.q, vertical ? b2Vec2(0, straight * 0.5f) : b2Vec2(straight * 0.5f, 0));
+          circle(0, center + along, r);
+          circle(1, center - along, r);
+          if (vertical) box(2, center, r, straight * 0.5f);
+          else box(2, center, straight * 0.5f, r);
+        } else {
+          // As long as wide or shorter: a circle (the box lies inside it).
+          const float rr = std::max(w, h) * 0.5f;
+          circle(0, center, rr);
+          circle(1, center, rr);
+          box(2, center, rr * 0.7f, rr * 0.7f);
+        }
+        return 3;
+      }
+      case ColliderShape2D::Edge: {
+        const auto& pts = static_cast<const EdgeCollider2D&>(c).points();
+        std::size_t n = 0;
+        b2Vec2 prev{};
+        bool havePrev = false;
+        for (const Vec2& local : pts) {
+          const b2Vec2 p = f.Point(local + c.m_Offset);
+          if (havePrev && b2DistanceSquared(prev, p) <= b2_linearSlop * b2_linearSlop) continue;
+          if (havePrev) {
+            if (shapes.size() <= n) shapes.resize(n + 8);
+            shapes[n].type = b2Shape::e_edge;
+            shapes[n].edge.SetTwoSided(prev, p);
+            ++n;
+          }
+          prev = p;
+          havePrev = true;
+        }
+        return n;
+      }
+    }
+    return 0;
+  }
+
+  void RecordBuilt(Collider2D& c, const Frame& f) {
+    c.m_BuiltScale = f.scale;
+    c.m_BuiltLocalPosition = c.transform().localPosition();
+    c.m_BuiltLocalRotation = c.transform().localRotation();
+    c.m_ShapeDirty = false;
+  }
+
+  void Build(Collider2D& c) {
+    if (!Live(&c)) return;
+    Rigidbody2D* rb = FindRigidbody(c);
+    if (rb && !rb->m_Body) return;  // its body is disabled: not simulated until it is enabled again
+    c.m_Rigidbody = rb;
+    c.m_BuiltLayer = c.gameObject().layer();
+    const Frame f = FrameOf(c);
+    const std::size_t n = MakeShapes(c, f);
+    if (n == 0) {
+      c.m_Rigidbody = nullptr;
+      Debug::LogError(Format(
+          "The edge collider of '{0}' has fewer than two distinct points and was left out of the physics; give it "
+          "at least two points farther apart than 0.005 world units",
+          c.gameObject().name()));
+      return;
+    }
+    b2Body* body;
+    if (rb) {
+      body = rb->m_Body;
+    } else {
+      const Transform& t = c.transform();
+      const Vec3 p = t.position();
+      const Quat q = t.rotation();
+      b2BodyDef def;
+      def.type = b2_staticBody;
+      def.position.Set(p.x, p.y);
+      def.angle = ZAngle(q);
+      body = world.CreateBody(&def);
+      c.m_SyncedPosition = p;
+      c.m_SyncedRotation = q;
+      ++ownBodies;
+    }
+    c.m_Body = body;
+    b2FixtureDef fd;
+    fd.friction = c.m_Friction;
+    fd.restitution = c.m_Bounciness;
+    fd.restitutionThreshold = system.m_BounceThreshold;
+    fd.density = c.m_IsTrigger ? 0.f : c.m_Density;
+    fd.isSensor = c.m_IsTrigger;
+    fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+    c.m_Fixtures.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      fd.shape = shapes[i].shape();
+      c.m_Fixtures.push_back(body->CreateFixture(&fd));
+    }
+    RecordBuilt(c, f);
+    if (rb) rb->ApplyMass();
+  }
+
+  void Detach(Collider2D& c) {
+    b2Body* body = c.m_Body;
+    if (!body) return;
+    Rigidbody2D* rb = c.m_Rigidbody;
+    c.m_Body = nullptr;
+    c.m_Rigidbody = nullptr;
+    if (!rb) {
+      c.m_Fixtures.clear();
+      --ownBodies;
+      world.DestroyBody(body);  // ends its touches
+      return;
+    }
+    for (b2Fixture* f : c.m_Fixtures) body->DestroyFixture(f);
+    c.m_Fixtures.clear();
+    rb->ApplyMass();
+  }
+
+  // Resizes the collider's shapes in place (its touches go on); rebuilds it when the number of shapes changed.
+  void Refresh(Collider2D& c) {
+    const Frame f = FrameOf(c);
+    const std::size_t n = MakeShapes(c, f);
+    if (n != c.m_Fixtures.size()) {
+      Detach(c);
+      Build(c);
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      b2Shape* s = c.m_Fixtures[i]->GetShape();
+      switch (s->GetType()) {
+        case b2Shape::e_circle: *static_cast<b2CircleShape*>(s) = shapes[i].circle; break;
+        case b2Shape::e_polygon: *static_cast<b2PolygonShape*>(s) = shapes[i].polygon; break;
+        case b2Shape::e_edge: *static_cast<b2EdgeShape*>(s) = shapes[i].edge; break;
+        default: break;
+      }
+    }
+    RecordBuilt(c, f);
+    if (c.m_Rigidbody) c.m_Rigidbody->ApplyMass();
+    // Puts the new extents into the broad phase.
+    b2Body* b = c.m_Body;
+    b->SetTransform(b->GetPosition(), b->GetAngle());
+  }
+
+  void FlushPending() {
+    for (std::size_t i = 0; i < pendingBodies.size(); ++i) {
+      Rigidbody2D& rb = *pendingBodies[i];
+      rb.m_Pending = false;
+      if (!rb.m_Body && rb.isActiveAndEnabled() && !rb.IsDestroying()) CreateBody(rb);
+    }
+    pendingBodies.clear();
+    for (std::size_t i = 0; i < pendingColliders.size(); ++i) {
+      Collider2D& c = *pendingColliders[i];
+      c.m_Pending = false;
+      Detach(c);
+      Build(c);
+    }
+    pendingColliders.clear();
+  }
+
+  // --- the step
+  void PrepareBody(Rigidbody2D& rb, float dt) {
+    b2Body* b = rb.m_Body;
+    Transform& t = rb.transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    const bool moved = !(p == rb.m_SyncedPosition) || !(q == rb.m_SyncedRotation);
+    if (rb.m_Type == RigidbodyType2D::Kinematic) {
+      if (moved) {
+        rb.m_SyncedPosition = p;
+        rb.m_SyncedRotation = q;
+        rb.m_Driving = true;
+      }
+      if (rb.m_HasMoveTarget || rb.m_HasMoveAngle) {
+        MoveStep(rb, dt);
+        rb.m_Driving = false;
+      } else if (rb.m_Driving) {
+        const b2Vec2 d = b2Vec2(p.x, p.y) - b->GetPosition();
+        const float da = WrapAngle(ZAngle(q) - b->GetAngle());
+        if (d.LengthSquared() <= 1e-12f && std::fabs(da) <= 1e-6f) {
+          b->SetLinearVelocity(b2Vec2_zero);
+          b->SetAngularVelocity(0);
+          rb.m_Driving = false;
+        } else {
+          b2Vec2 v = (1.f / dt) * d;
+          const float maxSpeed = kMaxDrivePerStep / dt;
+          const float speed = v.Length();
+          if (speed > maxSpeed) v *= maxSpeed / speed;
+          const float maxTurn = b2_maxRotation / dt;
+          b->SetLinearVelocity(v);
+          b->SetAngularVelocity(std::clamp(da / dt, -maxTurn, maxTurn));
+          b->SetAwake(true);
+        }
+      }
+      return;
+    }
+    if (moved) {
+      const float angle = ZAngle(q);
+      b->SetTransform(b2Vec2(p.x, p.y), angle);
+      if (rb.m_Type == RigidbodyType2D::Dynamic) b->SetAwake(true);
+      rb.m_SyncedPosition = p;
+      rb.m_SyncedRotation = q;
+      rb.m_SyncedBodyPosition = {p.x, p.y};
+      rb.m_SyncedAngle = angle;
+    }
+    if (rb.m_Type == RigidbodyType2D::Dynamic && (rb.m_HasMoveTarget || rb.m_HasMoveAngle)) MoveStep(rb, dt);
+  }
+
+  static void MoveStep(Rigidbody2D& rb, float dt) {
+    b2Body* b = rb.m_Body;
+    rb.m_VelocityBeforeMove = FromB2(b->GetLinearVelocity());
+    rb.m_AngularVelocityBeforeMove = b->GetAngularVelocity();
+    rb.m_Moving = true;
+    if (rb.m_HasMoveTarget) {
+      b2Vec2 v = (1.f / dt) * (ToB2(rb.m_MoveTarget) - b->GetPosition());
+      const float maxSpeed = kMaxDrivePerStep / dt;
+      const float speed = v.Length();
+      if (speed > maxSpeed) v *= maxSpeed / speed;
+      b->SetLinearVelocity(v);
+    }
+    if (rb.m_HasMoveAngle) b->SetAngularVelocity(WrapAngle(rb.m_MoveAngle - b->GetAngle()) / dt);
+    b->SetAwake(true);
+    rb.m_HasMoveTarget = rb.m_HasMoveAngle = false;
+  }
+
+  void PrepareCollider(Collider2D& c) {
+    const int layer = c.gameObject().layer();
+    if (layer != c.m_BuiltLayer) {
+      c.m_BuiltLayer = layer;
+      for (b2Fixture* f : c.m_Fixtures) f->Refilter();
+    }
+    Transform& t = c.transform();
+    if (!c.m_Rigidbody) {
+      const Vec3 p = t.position();
+      const Quat q = t.rotation();
+      if (!(p == c.m_SyncedPosition) || !(q == c.m_SyncedRotation)) {
+        c.m_Body->SetTransform(b2Vec2(p.x, p.y), ZAngle(q));
+        c.m_SyncedPosition = p;
+        c.m_SyncedRotation = q;
+      }
+    }
+    const Vec3 s = t.lossyScale();
+    bool resize = c.m_ShapeDirty || s.x != c.m_BuiltScale.x || s.y != c.m_BuiltScale.y;
+    if (!resize && c.m_Rigidbody && &c.m_Rigidbody->gameObject() != &c.gameObject())
+      resize = !(t.localPosition() == c.m_BuiltLocalPosition) || !(t.localRotation() == c.m_BuiltLocalRotation);
+    if (resize) Refresh(c);
+  }
+
+  static void SyncBody(Rigidbody2D& rb) {
+    b2Body* b = rb.m_Body;
+    if (rb.m_Moving) {
+      rb.m_Moving = false;
+      b->SetLinearVelocity(ToB2(rb.m_VelocityBeforeMove));
+      b->SetAngularVelocity(rb.m_AngularVelocityBeforeMove);
+    }
+    if (rb.m_Type == RigidbodyType2D::Static || rb.m_Driving) return;
+    const b2Vec2& bp = b->GetPosition();
+    const float ba = b->GetAngle();
+    if (bp.x == rb.m_SyncedBodyPosition.x && bp.y == rb.m_SyncedBodyPosition.y && ba == rb.m_SyncedAngle) return;
+    Transform& t = rb.transform();
+    t.SetPosition({bp.x, bp.y, rb.m_SyncedPosition.z});
+    if (ba != rb.m_SyncedAngle) t.SetRotation(Quat::AngleZ((ba - rb.m_SyncedAngle) * kRad2Deg) * rb.m_SyncedRotation);
+    rb.m_SyncedPosition = t.position();
+    rb.m_SyncedRotation = t.rotation();
+    rb.m_SyncedBodyPosition = {bp.x, bp.y};
+    rb.m_SyncedAngle = ba;
+  }
+
+  // --- dispatch
+  void FillContacts(const Pair& p, const Collider2D* ours, Collision2D& out) const {
+    auto add = [&](b2Contact* contact) {
+      const b2Manifold* m = contact->GetManifold();
+      if (m->pointCount == 0) return;
+      b2WorldManifold wm;
+      contact->GetWorldManifold(&wm);
+      // The world normal points from fixture A to fixture B; ours gets the one pointing at ours.
+      const bool oursIsA = ColliderOf(contact->GetFixtureA()) == ours;
+      const Vec2 n = oursIsA ? -FromB2(wm.normal) : FromB2(wm.normal);
+      for (int i = 0; i < m->pointCount && out.contactCount < Collision2D::kMaxContacts; ++i) {
+        ContactPoint2D& cp = out.contacts[static_cast<std::size_t>(out.contactCount++)];
+        cp.point = FromB2(wm.points[i]);
+        cp.normal = n;
+        cp.separation = wm.separations[i];
+        cp.normalImpulse = m->points[i].normalImpulse;
+        cp.tangentImpulse = m->points[i].tangentImpulse;
+      }
+    };
+    if (p.count <= 0) return;
+    if (p.contact) {
+      add(p.contact);
+      return;
+    }
+    // Several fixtures: walk the contacts of a moving body among the two.
+    b2Body* body = p.a->m_Rigidbody ? p.a->m_Body : p.b->m_Body;
+    if (!body) return;
+    for (b2ContactEdge* e = body->GetContactList(); e && out.contactCount < Collision2D::kMaxContacts; e = e->next) {
+      b2Contact* contact = e->contact;
+      if (!contact->IsTouching()) continue;
+      const Collider2D* ca = ColliderOf(contact->GetFixtureA());
+      const Collider2D* cb = ColliderOf(contact->GetFixtureB());
+      if ((ca == p.a && cb == p.b) || (ca == p.b && cb == p.a)) add(contact);
+    }
+  }
+
+  static Vec2 VelocityOf(const Collider2D* c) {
+    return c->m_Rigidbody && c->m_Body ? FromB2(c->m_Body->GetLinearVelocity()) : Vec2{};
+  }
+
+  // Calls fn on every enabled behaviour of the collider's object (and of its body's object) while keep() holds.
+  template <typename Fn, typename Keep>
+  static void Deliver(Collider2D& ours, Fn&& fn, Keep&& keep) {
+    GameObject* receivers[2] = {&ours.gameObject(), nullptr};
+    if (ours.m_Rigidbody && &ours.m_Rigidbody->gameObject() != receivers[0])
+      receivers[1] = &ours.m_Rigidbody->gameObject();
+    for (GameObject* o : receivers) {
+      if (!o) continue;
+      const auto& comps = o->components();
+      for (std::size_t k = 0; k < comps.size(); ++k) {
+        if (!keep()) return;
+        Component* comp = comps[k].get();
+        if (comp->IsDestroying()) continue;
+        auto* b = dynamic_cast<Behaviour*>(comp);
+        if (b && b->isActiveAndEnabled()) fn(*b);
+      }
+    }
+  }
+
+  void Collide(std::size_t pairIndex, Collider2D& ours, Collider2D& other, Vec2 relativeVelocity, int kind) {
+    Collision2D col;
+    col.gameObject = &other.gameObject();
+    col.collider = &other;
+    col.otherCollider = &ours;
+    col.rigidbody = other.m_Rigidbody;
+    col.otherRigidbody = ours.m_Rigidbody;
+    col.relativeVelocity = relativeVelocity;
+    if (pairIndex != kNone) FillContacts(pairs[pairIndex], &ours, col);
+    const ObjectHandle ho = ours.Handle(), hx = other.Handle();
+    auto bothLive = [ho, hx] {
+      return Live(static_cast<Collider2D*>(Object::Lookup(ho))) && Live(static_cast<Collider2D*>(Object::Lookup(hx)));
+    };
+    auto oursLive = [ho, hx] {
+      return Live(static_cast<Collider2D*>(Object::Lookup(ho))) && Object::Lookup(hx) != nullptr;
+    };
+    if (kind == 0) Deliver(ours, [&](Behaviour& b) { b.OnCollisionEnter2D(col); }, bothLive);
+    else if (kind == 1) Deliver(ours, [&](Behaviour& b) { b.OnCollisionStay2D(col); }, bothLive);
+    else Deliver(ours, [&](Behaviour& b) { b.OnCollisionExit2D(col); }, oursLive);
+  }
+
+  void Trigger(Collider2D& ours, Collider2D& other, bool enter) {
+    const ObjectHandle ho = ours.Handle(), hx = other.Handle();
+    if (enter) {
+      Deliver(ours, [&](Behaviour& b) { b.OnTriggerEnter2D(other); },
+              [ho, hx] {
+                return Live(static_cast<Collider2D*>(Object::Lookup(ho))) &&
+                       Live(static_cast<Collider2D*>(Object::Lookup(hx)));
+              });
+    } else {
+      Deliver(ours, [&](Behaviour& b) { b.OnTriggerExit2D(other); },
+              [ho, hx] { return Live(static_cast<Collider2D*>(Object::Lookup(ho))) && Object::Lookup(hx) != nullptr; });
+    }
+  }
+
+  void DispatchEvent(const Event& e) {
+    auto* a = static_cast<Collider2D*>(Object::Lookup(e.ha));
+    auto* b = static_cast<Collider2D*>(Object::Lookup(e.hb));
+    if (!a || !b) return;
+    if (e.enter) {
+      if (!Live(a) || !Live(b)) return;
+      if (e.trigger) {
+        Trigger(*a, *b, true);
+        if (Live(a) && Live(b)) Trigger(*b, *a, true);
+      } else {
+        Collide(e.pair, *a, *b, e.velocityB - e.velocityA, 0);
+        if (Live(a) && Live(b)) Collide(e.pair, *b, *a, e.velocityA - e.velocityB, 0);
+      }
+      return;
+    }
+    // Exit: to each side that is still in play.
+    if (e.trigger) {
+      if (Live(a)) Trigger(*a, *b, false);
+      if (Live(b) && Object::Lookup(e.ha)) Trigger(*b, *a, false);
+    } else {
+      if (Live(a)) Collide(kNone, *a, *b, VelocityOf(b) - VelocityOf(a), 2);
+      if (Live(b) && Object::Lookup(e.ha)) Collide(kNone, *b, *a, VelocityOf(a) - VelocityOf(b), 2);
+    }
+  }
+
+  void DispatchQueued() {
+    // Hooks may end more touches (deactivating, destroying): those exits are appended and run here too.
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const Event e = events[i];
+      DispatchEvent(e);
+    }
+    events.clear();
+  }
+
+  void Dispatch() {
+    DispatchQueued();
+    const std::size_t n = pairs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (pairs[i].count <= 0 || pairs[i].fresh || pairs[i].trigger) continue;
+      Collider2D* a = pairs[i].a;
+      Collider2D* b = pairs[i].b;
+      if (!Live(a) || !Live(b)) continue;
+      Collide(i, *a, *b, VelocityOf(b) - VelocityOf(a), 1);
+      if (pairs[i].count > 0 && Live(a) && Live(b)) Collide(i, *b, *a, VelocityOf(a) - VelocityOf(b), 1);
+    }
+    DispatchQueued();
+    // Ended pairs go; the rest are no longer new.
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (pairs[i].count <= 0) continue;
+      pairs[i].fresh = false;
+      if (w != i) pairs[w] = pairs[i];
+      ++w;
+    }
+    pairs.resize(w);
+  }
+
+  PhysicsSystem& system;
+  b2World world;
+  std::vector<Rigidbody2D*> bodies;   // rigidbodies with a body in the world
+  std::vector<Collider2D*> colliders; // enabled colliders
+  std::vector<Rigidbody2D*> pendingBodies;
+  std::vector<Collider2D*> pendingColliders;
+  std::vector<Pair> pairs;
+  std::vector<Event> events;
+  std::vector<ShapeSlot> shapes;
+  std::vector<Collider2D*> hits;
+  std::uint32_t masks[kLayerCount];
+  std::size_t ownBodies = 0;  // static bodies of colliders without a rigidbody
+  std::uint32_t nextSerial = 1;
+};
+
+// ---------------------------------------------------------------- PhysicsSystem
+
+PhysicsSystem::PhysicsSystem() : m(std::make_unique<Impl>(*this)) {
+  m_Previous = g_Current;
+  g_Current = this;
+  m_PreviousQuery = ColliderQuery::Get();
+  ColliderQuery::Set(this);
+  // Components enabled before the system existed join now.
+  if (Engine* e = Engine::Current()) {
+    for (const auto& o : e->Objects()) {
+      if (o->IsDestroying()) continue;
+      for (const auto& c : o->components()) {
+        if (!c->IsDestroying()) {
+          if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->isActiveAndEnabled() && !rb->m_System)
+            Register(*rb);
+          else if (auto* col = dynamic_cast<Collider2D*>(c.get());
+                   col && col->isActiveAndEnabled() && !col->m_System)
+            Register(*col);
+        }
+      }
+    }
+  }
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  // Components outliving the system forget it (the world goes with it).
+  for (Rigidbody2D* rb : m->bodies) {
+    rb->m_Body = nullptr;
+    rb->m_System = nullptr;
+    rb->m_Index = UINT32_MAX;
+  }
+  for (Rigidbody2D* rb : m->pendingBodies) {
+    rb->m_System = nullptr;
+    rb->m_Pending = false;
+  }
+  for (Collider2D* c : m->colliders) {
+    c->m_Fixtures.clear();
+    c->m_Body = nullptr;
+    c->m_Rigidbody = nullptr;
+    c->m_System = nullptr;
+    c->m_Index = UINT32_MAX;
+    c->m_Pending = false;
+  }
+  m.reset();
+  if (ColliderQuery::Get() == this) ColliderQuery::Set(m_PreviousQuery);
+  if (g_Current == this) g_Current = m_Previous;
+}
+
+PhysicsSystem* PhysicsSystem::Current() { return g_Current; }
+
+void PhysicsSystem::PhysicsStep(float dt) {
+  if (dt <= 0) return;
+  Impl& s = *m;
+  s.FlushPending();
+  for (Rigidbody2D* rb : s.bodies) s.PrepareBody(*rb, dt);
+  for (std::size_t i = 0; i < s.colliders.size(); ++i) {
+    Collider2D& c = *s.colliders[i];
+    if (c.m_Body) s.PrepareCollider(c);
+  }
+  s.world.Step(dt, 8, 3);
+  ++m_Steps;
+  for (Rigidbody2D* rb : s.bodies) Impl::SyncBody(*rb);
+  s.Dispatch();
+}
+
+Vec2 PhysicsSystem::gravity() const { return FromB2(m->world.GetGravity()); }
+void PhysicsSystem::SetGravity(Vec2 gravity) { m->world.SetGravity(ToB2(gravity)); }
+void PhysicsSystem::SetBounceThreshold(float speed) { m_BounceThreshold = std::max(0.f, speed); }
+
+void PhysicsSystem::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) {
+    Debug::LogError(Format("IgnoreLayerCollision({0}, {1}) was refused: layers are numbered 0 to 31", layerA, layerB));
+    return;
+  }
+  const std::uint32_t bitA = 1u << layerA, bitB = 1u << layerB;
+  if (ignore) {
+    m->masks[layerA] &= ~bitB;
+    m->masks[layerB] &= ~bitA;
+  } else {
+    m->masks[layerA] |= bitB;
+    m->masks[layerB] |= bitA;
+  }
+  // Touches between those layers are checked again at the next step.
+  for (Collider2D* c : m->colliders)
+    if (c->m_BuiltLayer == layerA || c->m_BuiltLayer == layerB)
+      for (b2Fixture* f : c->m_Fixtures) f->Refilter();
+}
+
+bool PhysicsSystem::GetIgnoreLayerCollision(int layerA, int layerB) const {
+  if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
+  return (m->masks[layerA] & (1u << layerB)) == 0;
+}
+
+std::uint32_t PhysicsSystem::GetLayerCollisionMask(int layer) const {
+  return layer >= 0 && layer < kLayerCount ? m->masks[layer] : 0u;
+}
+
+Collider2D* PhysicsSystem::OverlapPointCollider(Vec2 worldPoint, int layerMask) {
+  Flush();
+  struct Query final : b2QueryCallback {
+    b2Vec2 point;
+    std::uint32_t mask;
+    Collider2D* best = nullptr;
+    float bestZ = 0;
+    bool ReportFixture(b2Fixture* f) override {
+      Collider2D* c = ColliderOf(f);
+      if (!Live(c) || (mask & (1u << (c->gameObject().layer() & 31))) == 0) return true;
+      if (!f->TestPoint(point)) return true;
+      const float z = c->transform().position().z;
+      if (!best || z < bestZ || (z == bestZ && c->m_Serial > best->m_Serial)) {
+        best = c;
+        bestZ = z;
+      }
+      return true;
+    }
+  } q;
+  q.point = ToB2(worldPoint);
+  q.mask = static_cast<std::uint32_t>(layerMask);
+  b2AABB box;
+  box.lowerBound = q.point - b2Vec2(1e-4f, 1e-4f);
+  box.upperBound = q.point + b2Vec2(1e-4f, 1e-4f);
+  m->world.QueryAABB(&q, box);
+  return q.best;
+}
+
+GameObject* PhysicsSystem::OverlapPoint(Vec2 worldPoint, int layerMask) {
+  Collider2D* c = OverlapPointCollider(worldPoint, layerMask);
+  return c ? &c->gameObject() : nullptr;
+}
+
+std::size_t PhysicsSystem::BodyCount() const { return static_cast<std::size_t>(m->world.GetBodyCount()); }
+std::size_t PhysicsSystem::ColliderCount() const { return m->colliders.size(); }
+std::size_t PhysicsSystem::TouchingPairCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(m->pairs.begin(), m->pairs.end(), [](const Impl::Pair& p) { return p.count > 0; }));
+}
+
+void PhysicsSystem::Register(Rigidbody2D& body) {
+  body.m_System = this;
+  if (body.m_Pending || body.m_Body) return;
+  body.m_Pending = true;
+  m->pendingBodies.push_back(&body);
+}
+
+void PhysicsSystem::Unregister(Rigidbody2D& body) {
+  if (body.m_Pending) {
+    std::erase(m->pendingBodies, &body);
+    body.m_Pending = false;
+  }
+  m->DestroyBody(body);
+  body.m_System = nullptr;
+}
+
+void PhysicsSystem::Register(Collider2D& collider) {
+  collider.m_System = this;
+  if (collider.m_Index == UINT32_MAX) {
+    collider.m_Index = static_cast<std::uint32_t>(m->colliders.size());
+    collider.m_Serial = m->nextSerial++;
+    m->colliders.push_back(&collider);
+  }
+  m->MarkPending(collider);
+}
+
+void PhysicsSystem::Unregister(Collider2D& collider) {
+  if (collider.m_Pending) {
+    std::erase(m->pendingColliders, &collider);
+    collider.m_Pending = false;
+  }
+  m->Detach(collider);
+  if (collider.m_Index != UINT32_MAX) {
+    Collider2D* last = m->colliders.back();
+    m->colliders[collider.m_Index] = last;
+    last->m_Index = collider.m_Index;
+    m->colliders.pop_back();
+    collider.m_Index = UINT32_MAX;
+  }
+  collider.m_System = nullptr;
+}
+
+void PhysicsSystem::Flush() {
+  if (m->world.IsLocked()) return;
+  m->FlushPending();
+  for (Collider2D* c : m->colliders)
+    if (c->m_Body && c->m_ShapeDirty) m->Refresh(*c);
+}
+
+void PhysicsSystem::ApplyMaterial(Collider2D& c) {
+  if (!c.m_Body) return;
+  for (b2Fixture* f : c.m_Fixtures) {
+    f->SetFriction(c.m_Friction);
+    f->SetRestitution(c.m_Bounciness);
+    f->SetDensity(c.m_IsTrigger ? 0.f : c.m_Density);
+  }
+  // Touches going on take the new values too.
+  for (b2ContactEdge* e = c.m_Body->GetContactList(); e; e = e->next) {
+    b2Contact* contact = e->contact;
+    if (ColliderOf(contact->GetFixtureA()) == &c || ColliderOf(contact->GetFixtureB()) == &c) {
+      contact->ResetFriction();
+      contact->ResetRestitution();
+    }
+  }
+  if (c.m_Rigidbody) c.m_Rigidbody->ApplyMass();
+}
+
+// ---------------------------------------------------------------- Collision2D
+
+const ContactPoint2D& Collision2D::GetContact(int i) const {
+  static const ContactPoint2D kNoContact{};
+  if (i < 0 || i >= contactCount) {
+    Debug::LogError(Format("Collision2D::GetContact({0}) is out of range: the collision has {1} contacts; check "
+                           "contactCount first",
+                           i, contactCount));
+    return kNoContact;
+  }
+  return contacts[static_cast<std::size_t>(i)];
+}
+
+Transform* Collision2D::transform() const { return gameObject ? &gameObject->transform() : nullptr; }
+
+}  // namespace juggle

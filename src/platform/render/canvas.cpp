@@ -1,0 +1,100 @@
+#include "platform/render/canvas.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/camera.h"
+#include "platform/engine/screen.h"
+#include "platform/render/render_backend.h"
+
+namespace juggle {
+namespace {
+
+std::uint8_t Channel(float v) {
+  v = v < 0 ? 0 : (v > 1 ? 1 : v);
+  return static_cast<std::uint8_t>(v * 255.f + 0.5f);
+}
+
+int RoundPx(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
+}  // namespace
+
+ScreenMapping ScreenMapping::FromUiCamera() {
+  ScreenMapping m;
+  m.screenWidth = static_cast<float>(Screen::width());
+  m.screenHeight = static_cast<float>(Screen::height());
+  float ortho = 1.f;
+  if (const Camera* cam = Camera::FirstWithRole(Camera::Role::Ui)) {
+    const Vec3 p = cam->transform().position();
+    m.cameraPosition = {p.x, p.y};
+    ortho = cam->orthographicSize > 1e-6f ? cam->orthographicSize : 1.f;
+  }
+  m.pixelsPerUnit = m.screenHeight / (2.f * ortho);
+  return m;
+}
+
+Vec2 ScreenMapping::WorldToScreen(Vec3 w) const {
+  return {(w.x - cameraPosition.x) * pixelsPerUnit + screenWidth / 2,
+          screenHeight / 2 - (w.y - cameraPosition.y) * pixelsPerUnit};
+}
+
+Vec3 ScreenMapping::ScreenToWorld(Vec2 s, float z) const {
+  return {cameraPosition.x + (s.x - screenWidth / 2) / pixelsPerUnit,
+          cameraPosition.y + (screenHeight / 2 - s.y) / pixelsPerUnit, z};
+}
+
+void Canvas::DrawQuad(const Transform& t, const Rect& local, TextureHandle texture, const Rect& texels, Color color,
+                      bool flipX, bool flipY) {
+  const Vec3 scale = t.lossyScale();
+  const float w = std::fabs(local.width * scale.x) * m_Mapping.pixelsPerUnit;
+  const float h = std::fabs(local.height * scale.y) * m_Mapping.pixelsPerUnit;
+  if (w < 0.01f || h < 0.01f) return;
+  const Vec2 c = m_Mapping.WorldToScreen(t.TransformPoint({local.x + local.width / 2, local.y + local.height / 2, 0}));
+  const float angle = t.rotation().AngleZDegrees();
+  DrawScreenQuad({c.x - w / 2, c.y - h / 2, w, h}, texture, texels, color, angle, flipX != (scale.x < 0),
+                 flipY != (scale.y < 0));
+}
+
+void Canvas::DrawScreenQuad(const Rect& px, TextureHandle texture, const Rect& texels, Color color, float angleDeg,
+                            bool flipX, bool flipY) {
+  if (color.a <= 0.002f) return;
+  SDL_Renderer* r = render_backend::Renderer();
+  if (!r) return;
+  // Cull what lies wholly outside the screen (the half diagonal covers any rotation).
+  const float cx = px.x + px.width / 2, cy = px.y + px.height / 2;
+  const float reach = angleDeg == 0 ? 0.f : std::sqrt(px.width * px.width + px.height * px.height) / 2;
+  const float rx = angleDeg == 0 ? px.width / 2 : reach, ry = angleDeg == 0 ? px.height / 2 : reach;
+  if (cx + rx < 0 || cy + ry < 0 || cx - rx > m_Mapping.screenWidth || cy - ry > m_Mapping.screenHeight) return;
+
+  if (texture == kNoTexture) texture = Textures::White();
+  SDL_Texture* tex = render_backend::Native(texture);
+  if (!tex) return;
+  SDL_SetTextureColorMod(tex, Channel(color.r), Channel(color.g), Channel(color.b));
+  SDL_SetTextureAlphaMod(tex, Channel(color.a));
+
+  // Whole pixels: an unscaled picture then lands 1:1 on the screen.
+  const int x0 = RoundPx(px.x), y0 = RoundPx(px.y);
+  SDL_Rect dst{x0, y0, RoundPx(px.x + px.width) - x0, RoundPx(px.y + px.height) - y0};
+  if (dst.w <= 0 || dst.h <= 0) return;
+  SDL_Rect src;
+  const SDL_Rect* srcp = nullptr;
+  if (texels.width > 0 && texels.height > 0) {
+    src = {RoundPx(texels.x), RoundPx(texels.y), std::max(1, RoundPx(texels.width)),
+           std::max(1, RoundPx(texels.height))};
+    srcp = &src;
+  }
+  // Angles in eighths of a degree: a rounding error in the transform does not turn an upright quad.
+  const double sdlAngle = -std::round(static_cast<double>(angleDeg) * 8.0) / 8.0;
+  const bool rotated = std::fmod(std::fabs(sdlAngle), 360.0) > 1e-6;
+  if (!rotated && !flipX && !flipY) {
+    SDL_RenderCopy(r, tex, srcp, &dst);
+  } else {
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyEx(r, tex, srcp, &dst, sdlAngle, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+  ++m_DrawCalls;
+}
+
+}  // namespace juggle

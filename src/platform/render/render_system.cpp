@@ -1,0 +1,511 @@
+#include "platform/render/render_system.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/engine/camera.h"
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/time.h"
+#include "platform/input/input.h"
+#include "platform/render/canvas.h"
+#include "platform/render/drawable.h"
+#include "platform/render/render_backend.h"
+
+namespace juggle {
+namespace {
+
+struct DrawItem {
+  Drawable* drawable;
+  int order;
+  int sequence;
+  Color tint;
+};
+
+struct StackEntry {
+  Transform* transform;
+  Color tint;
+};
+
+bool DisplayAvailable() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && *driver) {
+    const std::string_view d(driver);
+    return d != "dummy" && d != "offscreen";
+  }
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wl && *wl);
+}
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+
+KeyCode MapKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return KeyCode::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_LEFT:
+      return KeyCode::Left;
+    case SDLK_RIGHT:
+      return KeyCode::Right;
+    case SDLK_UP:
+      return KeyCode::Up;
+    case SDLK_DOWN:
+      return KeyCode::Down;
+    default:
+      return KeyCode::None;
+  }
+}
+
+int MapButton(Uint8 b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+struct RenderSystem::Impl {
+  RenderOptions options;
+  bool headless = true;
+  bool fullscreen = false;
+  bool videoInit = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;  // the offscreen picture of a headless run
+  int width = 0, height = 0;
+  TextureHandle scene = kNoTexture;
+  IBackgroundSource* source = nullptr;
+  SDL_Texture* picture = nullptr;
+  int pictureW = 0, pictureH = 0;
+  std::uint64_t pictureVersion = 0;
+  bool pictureValid = false;
+  std::vector<std::uint32_t> pictureArgb;
+  std::string screenshotPath;
+  std::uint64_t screenshotFrame = 0;
+  bool screenshotPending = false;
+  int drawCalls = 0;
+  std::vector<DrawItem> items;
+  std::vector<StackEntry> stack;
+
+  bool OpenWindow();
+  bool OpenOffscreen(int w, int h);
+  void CloseOffscreen();
+  void SyncSize();
+  void EnsureSceneTexture();
+  void PumpEvents();
+  void DrawPicture();
+  void Collect(int cullingMask);
+  void TakeScreenshot();
+  std::string DefaultScreenshotPath() const;
+};
+
+bool RenderSystem::Impl::OpenWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Debug::LogWarning(Format("The video system couldn't start ({0}): running without a window", SDL_GetError()));
+    return false;
+  }
+  videoInit = true;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                            options.height, flags);
+  if (!window) {
+    Debug::LogWarning(Format("The window couldn't be created ({0}): running without a window", SDL_GetError()));
+    return false;
+  }
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+  if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+  renderer = SDL_CreateRenderer(window, -1, rflags);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer) {
+    Debug::LogWarning(Format("No renderer for the window ({0}): running without a window", SDL_GetError()));
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    return false;
+  }
+  fullscreen = options.fullscreen;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  Debug::Log(Format("Window {0} x {1} opened (renderer {2})", options.width, options.height,
+                    info.name ? info.name : "?"));
+  return true;
+}
+
+bool RenderSystem::Impl::OpenOffscreen(int w, int h) {
+  surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) {
+    Debug::LogError(Format("The offscreen picture of {0} x {1} couldn't be created: {2}", w, h, SDL_GetError()));
+    return false;
+  }
+  renderer = SDL_CreateSoftwareRenderer(surface);
+  if (!renderer) {
+    Debug::LogError(Format("The software renderer couldn't be created: {0}", SDL_GetError()));
+    SDL_FreeSurface(surface);
+    surface = nullptr;
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+void RenderSystem::Impl::CloseOffscreen() {
+  if (picture) SDL_DestroyTexture(picture);
+  picture = nullptr;
+  pictureValid = false;
+  render_backend::SetRenderer(nullptr);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  renderer = nullptr;
+  if (surface) SDL_FreeSurface(surface);
+  surface = nullptr;
+}
+
+void RenderSystem::Impl::SyncSize() {
+  if (headless) {
+    const int w = Screen::width(), h = Screen::height();
+    if (w == width && h == height && renderer) return;
+    // The software renderer draws into one surface: a new size takes a new surface and renderer.
+    CloseOffscreen();
+    if (OpenOffscreen(w, h)) render_backend::SetRenderer(renderer);
+    return;
+  }
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0 && (w != width || h != height)) {
+    width = w;
+    height = h;
+    Screen::SetSize(w, h);
+  }
+}
+
+void RenderSystem::Impl::EnsureSceneTexture() {
+  if (scene != kNoTexture && Textures::Width(scene) == width && Textures::Height(scene) == height) return;
+  if (scene != kNoTexture) Textures::Destroy(scene);
+  scene = Textures::CreateRenderTexture(width, height);
+  render_backend::SetSceneTexture(scene);
+}
+
+void RenderSystem::Impl::PumpEvents() {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  const float sx = ww > 0 ? static_cast<float>(width) / static_cast<float>(ww) : 1.f;
+  const float sy = wh > 0 ? static_cast<float>(height) / static_cast<float>(wh) : 1.f;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        Debug::Log("Window closed: quitting");
+        Application::Quit();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::InjectFocus(true);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::InjectFocus(false);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          Input::InjectPointerMove({static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID) {
+          const int b = MapButton(e.button.button);
+          if (b >= 0)
+            Input::InjectPointerButton(b, e.type == SDL_MOUSEBUTTONDOWN,
+                                       {static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy});
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                                 : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                          : TouchPhase::Moved;
+        Input::InjectTouch(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), phase,
+                           {e.tfinger.x * static_cast<float>(width), e.tfinger.y * static_cast<float>(height)});
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.repeat == 0) {
+          const KeyCode k = MapKey(e.key.keysym.sym);
+          if (k != KeyCode::None) Input::InjectKey(k, e.type == SDL_KEYDOWN);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void RenderSystem::Impl::DrawPicture() {
+  if (!source) return;
+  PictureView view;
+  if (!source->Fetch(view) || !view.rgba || view.width <= 0 || view.height <= 0) return;
+  if (!picture || view.width != pictureW || view.height != pictureH) {
+    if (picture) SDL_DestroyTexture(picture);
+    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, view.width,
+                                view.height);
+    if (!picture) {
+      Debug::LogError(Format("The camera picture texture of {0} x {1} couldn't be created: {2}", view.width,
+                             view.height, SDL_GetError()));
+      return;
+    }
+    SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+    pictureW = view.width;
+    pictureH = view.height;
+    pictureValid = false;
+  }
+  if (!pictureValid || view.version != pictureVersion) {
+    const std::size_t n = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
+    pictureArgb.resize(n);
+    render_backend::RgbaToArgb(view.rgba, pictureArgb.data(), n);
+    SDL_UpdateTexture(picture, nullptr, pictureArgb.data(), view.width * 4);
+    pictureVersion = view.version;
+    pictureValid = true;
+  }
+  // Aspect fill: the picture covers the whole screen, centred, its overflow cut.
+  const float scale = std::max(static_cast<float>(width) / static_cast<float>(view.width),
+                               static_cast<float>(height) / static_cast<float>(view.height));
+  const int dw = static_cast<int>(std::lround(static_cast<float>(view.width) * scale));
+  const int dh = static_cast<int>(std::lround(static_cast<float>(view.height) * scale));
+  SDL_Rect dst{(width - dw) / 2, (height - dh) / 2, dw, dh};
+  SDL_RenderCopyEx(renderer, picture, nullptr, &dst, 0, nullptr, view.mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void RenderSystem::Impl::Collect(int cullingMask) {
+  items.clear();
+  Engine* engine = Engine::Current();
+  if (!engine) return;
+  int sequence = 0;
+  for (const auto& object : engine->Objects()) {
+    if (object->transform().parent() || object->IsDestroying() || !object->activeSelf()) continue;
+    stack.clear();
+    stack.push_back({&object->transform(), Color::White()});
+    while (!stack.empty()) {
+      StackEntry top = stack.back();
+      stack.pop_back();
+      GameObject& go = top.transform->gameObject();
+      if (go.IsDestroying() || !go.activeSelf()) continue;
+      Color tint = top.tint;
+      for (const auto& c : go.components())
+        if (const auto* t = dynamic_cast<const Tint*>(c.get()); t && !c->IsDestroying()) tint = Multiply(tint, t->color);
+      const bool visible = (cullingMask & (1 << (go.layer() & 31))) != 0;
+      for (const auto& c : go.components()) {
+        auto* d = dynamic_cast<Drawable*>(c.get());
+        if (d && visible && !c->IsDestroying() && d->isActiveAndEnabled())
+          items.push_back({d, d->sortingOrder, sequence++, tint});
+      }
+      const auto& children = top.transform->children();
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, tint});
+    }
+  }
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+  });
+}
+
+std::string RenderSystem::Impl::DefaultScreenshotPath() const {
+  std::string folder = options.screenshotFolder;
+  if (folder.empty()) folder = Application::persistentDataPath();
+  if (folder.empty()) folder = ".";
+  if (folder.back() != '/') folder.push_back('/');
+  return folder + Format("screenshot_{0}.png", Time::frameCount());
+}
+
+void RenderSystem::Impl::TakeScreenshot() {
+  screenshotPending = false;
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+  if (!shot) {
+    Debug::LogError(Format("Screenshot '{0}' couldn't be taken: {1}", screenshotPath, SDL_GetError()));
+    return;
+  }
+  SDL_SetRenderTarget(renderer, nullptr);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+    Debug::LogError(Format("Screenshot '{0}' couldn't be read from the screen: {1}", screenshotPath, SDL_GetError()));
+  } else if (IMG_SavePNG(shot, screenshotPath.c_str()) != 0) {
+    Debug::LogError(Format("Screenshot '{0}' couldn't be written: {1} (check that the folder exists and is "
+                           "writable)",
+                           screenshotPath, IMG_GetError()));
+  } else {
+    Debug::Log(Format("Screenshot saved to {0}", screenshotPath));
+  }
+  SDL_FreeSurface(shot);
+}
+
+// ---------------------------------------------------------------- RenderSystem
+
+RenderSystem::RenderSystem(RenderOptions options) : m(std::make_unique<Impl>()) {
+  m->options = std::move(options);
+  m->options.width = std::max(1, m->options.width);
+  m->options.height = std::max(1, m->options.height);
+  m->items.reserve(1024);
+  m->stack.reserve(256);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches reach the game once, as touches
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  Input::Reset();
+
+  const Engine* engine = Engine::Current();
+  const bool wantWindow = !m->options.forceHeadless && engine && !engine->options().headless;
+  m->headless = true;
+  if (wantWindow) {
+    if (!DisplayAvailable()) Debug::Log("No display found: running headless");
+    else if (m->OpenWindow()) m->headless = false;
+  }
+  if (m->headless) {
+    if (m->window) SDL_DestroyWindow(m->window);
+    m->window = nullptr;
+    Screen::SetSize(m->options.width, m->options.height);
+    m->OpenOffscreen(m->options.width, m->options.height);
+  } else {
+    SDL_GetRendererOutputSize(m->renderer, &m->width, &m->height);
+    Screen::SetSize(m->width, m->height);
+  }
+  render_backend::SetRenderer(m->renderer);
+  if (m->renderer) m->EnsureSceneTexture();
+}
+
+RenderSystem::~RenderSystem() {
+  if (m->scene != kNoTexture) Textures::Destroy(m->scene);
+  if (render_backend::SceneTexture() == m->scene) render_backend::SetSceneTexture(kNoTexture);
+  m->CloseOffscreen();
+  if (m->window) SDL_DestroyWindow(m->window);
+  if (m->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+RenderSystem* RenderSystem::Current() {
+  Engine* e = Engine::Current();
+  return e ? e->GetSystem<RenderSystem>() : nullptr;
+}
+
+bool RenderSystem::isHeadless() const { return m->headless; }
+bool RenderSystem::isFullscreen() const { return m->fullscreen; }
+
+void RenderSystem::ToggleFullscreen() {
+  if (m->headless || !m->window) {
+    Debug::Log("Fullscreen is not available without a window");
+    return;
+  }
+  const bool want = !m->fullscreen;
+  if (SDL_SetWindowFullscreen(m->window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Debug::LogWarning(Format("Switching fullscreen failed: {0}", SDL_GetError()));
+    return;
+  }
+  m->fullscreen = want;
+}
+
+void RenderSystem::SetBackgroundSource(IBackgroundSource* source) { m->source = source; }
+TextureHandle RenderSystem::SceneTexture() const { return m->scene; }
+
+void RenderSystem::RequestScreenshot(std::string path, std::uint64_t atFrame) {
+  m->screenshotPath = std::move(path);
+  m->screenshotFrame = atFrame;
+  m->screenshotPending = true;
+}
+
+bool RenderSystem::screenshotPending() const { return m->screenshotPending; }
+
+bool RenderSystem::ReadScreenPixels(std::vector<std::uint8_t>& rgba) const {
+  if (!m->renderer) return false;
+  const std::size_t n = static_cast<std::size_t>(m->width) * static_cast<std::size_t>(m->height);
+  std::vector<std::uint32_t> argb(n);
+  SDL_Texture* previous = SDL_GetRenderTarget(m->renderer);
+  SDL_SetRenderTarget(m->renderer, nullptr);
+  const int rc = SDL_RenderReadPixels(m->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), m->width * 4);
+  SDL_SetRenderTarget(m->renderer, previous);
+  if (rc != 0) {
+    Debug::LogError(Format("Reading the screen failed: {0}", SDL_GetError()));
+    return false;
+  }
+  rgba.resize(n * 4);
+  render_backend::ArgbToRgba(argb.data(), rgba.data(), n);
+  for (std::size_t i = 0; i < n; ++i) rgba[i * 4 + 3] = 255;
+  return true;
+}
+
+int RenderSystem::drawCalls() const { return m->drawCalls; }
+
+void RenderSystem::BeginFrame() {
+  if (!m->headless) m->PumpEvents();
+  Input::BeginFrame();
+  if (Input::GetKeyDown(KeyCode::Escape) && m->options.quitOnBack && Input::backPressed().ListenerCount() == 0) {
+    Debug::Log("Back pressed: quitting");
+    Application::Quit();
+  }
+  if (Input::GetKeyDown(KeyCode::F11)) ToggleFullscreen();
+  if (Input::GetKeyDown(KeyCode::F12)) RequestScreenshot(m->DefaultScreenshotPath());
+  m->SyncSize();
+}
+
+void RenderSystem::RenderScene() {
+  if (!m->renderer) return;
+  m->SyncSize();
+  m->EnsureSceneTexture();
+  SDL_Texture* scene = render_backend::Native(m->scene);
+  if (!scene) return;
+  Color bg = m->options.backgroundColor;
+  if (const Camera* cam = Camera::FirstWithRole(Camera::Role::Scene)) bg = cam->backgroundColor;
+  SDL_SetRenderTarget(m->renderer, scene);
+  SDL_SetRenderDrawBlendMode(m->renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m->renderer, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  SDL_RenderClear(m->renderer);
+  m->DrawPicture();
+  SDL_SetRenderTarget(m->renderer, nullptr);
+  SDL_SetTextureBlendMode(scene, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(scene, 255, 255, 255);
+  SDL_SetTextureAlphaMod(scene, 255);
+  SDL_RenderCopy(m->renderer, scene, nullptr, nullptr);
+  SDL_SetTextureBlendMode(scene, SDL_BLENDMODE_BLEND);
+}
+
+void RenderSystem::RenderUi() {
+  if (!m->renderer) return;
+  SDL_SetRenderTarget(m->renderer, nullptr);
+  const Camera* cam = Camera::FirstWithRole(Camera::Role::Ui);
+  m->Collect(cam ? cam->cullingMask : ~0);
+  Drawable::BeginDrawPass();
+  Canvas canvas(ScreenMapping::FromUiCamera());
+  int index = 0;
+  for (const DrawItem& item : m->items) {
+    item.drawable->MarkDrawn(index++);
+    item.drawable->Draw(canvas, item.tint);
+  }
+  m->drawCalls = canvas.drawCalls();
+}
+
+void RenderSystem::EndFrame() {
+  if (!m->renderer) return;
+  if (m->screenshotPending && (m->screenshotFrame == 0 || m->screenshotFrame <= Time::frameCount()))
+    m->TakeScreenshot();
+  if (!m->headless) SDL_RenderPresent(m->renderer);
+}
+
+}  // namespace juggle

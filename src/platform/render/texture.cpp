@@ -1,0 +1,614 @@
+#include "platform/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "assets/asset_library.h"
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+#include "platform/render/render_backend.h"
+
+namespace juggle {
+namespace {
+
+struct Entry {
+  std::mutex lock;  // guards the memory pixels against CopyPixels on other threads
+  int width = 0, height = 0;
+  TextureFormat format = TextureFormat::RGBA8;
+  bool target = false;  // render texture
+  bool shared = false;  // asset image or built-in: never destroyed
+  std::vector<std::uint8_t> bytes;  // RGBA8 or RGB8 pixels
+  std::vector<float> floats;        // RGBAFloat32 pixels
+  SDL_Texture* gpu = nullptr;
+  bool gpuDirty = true;
+};
+
+struct TemporarySlot {
+  TextureHandle handle;
+  int width, height;
+  bool inUse;
+};
+
+struct Registry {
+  std::mutex lock;  // guards the entry list against other threads; the main thread alone changes it
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::size_t live = 0;
+  std::map<std::string, TextureHandle, std::less<>> byName;
+  std::set<std::string, std::less<>> warned;
+  std::vector<TemporarySlot> temporaries;
+  TextureHandle white = kNoTexture, dot = kNoTexture, scene = kNoTexture;
+  SDL_Renderer* renderer = nullptr;
+  // Scratch buffers of the main thread, kept between calls so that steady use does not allocate.
+  std::vector<std::uint32_t> argb;
+  std::vector<std::uint8_t> rgbaA, rgbaB;
+};
+
+Registry& R() {
+  static Registry r;
+  return r;
+}
+
+// Main thread: the list only changes on the main thread, so reading it there needs no lock.
+Entry* Get(TextureHandle h) {
+  Registry& r = R();
+  if (h <= 0 || static_cast<std::size_t>(h) > r.entries.size()) return nullptr;
+  return r.entries[static_cast<std::size_t>(h) - 1].get();
+}
+
+TextureHandle Add(std::unique_ptr<Entry> e) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.entries.push_back(std::move(e));
+  ++r.live;
+  return static_cast<TextureHandle>(r.entries.size());
+}
+
+bool ValidSize(int w, int h, std::string_view what) {
+  if (w > 0 && h > 0 && w <= 16384 && h <= 16384) return true;
+  Debug::LogError(Format("{0} of {1} x {2} pixels couldn't be created: the size must be 1 to 16384 on each side",
+                         what, w, h));
+  return false;
+}
+
+void ReleaseGpu(Entry& e) {
+  if (e.gpu) SDL_DestroyTexture(e.gpu);
+  e.gpu = nullptr;
+  e.gpuDirty = true;
+}
+
+std::uint8_t ToByte(float v) {
+  v = v < 0 ? 0 : (v > 1 ? 1 : v);
+  return static_cast<std::uint8_t>(v * 255.f + 0.5f);
+}
+
+// Memory pixels of any format -> RGBA8.
+void MemoryToRgba(const Entry& e, std::uint8_t* out) {
+  const std::size_t n = static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height);
+  switch (e.format) {
+    case TextureFormat::RGBA8:
+      std::memcpy(out, e.bytes.data(), n * 4);
+      break;
+    case TextureFormat::RGB8:
+      for (std::size_t i = 0; i < n; ++i) {
+        out[i * 4 + 0] = e.bytes[i * 3 + 0];
+        out[i * 4 + 1] = e.bytes[i * 3 + 1];
+        out[i * 4 + 2] = e.bytes[i * 3 + 2];
+        out[i * 4 + 3] = 255;
+      }
+      break;
+    case TextureFormat::RGBAFloat32:
+      for (std::size_t i = 0; i < n * 4; ++i) out[i] = ToByte(e.floats[i]);
+      break;
+  }
+}
+
+// RGBA8 -> memory pixels of the entry's format (the caller holds the entry's lock).
+void RgbaToMemory(const std::uint8_t* in, Entry& e) {
+  const std::size_t n = static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height);
+  switch (e.format) {
+    case TextureFormat::RGBA8:
+      std::memcpy(e.bytes.data(), in, n * 4);
+      break;
+    case TextureFormat::RGB8:
+      for (std::size_t i = 0; i < n; ++i) {
+        e.bytes[i * 3 + 0] = in[i * 4 + 0];
+        e.bytes[i * 3 + 1] = in[i * 4 + 1];
+        e.bytes[i * 3 + 2] = in[i * 4 + 2];
+      }
+      break;
+    case TextureFormat::RGBAFloat32:
+      for (std::size_t i = 0; i < n * 4; ++i) e.floats[i] = static_cast<float>(in[i]) / 255.f;
+      break;
+  }
+  e.gpuDirty = true;
+}
+
+// Reads a render texture into RGBA8 (out has width*height*4 bytes).
+bool ReadTarget(Entry& e, std::uint8_t* out) {
+  Registry& r = R();
+  const std::size_t n = static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height);
+  if (!r.renderer || !e.gpu) {
+    std::memset(out, 0, n * 4);  // never drawn into: transparent black
+    return true;
+  }
+  r.argb.resize(n);
+  SDL_Texture* previous = SDL_GetRenderTarget(r.renderer);
+  if (SDL_SetRenderTarget(r.renderer, e.gpu) != 0 ||
+      SDL_RenderReadPixels(r.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, r.argb.data(), e.width * 4) != 0) {
+    Debug::LogError(Format("Reading back a render texture failed: {0}", SDL_GetError()));
+    SDL_SetRenderTarget(r.renderer, previous);
+    return false;
+  }
+  SDL_SetRenderTarget(r.renderer, previous);
+  render_backend::ArgbToRgba(r.argb.data(), out, n);
+  return true;
+}
+
+// Any texture -> RGBA8 into out (resized).
+bool ReadRgba(Entry& e, std::vector<std::uint8_t>& out) {
+  out.resize(static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height) * 4);
+  if (e.target) return ReadTarget(e, out.data());
+  MemoryToRgba(e, out.data());
+  return true;
+}
+
+// Bilinear resampling of RGBA8 pixels (pixel centres aligned, edges clamped).
+void Resample(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh) {
+  const float sx = static_cast<float>(sw) / static_cast<float>(dw);
+  const float sy = static_cast<float>(sh) / static_cast<float>(dh);
+  for (int y = 0; y < dh; ++y) {
+    float fy = (static_cast<float>(y) + 0.5f) * sy - 0.5f;
+    fy = std::clamp(fy, 0.f, static_cast<float>(sh - 1));
+    const int y0 = static_cast<int>(fy);
+    const int y1 = std::min(y0 + 1, sh - 1);
+    const float ty = fy - static_cast<float>(y0);
+    for (int x = 0; x < dw; ++x) {
+      float fx = (static_cast<float>(x) + 0.5f) * sx - 0.5f;
+      fx = std::clamp(fx, 0.f, static_cast<float>(sw - 1));
+      const int x0 = static_cast<int>(fx);
+      const int x1 = std::min(x0 + 1, sw - 1);
+      const float tx = fx - static_cast<float>(x0);
+      const std::uint8_t* p00 = src + (static_cast<std::size_t>(y0) * sw + x0) * 4;
+      const std::uint8_t* p10 = src + (static_cast<std::size_t>(y0) * sw + x1) * 4;
+      const std::uint8_t* p01 = src + (static_cast<std::size_t>(y1) * sw + x0) * 4;
+      const std::uint8_t* p11 = src + (static_cast<std::size_t>(y1) * sw + x1) * 4;
+      std::uint8_t* o = dst + (static_cast<std::size_t>(y) * dw + x) * 4;
+      for (int c = 0; c < 4; ++c) {
+        const float top = p00[c] + (p10[c] - p00[c]) * tx;
+        const float bottom = p01[c] + (p11[c] - p01[c]) * tx;
+        o[c] = static_cast<std::uint8_t>(std::lround(top + (bottom - top) * ty));
+      }
+    }
+  }
+}
+
+std::unique_ptr<Entry> NewMemory(int w, int h, TextureFormat f) {
+  auto e = std::make_unique<Entry>();
+  e->width = w;
+  e->height = h;
+  e->format = f;
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (f == TextureFormat::RGBAFloat32) e->floats.assign(n * 4, 0.f);
+  else e->bytes.assign(n * BytesPerPixel(f), 0);
+  return e;
+}
+
+TextureHandle SharedBuiltIn(TextureHandle& slot, int size, bool dot) {
+  if (slot != kNoTexture) return slot;
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * size * 4, 255);
+  if (dot) {
+    const float c = (static_cast<float>(size) - 1.f) / 2.f;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const float d = std::hypot(static_cast<float>(x) - c, static_cast<float>(y) - c) / (c + 0.5f);
+        const float a = d >= 1.f ? 0.f : (1.f - d) * (1.f - d) * (3.f - 2.f * (1.f - d));
+        px[(static_cast<std::size_t>(y) * size + x) * 4 + 3] = ToByte(a);
+      }
+  }
+  slot = Textures::FromPixels(px.data(), size, size);
+  if (Entry* e = Get(slot)) e->shared = true;
+  return slot;
+}
+
+}  // namespace
+
+std::size_t BytesPerPixel(TextureFormat f) {
+  switch (f) {
+    case TextureFormat::RGBA8:
+      return 4;
+    case TextureFormat::RGB8:
+      return 3;
+    case TextureFormat::RGBAFloat32:
+      return 16;
+  }
+  return 4;
+}
+
+// ---------------------------------------------------------------- backend
+
+namespace render_backend {
+
+void RgbaToArgb(const std::uint8_t* in, std::uint32_t* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, in += 4)
+    out[i] = (std::uint32_t{in[3]} << 24) | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+}
+
+void ArgbToRgba(const std::uint32_t* in, std::uint8_t* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, out += 4) {
+    const std::uint32_t p = in[i];
+    out[0] = static_cast<std::uint8_t>(p >> 16);
+    out[1] = static_cast<std::uint8_t>(p >> 8);
+    out[2] = static_cast<std::uint8_t>(p);
+    out[3] = static_cast<std::uint8_t>(p >> 24);
+  }
+}
+
+void SetRenderer(SDL_Renderer* renderer) {
+  Registry& r = R();
+  if (r.renderer == renderer) return;
+  for (auto& e : r.entries)
+    if (e) ReleaseGpu(*e);
+  r.renderer = renderer;
+}
+
+SDL_Renderer* Renderer() { return R().renderer; }
+
+SDL_Texture* Native(TextureHandle h) {
+  Registry& r = R();
+  Entry* e = Get(h);
+  if (!e || !r.renderer) return nullptr;
+  if (e->target) {
+    if (!e->gpu) {
+      e->gpu = SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, e->width,
+                                 e->height);
+      if (!e->gpu) {
+        Debug::LogError(Format("A render texture of {0} x {1} couldn't be created: {2}", e->width, e->height,
+                               SDL_GetError()));
+        return nullptr;
+      }
+      SDL_SetTextureScaleMode(e->gpu, SDL_ScaleModeLinear);
+      SDL_SetTextureBlendMode(e->gpu, SDL_BLENDMODE_BLEND);
+      SDL_Texture* previous = SDL_GetRenderTarget(r.renderer);
+      SDL_SetRenderTarget(r.renderer, e->gpu);
+      SDL_SetRenderDrawColor(r.renderer, 0, 0, 0, 0);
+      SDL_RenderClear(r.renderer);
+      SDL_SetRenderTarget(r.renderer, previous);
+    }
+    return e->gpu;
+  }
+  if (e->gpu && !e->gpuDirty) return e->gpu;
+  if (!e->gpu) {
+    e->gpu = SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, e->width, e->height);
+    if (!e->gpu) {
+      Debug::LogError(Format("A texture of {0} x {1} couldn't be uploaded: {2}", e->width, e->height, SDL_GetError()));
+      return nullptr;
+    }
+    SDL_SetTextureScaleMode(e->gpu, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(e->gpu, SDL_BLENDMODE_BLEND);
+  }
+  const std::size_t n = static_cast<std::size_t>(e->width) * static_cast<std::size_t>(e->height);
+  r.argb.resize(n);
+  if (e->format == TextureFormat::RGBA8) {
+    RgbaToArgb(e->bytes.data(), r.argb.data(), n);
+  } else {
+    r.rgbaA.resize(n * 4);
+    MemoryToRgba(*e, r.rgbaA.data());
+    RgbaToArgb(r.rgbaA.data(), r.argb.data(), n);
+  }
+  SDL_UpdateTexture(e->gpu, nullptr, r.argb.data(), e->width * 4);
+  e->gpuDirty = false;
+  return e->gpu;
+}
+
+void SetSceneTexture(TextureHandle h) { R().scene = h; }
+TextureHandle SceneTexture() { return R().scene; }
+
+}  // namespace render_backend
+
+// ---------------------------------------------------------------- creation
+
+TextureHandle Textures::Create(int w, int h, TextureFormat f) {
+  if (!ValidSize(w, h, "A texture")) return kNoTexture;
+  return Add(NewMemory(w, h, f));
+}
+
+TextureHandle Textures::CreateRenderTexture(int w, int h) {
+  if (!ValidSize(w, h, "A render texture")) return kNoTexture;
+  auto e = std::make_unique<Entry>();
+  e->width = w;
+  e->height = h;
+  e->target = true;
+  return Add(std::move(e));
+}
+
+TextureHandle Textures::FromPixels(const std::uint8_t* rgba, int w, int h) {
+  if (!ValidSize(w, h, "A texture")) return kNoTexture;
+  auto e = NewMemory(w, h, TextureFormat::RGBA8);
+  if (rgba) std::memcpy(e->bytes.data(), rgba, e->bytes.size());
+  return Add(std::move(e));
+}
+
+TextureHandle Textures::FromImage(std::string_view name) {
+  Registry& r = R();
+  if (auto it = r.byName.find(name); it != r.byName.end()) return it->second;
+  const assets::Image* image = assets::GetImage(name);
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4) {
+    if (r.warned.insert(std::string(name)).second)
+      Debug::LogWarning(Format("Image '{0}' is not in the asset library: drawn as a plain quad (check the name "
+                               "against assets::ImageNames())",
+                               name));
+    return kNoTexture;
+  }
+  TextureHandle h = FromPixels(image->rgba.data(), image->width, image->height);
+  if (Entry* e = Get(h)) e->shared = true;
+  r.byName.emplace(std::string(name), h);
+  return h;
+}
+
+TextureHandle Textures::LoadFile(const std::string& path) {
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) {
+    Debug::LogError(Format("Image file '{0}' couldn't be loaded: {1}", path, IMG_GetError()));
+    return kNoTexture;
+  }
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!c) {
+    Debug::LogError(Format("Image file '{0}' couldn't be converted: {1}", path, SDL_GetError()));
+    return kNoTexture;
+  }
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(c->w) * c->h * 4);
+  for (int y = 0; y < c->h; ++y)
+    std::memcpy(px.data() + static_cast<std::size_t>(y) * c->w * 4,
+                static_cast<const std::uint8_t*>(c->pixels) + static_cast<std::size_t>(y) * c->pitch,
+                static_cast<std::size_t>(c->w) * 4);
+  TextureHandle h = FromPixels(px.data(), c->w, c->h);
+  SDL_FreeSurface(c);
+  return h;
+}
+
+TextureHandle Textures::White() { return SharedBuiltIn(R().white, 1, false); }
+TextureHandle Textures::SoftDot() { return SharedBuiltIn(R().dot, 32, true); }
+
+void Textures::Destroy(TextureHandle h) {
+  Registry& r = R();
+  Entry* e = Get(h);
+  if (!e || e->shared) return;
+  std::unique_ptr<Entry> owned;
+  {
+    std::lock_guard<std::mutex> g(r.lock);
+    owned = std::move(r.entries[static_cast<std::size_t>(h) - 1]);
+    --r.live;
+  }
+  ReleaseGpu(*owned);
+  // Wait for a plug-in thread that is still copying from it.
+  owned->lock.lock();
+  owned->lock.unlock();
+  for (TemporarySlot& t : r.temporaries)
+    if (t.handle == h) t = TemporarySlot{kNoTexture, 0, 0, false};
+  std::erase_if(r.temporaries, [](const TemporarySlot& t) { return t.handle == kNoTexture; });
+}
+
+bool Textures::IsValid(TextureHandle h) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> g(r.lock);
+  return h > 0 && static_cast<std::size_t>(h) <= r.entries.size() && r.entries[static_cast<std::size_t>(h) - 1];
+}
+
+int Textures::Width(TextureHandle h) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (h <= 0 || static_cast<std::size_t>(h) > r.entries.size()) return 0;
+  const Entry* e = r.entries[static_cast<std::size_t>(h) - 1].get();
+  return e ? e->width : 0;
+}
+
+int Textures::Height(TextureHandle h) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (h <= 0 || static_cast<std::size_t>(h) > r.entries.size()) return 0;
+  const Entry* e = r.entries[static_cast<std::size_t>(h) - 1].get();
+  return e ? e->height : 0;
+}
+
+TextureFormat Textures::Format(TextureHandle h) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (h <= 0 || static_cast<std::size_t>(h) > r.entries.size()) return TextureFormat::RGBA8;
+  const Entry* e = r.entries[static_cast<std::size_t>(h) - 1].get();
+  return e ? e->format : TextureFormat::RGBA8;
+}
+
+bool Textures::IsRenderTexture(TextureHandle h) {
+  const Entry* e = Get(h);
+  return e && e->target;
+}
+
+std::size_t Textures::Count() { return R().live; }
+
+// ---------------------------------------------------------------- copies
+
+bool Textures::Blit(TextureHandle source, TextureHandle destination) {
+  Registry& r = R();
+  if (source == kNoTexture) source = r.scene;
+  Entry* s = Get(source);
+  Entry* d = Get(destination);
+  if (!s || !d) {
+    Debug::LogError(Format("Blit from texture {0} to texture {1} failed: {2}", source, destination,
+                           s ? "the destination is not a live texture" : "the source is not a live texture"));
+    return false;
+  }
+  if (s == d) {
+    Debug::LogError("Blit of a texture onto itself is not supported: blit through a temporary texture");
+    return false;
+  }
+  if (d->target && r.renderer) {
+    SDL_Texture* src = render_backend::Native(source);
+    SDL_Texture* dst = render_backend::Native(destination);
+    if (!src || !dst) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(r.renderer);
+    SDL_SetRenderTarget(r.renderer, dst);
+    SDL_SetTextureBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(src, 255, 255, 255);
+    SDL_SetTextureAlphaMod(src, 255);
+    const int rc = SDL_RenderCopy(r.renderer, src, nullptr, nullptr);
+    SDL_SetTextureBlendMode(src, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(r.renderer, previous);
+    if (rc != 0) {
+      Debug::LogError(Format("Blit into a render texture failed: {0}", SDL_GetError()));
+      return false;
+    }
+    return true;
+  }
+  if (d->target) {
+    Debug::LogError("Blit into a render texture needs the render system (no renderer is open)");
+    return false;
+  }
+  // Into memory pixels: read the source as RGBA8, scale, convert.
+  if (!ReadRgba(*s, r.rgbaA)) return false;
+  const std::uint8_t* scaled = r.rgbaA.data();
+  if (s->width != d->width || s->height != d->height) {
+    r.rgbaB.resize(static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->height) * 4);
+    Resample(r.rgbaA.data(), s->width, s->height, r.rgbaB.data(), d->width, d->height);
+    scaled = r.rgbaB.data();
+  }
+  std::lock_guard<std::mutex> g(d->lock);
+  RgbaToMemory(scaled, *d);
+  return true;
+}
+
+bool Textures::ReadPixels(TextureHandle h, float* out) {
+  Registry& r = R();
+  Entry* e = Get(h);
+  if (!e || !out) return false;
+  const std::size_t n = static_cast<std::size_t>(e->width) * static_cast<std::size_t>(e->height);
+  if (e->format == TextureFormat::RGBAFloat32 && !e->target) {
+    std::memcpy(out, e->floats.data(), n * 4 * sizeof(float));
+    return true;
+  }
+  if (!ReadRgba(*e, r.rgbaA)) return false;
+  for (std::size_t i = 0; i < n * 4; ++i) out[i] = static_cast<float>(r.rgbaA[i]) / 255.f;
+  return true;
+}
+
+bool Textures::ReadPixels(TextureHandle h, std::uint8_t* out) {
+  Registry& r = R();
+  Entry* e = Get(h);
+  if (!e || !out) return false;
+  const std::size_t n = static_cast<std::size_t>(e->width) * static_cast<std::size_t>(e->height);
+  if (!ReadRgba(*e, r.rgbaA)) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i * 3 + 0] = r.rgbaA[i * 4 + 0];
+    out[i * 3 + 1] = r.rgbaA[i * 4 + 1];
+    out[i * 3 + 2] = r.rgbaA[i * 4 + 2];
+  }
+  return true;
+}
+
+bool Textures::GetPixelsRGBA8(TextureHandle h, std::vector<std::uint8_t>& out) {
+  Entry* e = Get(h);
+  return e && ReadRgba(*e, out);
+}
+
+bool Textures::ReadInto(TextureHandle source, TextureHandle destination) {
+  Registry& r = R();
+  if (source == kNoTexture) source = r.scene;
+  Entry* s = Get(source);
+  Entry* d = Get(destination);
+  if (!s || !d || d->target) {
+    Debug::LogError(Format("Reading texture {0} into texture {1} failed: {2}", source, destination,
+                           !s || !d ? "not a live texture" : "the destination must be a memory texture"));
+    return false;
+  }
+  if (s->width != d->width || s->height != d->height) {
+    Debug::LogError(Format("Reading a {0} x {1} texture into a {2} x {3} texture failed: the sizes must match "
+                           "(Blit scales)",
+                           s->width, s->height, d->width, d->height));
+    return false;
+  }
+  if (!s->target && s->format == TextureFormat::RGBAFloat32 && d->format == TextureFormat::RGBAFloat32) {
+    std::lock_guard<std::mutex> g(d->lock);
+    d->floats = s->floats;
+    d->gpuDirty = true;
+    return true;
+  }
+  if (!ReadRgba(*s, r.rgbaA)) return false;
+  std::lock_guard<std::mutex> g(d->lock);
+  RgbaToMemory(r.rgbaA.data(), *d);
+  return true;
+}
+
+bool Textures::SetPixels(TextureHandle h, const void* data) {
+  Entry* e = Get(h);
+  if (!e || e->target || !data) {
+    Debug::LogError(Format("SetPixels on texture {0} failed: {1}", h,
+                           !e ? "not a live texture" : (data ? "a render texture has no memory pixels" : "no data")));
+    return false;
+  }
+  std::lock_guard<std::mutex> g(e->lock);
+  if (e->format == TextureFormat::RGBAFloat32) std::memcpy(e->floats.data(), data, e->floats.size() * sizeof(float));
+  else std::memcpy(e->bytes.data(), data, e->bytes.size());
+  e->gpuDirty = true;
+  return true;
+}
+
+bool Textures::SetPixelsRGBA8(TextureHandle h, const std::uint8_t* rgba, int w, int hgt) {
+  Entry* e = Get(h);
+  if (!e || e->target || e->format != TextureFormat::RGBA8 || !rgba || !ValidSize(w, hgt, "A texture")) return false;
+  if (e->width != w || e->height != hgt) {
+    std::lock_guard<std::mutex> reg(R().lock);  // Width and Height are read under the list's lock
+    std::lock_guard<std::mutex> g(e->lock);
+    ReleaseGpu(*e);
+    e->width = w;
+    e->height = hgt;
+    e->bytes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(hgt) * 4);
+  }
+  std::lock_guard<std::mutex> g(e->lock);
+  std::memcpy(e->bytes.data(), rgba, e->bytes.size());
+  e->gpuDirty = true;
+  return true;
+}
+
+bool Textures::CopyPixels(TextureHandle h, void* destination, std::size_t bytes) {
+  Registry& r = R();
+  std::unique_lock<std::mutex> reg(r.lock);
+  if (h <= 0 || static_cast<std::size_t>(h) > r.entries.size()) return false;
+  Entry* e = r.entries[static_cast<std::size_t>(h) - 1].get();
+  if (!e || e->target || !destination) return false;
+  std::lock_guard<std::mutex> g(e->lock);
+  reg.unlock();  // the entry's lock keeps it alive: Destroy waits for it
+  const std::size_t need = e->format == TextureFormat::RGBAFloat32 ? e->floats.size() * sizeof(float) : e->bytes.size();
+  if (bytes < need) return false;
+  if (e->format == TextureFormat::RGBAFloat32) std::memcpy(destination, e->floats.data(), need);
+  else std::memcpy(destination, e->bytes.data(), need);
+  return true;
+}
+
+TextureHandle Textures::GetTemporary(int w, int h) {
+  Registry& r = R();
+  for (TemporarySlot& t : r.temporaries)
+    if (!t.inUse && t.width == w && t.height == h) {
+      t.inUse = true;
+      return t.handle;
+    }
+  TextureHandle handle = CreateRenderTexture(w, h);
+  if (handle == kNoTexture) return kNoTexture;
+  r.temporaries.push_back({handle, w, h, true});
+  return handle;
+}
+
+void Textures::ReleaseTemporary(TextureHandle h) {
+  for (TemporarySlot& t : R().temporaries)
+    if (t.handle == h) t.inUse = false;
+}
+
+}  // namespace juggle

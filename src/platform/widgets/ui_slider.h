@@ -1,0 +1,47 @@
+#pragma once
+// A slider: a value from 0 to 1 set by pressing and dragging along its track. The foreground sprite shows
+// the value as its fill amount and the thumb moves to the value's place. Every change of the value (a drag or
+// SetValue) raises onValueChanged and calls valueChangedHandler with the new value.
+#include <cstdint>
+#include <functional>
+
+#include "platform/engine/event.h"
+#include "platform/widgets/ui_interactive.h"
+#include "platform/widgets/ui_sprite.h"
+
+namespace juggle {
+
+class UISlider : public UIInteractive {
+ public:
+  enum class Direction : std::uint8_t { Horizontal, Vertical };
+
+  Ref<UISprite> background;  // the track: hit area and length; default: the sprite on this object
+  Ref<UISprite> foreground;  // filled up to the value (its fill is set to match the direction)
+  Ref<Transform> thumb;      // moved along the track (local position in this object's units)
+  Direction direction = Direction::Horizontal;
+  int numberOfSteps = 0;  // 0 or 1: continuous; n >= 2: n evenly spaced values from 0 to 1
+  Vec2 size{400, 40};     // track size in local units when there is no background sprite
+
+  Event<float> onValueChanged;
+  std::function<void(float)> valueChangedHandler;
+
+  float value() const { return m_Value; }
+  // Clamps (and snaps to the steps), and raises the change when the value differs.
+  void SetValue(float value);
+
+  bool HitTest(Vec2 screenPx) const override;
+  const UIWidget* HitWidget() const override;
+  void OnPointerDown(Vec2 screenPx) override;
+  void OnPointerDrag(Vec2 screenPx) override;
+
+  void Awake() override;
+
+ private:
+  Rect TrackRect() const;  // local units of this object
+  float ValueAt(Vec2 screenPx) const;
+  void UpdateVisuals();
+
+  float m_Value = 0;
+};
+
+}  // namespace juggle

@@ -1,0 +1,70 @@
+#pragma once
+// The simulated player's feet: two feet standing on a ground line that walk under the falling ball and rise to
+// meet it, alternating feet so kicks build combos, and placing the kicking foot slightly off the ball's centre so
+// the bounce steers the ball back towards the middle of the view.
+//
+// Everything is in world units (the view spans y -1..1). The brain only decides where the feet are; the plug-in
+// turns the feet into detector boxes.
+#include <array>
+#include <cstdint>
+
+#include "platform/engine/math.h"
+
+namespace juggle {
+
+struct BallView {
+  Vec2 position;
+  Vec2 velocity;
+  float radius = 0.1f;
+  bool bomb = false;
+};
+
+class AutoplayBrain {
+ public:
+  struct Config {
+    float groundY = -0.55f;      // centre height of a resting foot
+    float footHalfWidth = 0.11f; // half size of a foot's collider
+    float footHalfHeight = 0.07f;
+    float minX = -0.5f, maxX = 0.5f;  // where foot centres may go
+    float gravity = 10.f;        // downward acceleration of the balls
+    float walkSpeed = 5.f;       // fastest sideways foot speed
+    float kickSpeed = 2.6f;      // upward foot speed of a kick
+    float kickLift = 0.22f;      // highest a kick lifts the foot
+    float kickLead = 0.10f;      // the kick starts this long before the expected contact
+    float steer = 0.35f;         // off-centre placement per unit of the ball's distance from the middle
+    float footGap = 0.30f;       // centre distance kept between the two feet
+  };
+
+  AutoplayBrain() = default;
+  explicit AutoplayBrain(const Config& c) : m_Config(c) { Reset(); }
+  void Reset();
+  const Config& config() const { return m_Config; }
+
+  // Advances the feet by dt seconds, deciding from the balls as seen now (already delayed by the caller when a
+  // reaction time is simulated). Balls beyond 8 are ignored.
+  void Step(float dt, const BallView* balls, int count);
+
+  // Foot centres: 0 is the left foot, 1 the right one.
+  Vec2 Foot(int i) const { return m_Feet[static_cast<std::size_t>(i)].position; }
+  Vec2 FootVelocity(int i) const { return m_Feet[static_cast<std::size_t>(i)].velocity; }
+  int NextFoot() const { return m_NextFoot; }
+  int Kicks() const { return m_KicksStarted; }
+
+ private:
+  struct Foot {
+    Vec2 position, velocity;
+    float kickTime = -1;  // seconds into the current kick (<0: standing)
+  };
+  // Time until a ball reaches height y while falling (negative when it never does).
+  float TimeToHeight(const BallView& b, float y) const;
+  float LandingX(const BallView& b, float t) const;
+  int PickBall(const BallView* balls, int count, float& tContact) const;
+
+  Config m_Config;
+  std::array<Foot, 2> m_Feet{};
+  int m_NextFoot = 0;
+  int m_KicksStarted = 0;
+  bool m_WasRising = true;
+};
+
+}  // namespace juggle

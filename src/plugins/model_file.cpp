@@ -1,0 +1,162 @@
+#include "plugins/model_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+
+namespace juggle {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return !in.bad();
+}
+
+template <typename F>
+void ForEachLine(std::string_view content, F&& f) {
+  std::size_t at = 0, lineNo = 0;
+  while (at < content.size()) {
+    std::size_t end = content.find('\n', at);
+    if (end == std::string_view::npos) end = content.size();
+    f(content.substr(at, end - at), ++lineNo);
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
+bool ModelFile::Load(const std::string& path, ModelFile& out) {
+  std::string content;
+  if (!ReadFile(path, content)) {
+    Debug::LogError(
+        Format("The vision model file '{0}' could not be read: check that it exists (the game copies "
+               "it to its data folder at start-up)",
+               path));
+    return false;
+  }
+  out = Parse(content, path);
+  return true;
+}
+
+ModelFile ModelFile::Parse(std::string_view content, std::string_view origin) {
+  ModelFile file;
+  file.m_Origin = std::string(origin);
+  ForEachLine(content, [&](std::string_view line, std::size_t lineNo) {
+    if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    line = Trim(line);
+    if (line.empty()) return;
+    const std::size_t eq = line.find('=');
+    const std::string_view key = eq == std::string_view::npos ? std::string_view() : Trim(line.substr(0, eq));
+    if (key.empty()) {
+      Debug::LogWarning(Format("{0}, line {1}: expected 'key = value'; the line was skipped", origin,
+                               static_cast<int>(lineNo)));
+      return;
+    }
+    const std::string value(Trim(line.substr(eq + 1)));
+    for (auto& e : file.m_Entries)
+      if (e.first == key) {
+        e.second = value;
+        return;
+      }
+    file.m_Entries.emplace_back(std::string(key), value);
+  });
+  return file;
+}
+
+const std::string* ModelFile::Find(std::string_view key) const {
+  for (const auto& e : m_Entries)
+    if (e.first == key) return &e.second;
+  return nullptr;
+}
+
+bool ModelFile::Has(std::string_view key) const { return Find(key) != nullptr; }
+
+std::string ModelFile::Text(std::string_view key, std::string_view fallback) const {
+  const std::string* v = Find(key);
+  return v ? *v : std::string(fallback);
+}
+
+double ModelFile::Number(std::string_view key, double fallback) const {
+  const std::string* v = Find(key);
+  if (!v) return fallback;
+  double d = 0;
+  const auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), d);
+  if (v->empty() || ec != std::errc() || ptr != v->data() + v->size() || !std::isfinite(d)) {
+    Debug::LogWarning(
+        Format("{0}: '{1}' should be a number but is '{2}'; {3} is used", m_Origin, key, *v, fallback));
+    return fallback;
+  }
+  return d;
+}
+
+int ModelFile::Integer(std::string_view key, int fallback) const {
+  const std::string* v = Find(key);
+  if (!v) return fallback;
+  int i = 0;
+  const auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), i);
+  if (v->empty() || ec != std::errc() || ptr != v->data() + v->size()) {
+    Debug::LogWarning(
+        Format("{0}: '{1}' should be a whole number but is '{2}'; {3} is used", m_Origin, key, *v, fallback));
+    return fallback;
+  }
+  return i;
+}
+
+bool ModelFile::Flag(std::string_view key, bool fallback) const {
+  const std::string* v = Find(key);
+  if (!v) return fallback;
+  std::string s = *v;
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (s == "1" || s == "true" || s == "yes" || s == "on") return true;
+  if (s == "0" || s == "false" || s == "no" || s == "off") return false;
+  Debug::LogWarning(
+      Format("{0}: '{1}' should be 0 or 1 but is '{2}'; {3} is used", m_Origin, key, *v, fallback ? 1 : 0));
+  return fallback;
+}
+
+void ModelFile::WarnUnknown(std::initializer_list<std::string_view> known) const {
+  for (const auto& e : m_Entries)
+    if (std::find(known.begin(), known.end(), e.first) == known.end())
+      Debug::LogWarning(Format("{0}: unknown key '{1}' was ignored (check its spelling)", m_Origin, e.first));
+}
+
+std::vector<std::string> ParseLabels(std::string_view content) {
+  std::vector<std::string> out;
+  ForEachLine(content, [&](std::string_view line, std::size_t) {
+    line = Trim(line);
+    if (!line.empty() && line.front() != '#') out.emplace_back(line);
+  });
+  return out;
+}
+
+bool LoadLabels(const std::string& path, std::vector<std::string>& out) {
+  std::string content;
+  if (!ReadFile(path, content)) {
+    Debug::LogError(
+        Format("The vision label file '{0}' could not be read: check that it exists (the game copies "
+               "it to its data folder at start-up)",
+               path));
+    return false;
+  }
+  out = ParseLabels(content);
+  return true;
+}
+
+}  // namespace juggle

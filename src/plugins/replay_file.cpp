@@ -1,0 +1,76 @@
+#include "plugins/replay_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/format.h"
+
+namespace juggle {
+
+bool ReplayFile::Load(const std::string& path, std::vector<ReplayLine>& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = Format("the replay file '{0}' could not be opened: check the path", path);
+    return false;
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) {
+    error = Format("the replay file '{0}' could not be read", path);
+    return false;
+  }
+  return Parse(content.str(), path, out, error);
+}
+
+bool ReplayFile::Parse(std::string_view content, std::string_view origin, std::vector<ReplayLine>& out,
+                       std::string& error) {
+  out.clear();
+  std::size_t lineNo = 0;
+  std::size_t at = 0;
+  while (at < content.size()) {
+    std::size_t end = content.find('\n', at);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(at, end - at);
+    at = end + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.front() == '#') continue;
+    ReplayLine r;
+    if (!line.empty() && line.front() == '@') {
+      const std::size_t space = line.find(' ');
+      const std::string_view stamp =
+          line.substr(1, space == std::string_view::npos ? line.size() - 1 : space - 1);
+      double t = 0;
+      const auto [ptr, ec] = std::from_chars(stamp.data(), stamp.data() + stamp.size(), t);
+      if (stamp.empty() || ec != std::errc() || ptr != stamp.data() + stamp.size() || !std::isfinite(t)) {
+        error = Format(
+            "{0}, line {1}: a line starting with '@' needs a time in seconds and a space before the "
+            "result text (write '@1.25 {{...}}')",
+            origin, static_cast<int>(lineNo));
+        return false;
+      }
+      r.time = t;
+      if (space != std::string_view::npos) r.text = std::string(line.substr(space + 1));
+    } else {
+      r.text = std::string(line);
+    }
+    out.push_back(std::move(r));
+  }
+  return true;
+}
+
+void ReplayFile::FormatLine(double time, std::string_view text, std::string& out) {
+  char stamp[40];
+  const int n = std::snprintf(stamp, sizeof(stamp), "@%.3f ", std::isfinite(time) ? time : 0.0);
+  out.assign(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
+  const std::size_t start = out.size();
+  out.append(text);
+  for (std::size_t i = start; i < out.size(); ++i)
+    if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+  out.push_back('\n');
+}
+
+}  // namespace juggle

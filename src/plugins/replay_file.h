@@ -1,0 +1,47 @@
+#pragma once
+// The file of vision results that the recorder writes and the replay back end reads: plain text, one result
+// per line, in the order the game received them.
+//
+//   # comment lines start with '#'
+//   @12.345
+//   {"Recog":[{"Category":"Footwear","ModelName":"Footwear","x":20,"y":100,"w":50,"h":80,"score":0.9}]}
+//   @12.362
+//   {"Recog":[]}
+//
+// - A line is one result text, taken as it stands; an empty line is an empty result (no detection).
+// - A line may start with a time-stamp: '@', the game time in seconds when the result arrived, then one space
+//   and the text (nothing after the time: an empty result). The replay back end reads the time-stamp but
+//   answers one line per frame sent, whatever the times say.
+// - Lines that start with '#' are comments. A result text that itself starts with '#' or '@' needs a
+//   time-stamp in front (the recorder always writes one).
+// - A line break inside a result text is written as a space (in JSON both are white space). A '\r' before the
+//   line end is dropped, so files edited on other systems read the same.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace juggle {
+
+struct ReplayLine {
+  std::optional<double> time;  // seconds; absent without a time-stamp
+  std::string text;
+};
+
+class ReplayFile {
+ public:
+  // Reads a whole file. False, with `error` saying what is wrong (and on which line), when the file cannot be
+  // read or a line is malformed.
+  static bool Load(const std::string& path, std::vector<ReplayLine>& out, std::string& error);
+  // Parses text as a file's content; `origin` names it in errors.
+  static bool Parse(std::string_view content, std::string_view origin, std::vector<ReplayLine>& out,
+                    std::string& error);
+  // One line, as the recorder writes it, with its '\n'. Writes into `out` (reusing its capacity).
+  static void FormatLine(double time, std::string_view text, std::string& out);
+  // The first line of a recorded file.
+  static constexpr std::string_view kHeader =
+      "# vision results, one per line: '@<game time in seconds> <result text>' (replay with --vision "
+      "replay:FILE)\n";
+};
+
+}  // namespace juggle

@@ -1,0 +1,48 @@
+#pragma once
+// Writes every result text the game receives to a file in the replay format (replay_file.h), one line each,
+// with the game time it arrived at, so that any run can be replayed with --vision replay:FILE.
+//
+//   ResultRecorder recorder;
+//   if (recorder.Open("run.replay")) recorder.Attach();   // listens to NativeManager::onJsonData()
+//
+// Lines are written through a buffer reserved at Open and flushed one by one, so a run that stops abruptly
+// keeps what it received. Main thread.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace juggle {
+
+class ResultRecorder {
+ public:
+  ResultRecorder() = default;
+  ~ResultRecorder();
+  ResultRecorder(const ResultRecorder&) = delete;
+  ResultRecorder& operator=(const ResultRecorder&) = delete;
+
+  // Creates (or replaces) the file and writes its header line. False, with an error line, when it cannot.
+  bool Open(const std::string& path);
+  void Close();
+  bool isOpen() const { return m_File != nullptr; }
+
+  // Records every result from now on / no longer.
+  void Attach();
+  void Detach();
+
+  // Writes one result received at `time` (game seconds). A failed write is logged once and closes the file.
+  void Record(double time, std::string_view text);
+  // Writes one result received now.
+  void OnJsonData(const std::string& text);
+
+  std::uint64_t count() const { return m_Count; }
+
+ private:
+  std::FILE* m_File = nullptr;
+  std::string m_Path;
+  std::string m_Line;
+  std::uint64_t m_Count = 0;
+  bool m_Attached = false;
+};
+
+}  // namespace juggle

@@ -1,0 +1,122 @@
+#include "plugins/vision_backends.h"
+
+#include <memory>
+#include <mutex>
+
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+#include "plugins/null_vision.h"
+#include "plugins/replay_file.h"
+#include "plugins/replay_vision.h"
+#include "vision/aos_manager.h"
+
+namespace juggle {
+namespace {
+
+struct Backend {
+  std::string name, usage, description;
+  VisionBackends::Maker make;
+};
+
+PluginFactory MakeNull(std::string_view argument) {
+  if (!argument.empty())
+    Debug::LogWarning(Format("The vision back end 'null' takes no argument; ':{0}' was ignored", argument));
+  return [] { return std::make_unique<NullVision>(); };
+}
+
+PluginFactory MakeReplay(std::string_view argument) {
+  if (argument.empty()) {
+    Debug::LogError("The vision back end 'replay' needs a file: write --vision replay:FILE");
+    return {};
+  }
+  auto lines = std::make_shared<std::vector<ReplayLine>>();
+  std::string error;
+  if (!ReplayFile::Load(std::string(argument), *lines, error)) {
+    Debug::LogError(Format("The vision back end 'replay' cannot start: {0}", error));
+    return {};
+  }
+  Debug::Log(Format("Replaying {0} vision results from '{1}'", static_cast<int>(lines->size()), argument));
+  std::shared_ptr<const std::vector<ReplayLine>> shared = std::move(lines);
+  return [shared] { return std::make_unique<ReplayVision>(shared); };
+}
+
+struct State {
+  std::mutex mutex;
+  std::vector<Backend> backends;
+  std::string selected;
+  State() {
+    // The back ends built into the game; others add themselves with VisionBackends::Add.
+    backends.push_back({"null", "null", "an empty result for every frame", MakeNull});
+    backends.push_back({"replay", "replay:FILE",
+                        "the results recorded in FILE (--record-vision), one per frame", MakeReplay});
+  }
+};
+
+State& Registry() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+bool VisionBackends::Select(std::string_view spec) {
+  const std::size_t colon = spec.find(':');
+  const std::string_view name = spec.substr(0, colon);
+  const std::string_view argument =
+      colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1);
+  Maker make;
+  {
+    State& s = Registry();
+    std::lock_guard lock(s.mutex);
+    for (const Backend& b : s.backends)
+      if (b.name == name) make = b.make;
+  }
+  if (!make) {
+    std::string known;
+    for (const std::string& d : Describe()) known += "\n  " + d;
+    Debug::LogError(Format("Unknown vision back end '{0}'; choose one of:{1}", name, known));
+    return false;
+  }
+  PluginFactory factory = make(argument);
+  if (!factory) return false;
+  PluginRegistry::Register(AOSManager::kPluginClassName, std::move(factory));
+  State& s = Registry();
+  std::lock_guard lock(s.mutex);
+  s.selected = std::string(spec);
+  return true;
+}
+
+std::string VisionBackends::Selected() {
+  State& s = Registry();
+  std::lock_guard lock(s.mutex);
+  return s.selected;
+}
+
+void VisionBackends::Add(std::string name, std::string usage, std::string description, Maker make) {
+  State& s = Registry();
+  std::lock_guard lock(s.mutex);
+  for (Backend& b : s.backends)
+    if (b.name == name) {
+      b = {std::move(name), std::move(usage), std::move(description), std::move(make)};
+      return;
+    }
+  s.backends.push_back({std::move(name), std::move(usage), std::move(description), std::move(make)});
+}
+
+std::vector<std::string> VisionBackends::Describe() {
+  State& s = Registry();
+  std::lock_guard lock(s.mutex);
+  std::vector<std::string> out;
+  for (const Backend& b : s.backends) out.push_back(b.usage + " - " + b.description);
+  return out;
+}
+
+bool VisionBackends::Has(std::string_view name) {
+  State& s = Registry();
+  std::lock_guard lock(s.mutex);
+  for (const Backend& b : s.backends)
+    if (b.name == name) return true;
+  return false;
+}
+
+}  // namespace juggle

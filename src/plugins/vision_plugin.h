@@ -1,0 +1,52 @@
+#pragma once
+// Base of the vision back ends behind the plug-in class "com.tavlin.nativevision.VeldoPluginMainClass".
+// It reads the contract's calls ("SetContext", "InitVision", "Detection", "Classification",
+// "DetectToClassify", "StopVision"), checks their arguments and hands them to the back end; the back end
+// answers every frame exactly once with Answer, from any thread.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/comm_enum.h"
+#include "platform/bridge/plugin.h"
+
+namespace juggle {
+
+class VisionPlugin : public Plugin {
+ public:
+  // Where the answers go: the bridge object's result method.
+  static constexpr std::string_view kResultObject = "AOSManager";
+  static constexpr std::string_view kResultMethod = "SetJsonData";
+
+  struct InitParams {
+    CommEnum::VisionMode mode = CommEnum::VisionMode::INVALID;
+    bool floatTexture = false;
+    std::string dataPath;  // the file names below are relative to it
+    std::string deModel, deLabel, clModel, clLabel;
+    std::optional<std::string> findCategory, findTarget;  // null when absent
+  };
+
+  bool Call(std::string_view method, std::span<const PluginArg> args) final;
+
+  // Sends one result text to the game: an empty text means the frame gave no result. Any thread.
+  static void Answer(std::string text);
+
+  bool initialised() const { return m_Initialised; }
+  const InitParams& initParams() const { return m_Init; }
+  const PluginObject& activity() const { return m_Activity; }
+
+ protected:
+  virtual void OnSetContext(const PluginObject& /*activity*/) {}
+  virtual void OnInitVision(const InitParams& /*params*/) {}
+  // One frame, sent in `mode` with the texture's handle. Must lead to exactly one Answer (now or later).
+  virtual void OnFrame(CommEnum::VisionMode mode, std::int32_t texture) = 0;
+  virtual void OnStopVision() {}
+
+ private:
+  PluginObject m_Activity;
+  InitParams m_Init;
+  bool m_Initialised = false;
+};
+
+}  // namespace juggle

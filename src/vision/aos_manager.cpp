@@ -1,0 +1,162 @@
+#include "vision/aos_manager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "platform/bridge/host_activity.h"
+#include "platform/bridge/plugin_registry.h"
+#include "platform/engine/debug_log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/format.h"
+#include "vision/native_manager.h"
+#include "vision/vision_errors.h"
+
+namespace juggle {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadAll(const fs::path& path, std::vector<char>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Writes next to the target and renames, so that a failed write leaves the earlier copy whole.
+bool WriteAll(const fs::path& path, const std::vector<char>& bytes, std::string& why) {
+  const fs::path tmp = path.string() + ".part";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      why = "cannot create the file";
+      return false;
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      why = "the write failed (disk full?)";
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    why = ec.message();
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void AOSManager::Init() {
+  // The plug-in answers through a message to this object's "SetJsonData".
+  RegisterMethod("SetJsonData", [this](const std::string& text) { SetJsonData(text); });
+
+  // The desktop's plug-in bridge stands where the phone's Java bridge stands, so the plug-in is created here
+  // as it is there.
+  RegisterHostClasses();
+  mainClass = PluginRegistry::Create(kPlayerClassName);
+  if (mainClass) activityContext = mainClass.GetStatic<PluginObject>("currentActivity");
+  nativeVisionInstance = PluginRegistry::Create(kPluginClassName);
+  if (nativeVisionInstance) nativeVisionInstance.Call("SetContext", {PluginArg(activityContext)});
+}
+
+void AOSManager::Start() { NativeInit(); }
+
+void AOSManager::NativeInit() {
+  // The files are read at once, so each request is complete as soon as it is made.
+  const std::string dataDir = Application::persistentDataPath();
+  const fs::path source = Application::streamingAssetsPath();
+  toPath = dataDir + "/";
+  bool copied = !dataDir.empty();
+  if (!copied) {
+    Debug::LogError(
+        "The vision model files were not copied: the game has no persistent data folder (give one with "
+        "--data-dir); the plug-in reads them from the shipped data folder instead");
+    toPath = source.string() + "/";
+  } else {
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec)
+      Debug::LogError(Format("The data folder '{0}' could not be created ({1}): check its permissions",
+                             dataDir, ec.message()));
+    std::vector<char> bytes;
+    std::string why;
+    for (std::string_view name : kModelFiles) {
+      const fs::path from = source / name;
+      if (!ReadAll(from, bytes)) {
+        // An earlier copy, if there is one, is kept rather than replaced with nothing.
+        Debug::LogError(
+            Format("The vision file '{0}' could not be read: check that the game's data folder holds "
+                   "it (reinstall the game if it is missing)",
+                   from.string()));
+        continue;
+      }
+      const fs::path to = fs::path(toPath) / name;
+      if (!WriteAll(to, bytes, why))
+        Debug::LogError(
+            Format("The vision file '{0}' could not be written ({1}): check the data folder's "
+                   "permissions and free space",
+                   to.string(), why));
+    }
+  }
+
+  const CommEnum::VisionMode mode =
+      NativeManager::cameraHooks.mode ? NativeManager::cameraHooks.mode() : CommEnum::VisionMode::INVALID;
+  if (nativeVisionInstance)
+    nativeVisionInstance.Call(
+        "InitVision", {PluginArg(static_cast<std::int32_t>(mode)), PluginArg(true), PluginArg(toPath),
+                       PluginArg("de_model.tflite"), PluginArg("de_label.txt"), PluginArg(""), PluginArg(""),
+                       PluginArg(nullptr), PluginArg(nullptr)});
+  m_Initialised = true;
+}
+
+void AOSManager::InitVision(int nVisionMode, bool float_texture, std::string_view data_path,
+                            std::string_view de_model, std::string_view de_label, std::string_view cl_model,
+                            std::string_view cl_label, std::optional<std::string_view> find_category,
+                            std::optional<std::string_view> find_target) {
+  if (!nativeVisionInstance) return;
+  nativeVisionInstance.Call(
+      "InitVision", {PluginArg(static_cast<std::int32_t>(nVisionMode)), PluginArg(float_texture),
+                     PluginArg(data_path), PluginArg(de_model), PluginArg(de_label), PluginArg(cl_model),
+                     PluginArg(cl_label), PluginArg(find_category), PluginArg(find_target)});
+}
+
+void AOSManager::SendFrame(std::string_view method, TextureHandle tex) {
+  timer.StartTimer();
+  if (!nativeVisionInstance) return;
+  // An int argument: the call allocates nothing.
+  const PluginArg arg(static_cast<std::int32_t>(tex));
+  nativeVisionInstance.Call(method, std::span<const PluginArg>(&arg, 1));
+}
+
+void AOSManager::Detect(TextureHandle tex) { SendFrame("Detection", tex); }
+void AOSManager::Classify(TextureHandle tex) { SendFrame("Classification", tex); }
+void AOSManager::DetectToClassify(TextureHandle tex) { SendFrame("DetectToClassify", tex); }
+
+void AOSManager::StopVision() {
+  timer.Reset();
+  if (nativeVisionInstance) nativeVisionInstance.Call("StopVision");
+}
+
+void AOSManager::SetJsonData(const std::string& str) {
+  NativeManager::onJsonData().Invoke(str);
+  if (NativeManager::cameraHooks.setReadyToSend) NativeManager::cameraHooks.setReadyToSend(true);
+  timer.EndTimer();
+}
+
+float AOSManager::GetScaleFactor() {
+  throw NotImplementedError("AOSManager.GetScaleFactor is not implemented on this platform");
+}
+
+float AOSManager::GetStatusBarPointHeight() {
+  throw NotImplementedError("AOSManager.GetStatusBarPointHeight is not implemented on this platform");
+}
+
+}  // namespace juggle

@@ -1,0 +1,75 @@
+#pragma once
+// The bridge to the vision plug-in. It creates the plug-in object from its class name, copies the model and
+// label files from the game's shipped data folder to the persistent data folder at its first frame, starts
+// the plug-in, hands it frames and receives its results.
+//
+// The plug-in's contract: an object of kPluginClassName made with no arguments, whose void methods are
+//   "SetContext"(activity object)            once, right after the object is made;
+//   "InitVision"(int mode, boolean float texture, String data folder, String detection model,
+//                String detection labels, String classification model, String classification labels,
+//                String category filter or null, String target or null)     once the files are copied;
+//   "Detection"(int texture), "Classification"(int texture), "DetectToClassify"(int texture)   per frame;
+//   "StopVision"()                           when StopVision is called.
+// It answers every frame exactly once, with a JSON text (or an empty text for no result), by a message to the
+// method "SetJsonData" of the object "AOSManager" (the name this object gets). The message is delivered on
+// the main thread. Frames may come before "InitVision"; the plug-in answers them too.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "foundation/global_singleton.h"
+#include "platform/bridge/plugin.h"
+#include "vision/native_vision.h"
+#include "vision/timer.h"
+
+namespace juggle {
+
+class AOSManager : public GlobalSingleton<AOSManager>, public INativeVision {
+ public:
+  static constexpr std::string_view kPluginClassName = "com.tavlin.nativevision.VeldoPluginMainClass";
+  // The files the plug-in reads, in the order they are copied.
+  static constexpr std::array<std::string_view, 4> kModelFiles = {"de_model.tflite", "de_label.txt",
+                                                                  "cl_model.tflite", "cl_label.txt"};
+
+  // The persistent data folder followed by "/"; set by the start-up copy.
+  std::string toPath;
+  // The activity the plug-in receives through "SetContext", read from the player class.
+  PluginObject activityContext;
+  PluginObject mainClass;
+  // The plug-in object; null when its class could not be created (every plug-in call is then skipped).
+  PluginObject nativeVisionInstance;
+  Timer timer;
+
+  void InitVision(int nVisionMode, bool float_texture, std::string_view data_path, std::string_view de_model,
+                  std::string_view de_label, std::string_view cl_model, std::string_view cl_label,
+                  std::optional<std::string_view> find_category,
+                  std::optional<std::string_view> find_target) override;
+  void StopVision() override;
+  void Classify(TextureHandle tex) override;
+  void Detect(TextureHandle tex) override;
+  void DetectToClassify(TextureHandle tex) override;
+  void SetJsonData(const std::string& str) override;
+  float GetCPUUsage() override { return 0; }
+  float GetAvgTime() override { return timer.GetAvgTime(); }
+  // Not implemented: throws NotImplementedError. No part of the game calls them.
+  float GetScaleFactor() override;
+  float GetStatusBarPointHeight() override;
+  void SetWeight(float /*weight*/) override {}
+  float GetWeight() override { return 1; }
+
+  // Whether the start-up copy has run and "InitVision" was sent.
+  bool visionInitialised() const { return m_Initialised; }
+
+ protected:
+  void Init() override;
+  void Start() override;
+
+ private:
+  // The start-up copy of the model and label files, then "InitVision".
+  void NativeInit();
+  void SendFrame(std::string_view method, TextureHandle tex);
+
+  bool m_Initialised = false;
+};
+
+}  // namespace juggle

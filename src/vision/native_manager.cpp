@@ -1,0 +1,33 @@
+#include "vision/native_manager.h"
+
+#include "platform/engine/screen.h"
+#include "vision/aos_manager.h"
+#include "vision/vision_errors.h"
+
+namespace juggle {
+
+NativeManager::VisionCameraHooks NativeManager::cameraHooks;
+
+Event<const std::string&>& NativeManager::onJsonData() {
+  static Event<const std::string&> s_Event;
+  return s_Event;
+}
+
+void NativeManager::Init() {
+  if (AOSManager* bridge = AOSManager::Instance()) SetNativeInstance(bridge, bridge);
+  const int width = Screen::width();
+  if (width > 720) _ratio = 720.f / static_cast<float>(width);
+}
+
+void NativeManager::SetNativeInstance(INativeVision* native, Behaviour* owner) {
+  _native = native;
+  m_NativeOwner = Ref<Behaviour>(owner);
+  m_TrackOwner = owner != nullptr;
+}
+
+INativeVision* NativeManager::GetNativeInstance() {
+  if (!_native || (m_TrackOwner && !m_NativeOwner)) throw NullReferenceError("Native Instance is null");
+  return _native;
+}
+
+}  // namespace juggle

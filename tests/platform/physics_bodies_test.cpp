@@ -1,0 +1,222 @@
+// Bodies and shapes: kinematic drive, shapes that follow the world scale, forces, and when bodies exist.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics_fixture.h"
+#include "platform/engine/time.h"
+
+namespace juggle::physics_test {
+namespace {
+
+using PhysicsBodies = PhysicsTest;
+
+// A kinematic paddle moved by its transform pushes a resting ball along its motion.
+TEST_F(PhysicsBodies, KinematicPaddleMovedByTransformKicksTheBall) {
+  physics.SetGravity({0, 0});
+  GameObject& ball = Ball({0, 0});
+  GameObject& paddle = CreateGameObject("paddle");
+  paddle.SetTag("Detection");
+  paddle.transform().SetPosition({-1, 0, 0});
+  auto& body = paddle.AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+  paddle.AddComponent<BoxCollider2D>(Vec2{0.2f, 1.f});
+  Frames(1);
+
+  bool touched = FramesUntil(
+      [&] {
+        paddle.transform().Translate({0.05f, 0, 0});  // 3 units per second
+        return Log(ball).enters > 0;
+      },
+      60);
+  ASSERT_TRUE(touched);
+  EXPECT_NEAR(body.velocity().x, 3.f, 1e-3f) << "the paddle's body moves with its transform's motion";
+  EXPECT_EQ(Log(ball).lastEnter.gameObject, &paddle);
+  EXPECT_GT(Body(ball).velocity().x, 2.f);
+  EXPECT_NEAR(Body(ball).velocity().y, 0.f, 1e-3f);
+
+  // Left alone, the paddle stops where its transform is.
+  const Vec3 at = paddle.transform().position();
+  Frames(2);
+  EXPECT_EQ(body.velocity(), (Vec2{0, 0}));
+  EXPECT_NEAR(body.position().x, at.x, 1e-5f);
+  EXPECT_EQ(paddle.transform().position(), at);
+}
+
+// A jump of the transform is reached at most 2 units per step; the transform keeps the target.
+TEST_F(PhysicsBodies, KinematicDriveIsLimitedPerStep) {
+  GameObject& mark = CreateGameObject("mark");
+  auto& body = mark.AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+  mark.AddComponent<CircleCollider2D>(0.1f);
+  Frames(1);
+  mark.transform().SetPosition({10, 0, 0});
+  Frames(1);
+  EXPECT_NEAR(body.position().x, 2.f, 1e-4f);
+  EXPECT_EQ(mark.transform().position().x, 10.f);
+  Frames(4);
+  EXPECT_NEAR(body.position().x, 10.f, 1e-4f);
+  Frames(1);
+  EXPECT_EQ(body.velocity(), (Vec2{0, 0}));
+
+  // A kinematic body moved by its own velocity carries its object.
+  body.SetVelocity({0, 6});
+  Frames(10);
+  EXPECT_NEAR(mark.transform().position().y, 1.f, 1e-4f);
+  // MovePosition goes there in one step and stops.
+  body.SetVelocity({0, 0});
+  body.MovePosition({10, 3});
+  Frames(1);
+  EXPECT_NEAR(mark.transform().position().y, 3.f, 1e-4f);
+  EXPECT_EQ(body.velocity(), (Vec2{0, 0}));
+}
+
+// Shapes take their object's world scale, at creation and when it changes.
+TEST_F(PhysicsBodies, CircleRadiusFollowsTheWorldScale) {
+  struct Case {
+    float parentScale, localScale, radius, worldRadius;
+  } cases[] = {
+      {0.0015625f, 15000.f, 0.02f, 0.46875f},  // a ball under the UI root
+      {1.f, 0.5f, 1.f, 0.5f},
+      {2.f, 1.f, 0.25f, 0.5f},
+  };
+  physics.SetGravity({0, 0});
+  for (const Case& c : cases) {
+    GameObject& root = CreateGameObject("UI Root");
+    root.transform().SetLocalScale({c.parentScale, c.parentScale, c.parentScale});
+    GameObject& ball = Ball({0, 0}, c.radius, 0.f, &root.transform());
+    ball.transform().SetLocalScale({c.localScale, c.localScale, c.localScale});
+    Frames(1);
+    auto* col = ball.GetComponent<Collider2D>();
+    EXPECT_NEAR(col->bounds().width * 0.5f, c.worldRadius, 1e-5f) << c.parentScale << " x " << c.localScale;
+    // Halving the object's scale halves the world radius.
+    ball.transform().SetLocalScale(ball.transform().localScale() * 0.5f);
+    Frames(1);
+    EXPECT_NEAR(col->bounds().width * 0.5f, c.worldRadius * 0.5f, 1e-5f);
+    DestroyImmediate(&root);
+  }
+}
+
+// A resting ball that grows keeps its touch (no exit, no second enter) and stands on its new size.
+TEST_F(PhysicsBodies, ResizingKeepsTheTouch) {
+  Box({0, -0.5f}, {10, 1});
+  GameObject& ball = Ball({0, 0.3f});
+  Frames(60);
+  ASSERT_EQ(Log(ball).enters, 1);
+  ball.transform().SetLocalScale({2, 2, 2});
+  Frames(60);
+  EXPECT_EQ(Log(ball).enters, 1);
+  EXPECT_EQ(Log(ball).exits, 0);
+  EXPECT_NEAR(Body(ball).position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsBodies, ShapesAndTheirBounds) {
+  GameObject& box = CreateGameObject("box");
+  box.transform().SetPosition({1, 2, 0});
+  box.transform().SetLocalScale({1.5f, 2.f, 1.f});
+  box.AddComponent<BoxCollider2D>(Vec2{2, 1}).SetOffset({1, 0});
+  GameObject& capsule = CreateGameObject("capsule");
+  capsule.AddComponent<CapsuleCollider2D>(Vec2{1, 2}, CapsuleDirection2D::Vertical);
+  GameObject& lying = CreateGameObject("lying");
+  lying.AddComponent<CapsuleCollider2D>(Vec2{2, 1}, CapsuleDirection2D::Horizontal);
+  GameObject& edge = CreateGameObject("edge");
+  edge.AddComponent<EdgeCollider2D>(std::vector<Vec2>{{-1, 0}, {1, 0.5f}});
+  Frames(1);
+
+  auto expectRect = [](const Rect& r, Rect want) {
+    EXPECT_NEAR(r.x, want.x, 1e-4f);
+    EXPECT_NEAR(r.y, want.y, 1e-4f);
+    EXPECT_NEAR(r.width, want.width, 1e-4f);
+    EXPECT_NEAR(r.height, want.height, 1e-4f);
+  };
+  // The offset is scaled with the object: centre (1 + 1.5, 2), size (3, 2).
+  expectRect(box.GetComponent<Collider2D>()->bounds(), {1, 1, 3, 2});
+  expectRect(capsule.GetComponent<Collider2D>()->bounds(), {-0.5f, -1, 1, 2});
+  expectRect(lying.GetComponent<Collider2D>()->bounds(), {-1, -0.5f, 2, 1});
+  expectRect(edge.GetComponent<Collider2D>()->bounds(), {-1, 0, 2, 0.5f});
+
+  auto* cap = capsule.GetComponent<Collider2D>();
+  EXPECT_TRUE(cap->OverlapPoint({0, 0.9f}));
+  EXPECT_FALSE(cap->OverlapPoint({0.45f, 0.9f})) << "outside the rounded end";
+  EXPECT_TRUE(cap->OverlapPoint({0.45f, 0.f}));
+  EXPECT_FALSE(edge.GetComponent<Collider2D>()->OverlapPoint({0, 0.25f}));
+}
+
+TEST_F(PhysicsBodies, ForcesImpulsesAndMass) {
+  physics.SetGravity({0, 0});
+  GameObject& a = Ball({0, 0}, 2.f);
+  Body(a).AddForce({60, 0});  // before the body exists: applied in its first step
+  Frames(1);
+  EXPECT_NEAR(Body(a).mass(), 1.f, 1e-5f) << "the mass does not depend on the collider's size";
+  EXPECT_NEAR(Body(a).velocity().x, 1.f, 1e-4f);
+  Frames(1);
+  EXPECT_NEAR(Body(a).velocity().x, 1.f, 1e-4f) << "a force lasts one step";
+
+  Body(a).SetMass(2);
+  Body(a).AddForce({0, 2}, ForceMode2D::Impulse);
+  EXPECT_NEAR(Body(a).velocity().y, 1.f, 1e-4f) << "an impulse acts at once";
+
+  GameObject& b = Ball({10, 0}, 1.f);
+  b.GetComponent<Collider2D>()->SetDensity(2);
+  Body(b).SetUseAutoMass(true);
+  Frames(1);
+  EXPECT_NEAR(Body(b).mass(), 2 * 3.14159265f, 1e-3f);
+}
+
+TEST_F(PhysicsBodies, TimeScaleZeroFreezesThePhysics) {
+  GameObject& ball = Ball({0, 5});
+  Frames(2);
+  const Vec2 at = Body(ball).position();
+  const auto steps = physics.StepCount();
+  Time::SetTimeScale(0);
+  Frames(20);
+  EXPECT_EQ(physics.StepCount(), steps);
+  EXPECT_EQ(Body(ball).position(), at);
+  EXPECT_EQ(ball.transform().position().xy(), at);
+  Time::SetTimeScale(1);
+  Frames(1);
+  EXPECT_LT(Body(ball).position().y, at.y);
+}
+
+// Bodies come and go with their components and objects; colliders move onto a body added later.
+TEST_F(PhysicsBodies, BodiesFollowTheirComponents) {
+  GameObject& crate = CreateGameObject("crate");
+  crate.transform().SetPosition({0, 5, 0});
+  auto& col = crate.AddComponent<BoxCollider2D>();
+  Frames(3);
+  EXPECT_EQ(col.attachedRigidbody(), nullptr);
+  EXPECT_EQ(crate.transform().position().y, 5.f) << "a collider without a body is static";
+
+  auto& body = crate.AddComponent<Rigidbody2D>();
+  Frames(10);
+  EXPECT_EQ(col.attachedRigidbody(), &body);
+  EXPECT_LT(crate.transform().position().y, 5.f);
+  EXPECT_EQ(physics.BodyCount(), 1u);
+
+  // A disabled body takes its colliders out of the world; enabled again it goes on with its velocity.
+  const float vy = body.velocity().y;
+  body.SetEnabled(false);
+  EXPECT_EQ(physics.BodyCount(), 0u);
+  Frames(2);
+  EXPECT_FALSE(col.isSimulated());
+  body.SetEnabled(true);
+  Frames(1);
+  EXPECT_TRUE(col.isSimulated());
+  EXPECT_LT(body.velocity().y, vy);
+
+  // Deactivating the object removes everything; a child collider joins its parent's body.
+  GameObject& child = CreateGameObject("child", &crate.transform());
+  child.transform().SetLocalPosition({1, 0, 0});
+  child.AddComponent<CircleCollider2D>(0.25f);
+  Frames(1);
+  EXPECT_EQ(child.GetComponent<Collider2D>()->attachedRigidbody(), &body);
+  EXPECT_NEAR(child.GetComponent<Collider2D>()->bounds().center().x, 1.f, 1e-4f);
+  crate.SetActive(false);
+  EXPECT_EQ(physics.BodyCount(), 0u);
+  EXPECT_EQ(physics.ColliderCount(), 0u);
+  crate.SetActive(true);
+  Frames(1);
+  EXPECT_EQ(physics.BodyCount(), 1u);
+  EXPECT_EQ(physics.ColliderCount(), 2u);
+}
+
+}  // namespace
+}  // namespace juggle::physics_test

@@ -1,0 +1,151 @@
+// Contact and trigger hooks: when they run, what they see, and behaviours that change the world inside them.
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+#include "platform/engine/debug_log.h"
+
+namespace juggle::physics_test {
+namespace {
+
+using PhysicsContacts = PhysicsTest;
+
+// The enter hook runs after the step: the ball already bounces, and the contact faces the receiver.
+TEST_F(PhysicsContacts, EnterSeesThePostBounceVelocityAndFacingNormals) {
+  GameObject& floor = Box({0, -0.5f}, {10, 1});
+  GameObject& ball = Ball({0, 1}, 0.25f, 0.8f);
+  ASSERT_TRUE(FramesUntil([&] { return Log(ball).enters > 0; }));
+
+  const ContactLog& b = Log(ball);
+  EXPECT_EQ(b.enters, 1);
+  EXPECT_GT(b.velocityAtEnter.y, 0.f) << "the velocity read in the hook is the one after the bounce";
+  EXPECT_EQ(b.lastEnter.gameObject, &floor);
+  EXPECT_EQ(b.lastEnter.collider, floor.GetComponent<Collider2D>());
+  EXPECT_EQ(b.lastEnter.otherCollider, ball.GetComponent<Collider2D>());
+  EXPECT_EQ(b.lastEnter.rigidbody, nullptr);
+  EXPECT_EQ(b.lastEnter.otherRigidbody, &Body(ball));
+  EXPECT_GT(b.lastEnter.relativeVelocity.y, 3.f) << "floor minus ball, taken before the bounce";
+  ASSERT_GE(b.lastEnter.contactCount, 1);
+  const ContactPoint2D& c = b.lastEnter.GetContact(0);
+  EXPECT_NEAR(c.normal.x, 0.f, 1e-4f);
+  EXPECT_NEAR(c.normal.y, 1.f, 1e-4f);
+  EXPECT_NEAR(c.point.y, 0.f, 0.05f);
+  EXPECT_GT(c.normalImpulse, 0.f);
+
+  const ContactLog& f = Log(floor);
+  EXPECT_EQ(f.enters, 1);
+  EXPECT_EQ(f.lastEnter.gameObject, &ball);
+  EXPECT_EQ(f.lastEnter.rigidbody, &Body(ball));
+  ASSERT_GE(f.lastEnter.contactCount, 1);
+  EXPECT_NEAR(f.lastEnter.GetContact(0).normal.y, -1.f, 1e-4f);
+
+  LogCapture cap;
+  EXPECT_EQ(b.lastEnter.GetContact(5).normalImpulse, 0.f);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "out of range"), 1);
+}
+
+TEST_F(PhysicsContacts, EnterStayAndExitFollowTheTouch) {
+  GameObject& floor = Box({0, -0.5f}, {10, 1});
+  GameObject& ball = Ball({0, 0.5f});
+  ASSERT_TRUE(FramesUntil([&] { return Log(ball).enters > 0; }));
+  Frames(30);  // resting
+  EXPECT_EQ(Log(ball).enters, 1);
+  EXPECT_GE(Log(ball).stays, 2);
+  EXPECT_EQ(Log(ball).stays, Log(floor).stays);
+  EXPECT_EQ(Log(ball).lastStay.gameObject, &floor);
+  EXPECT_GE(Log(ball).lastStay.contactCount, 1);
+  EXPECT_EQ(Log(ball).exits, 0);
+  EXPECT_EQ(physics.TouchingPairCount(), 1u);
+
+  // Lifting the ball by its transform places the body there; the touch ends.
+  ball.transform().SetPosition({0, 5, 0});
+  Frames(1);
+  EXPECT_GT(Body(ball).position().y, 4.9f);
+  EXPECT_EQ(Log(ball).exits, 1);
+  EXPECT_EQ(Log(floor).exits, 1);
+  const int stays = Log(ball).stays;
+  Frames(5);
+  EXPECT_EQ(Log(ball).stays, stays);
+  EXPECT_EQ(physics.TouchingPairCount(), 0u);
+}
+
+// A ball falls through a trigger region thicker than its travel per step: one enter and one exit on both
+// sides, no collision hooks, and its fall is not slowed.
+TEST_F(PhysicsContacts, TriggerRegionReportsEnterAndExit) {
+  GameObject& region = Box({0, 0}, {4, 1}, true);
+  GameObject& ball = Ball({0, 2});
+  Collider2D* ballCollider = ball.GetComponent<Collider2D>();
+  ASSERT_TRUE(FramesUntil([&] { return Log(ball).triggerEnters > 0; }));
+  EXPECT_EQ(Log(ball).lastTrigger, region.GetComponent<Collider2D>());
+  EXPECT_EQ(Log(region).triggerEnters, 1);
+  EXPECT_EQ(Log(region).lastTrigger, ballCollider);
+  EXPECT_TRUE(FramesUntil([&] { return Log(ball).triggerExits > 0; }));
+  EXPECT_EQ(Log(region).triggerExits, 1);
+  EXPECT_EQ(Log(ball).triggerEnters, 1);
+  EXPECT_EQ(Log(ball).enters + Log(ball).stays + Log(region).enters, 0);
+  EXPECT_LT(Body(ball).position().y, -0.75f);
+  EXPECT_LT(Body(ball).velocity().y, -5.f);
+}
+
+// What a hook may do to the world: the world is not inside its step, nothing breaks, and hooks of objects
+// that were switched off meanwhile do not run.
+TEST_F(PhysicsContacts, HooksMayChangeTheWorld) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& ball, GameObject& floor)> act;
+    int floorEnters;  // the floor's enter hook runs after the ball's
+    int ballExits;    // by the end
+    std::size_t bodies;
+  };
+  const Case cases[] = {
+      {"deactivate the other", [](GameObject&, GameObject& floor) { floor.SetActive(false); }, 0, 1, 1},
+      {"deactivate itself", [](GameObject& ball, GameObject&) { ball.SetActive(false); }, 0, 0, 1},
+      {"disable its collider", [](GameObject& ball, GameObject&) { ball.GetComponent<Collider2D>()->SetEnabled(false); },
+       0, 0, 2},
+      {"destroy the other", [](GameObject&, GameObject& floor) { Destroy(&floor); }, 0, 0, 1},
+      {"destroy itself", [](GameObject& ball, GameObject&) { Destroy(&ball); }, 0, 0, 1},
+      {"add a ball", [this](GameObject&, GameObject&) { Ball({3, 1}); }, 1, 0, 3},
+      {"make itself kinematic", [](GameObject& ball, GameObject&) { Body(ball).SetIsKinematic(true); }, 1, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    auto& sys = e.AddSystem(std::make_unique<PhysicsSystem>());
+    GameObject& floor = Box({0, -0.5f}, {10, 1});
+    GameObject& ball = Ball({0, 0.6f});
+    Ref<GameObject> ballRef(ball);
+    int fired = 0, floorEnters = 0;
+    Log(floor).onEnter = [&](const Collision2D&) { ++floorEnters; };
+    Log(ball).onEnter = [&](const Collision2D&) {
+      if (fired++ == 0) c.act(ball, floor);
+    };
+    for (int i = 0; i < 120 && fired == 0; ++i) e.Frame(1.0 / 60);
+    ASSERT_EQ(fired, 1);
+    EXPECT_EQ(floorEnters, c.floorEnters);
+    for (int i = 0; i < 30; ++i) e.Frame(1.0 / 60);
+    if (ballRef) {
+      EXPECT_EQ(Log(ball).exits, c.ballExits);
+    }
+    EXPECT_EQ(sys.BodyCount(), c.bodies);
+  }
+}
+
+TEST_F(PhysicsContacts, IgnoredLayersPassThrough) {
+  GameObject& floor = Box({0, -0.5f}, {10, 1});
+  floor.SetLayer(9);
+  GameObject& ball = Ball({0, 0.5f});
+  ball.SetLayer(8);
+  physics.IgnoreLayerCollision(8, 9);
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(9, 8));
+  Frames(30);
+  EXPECT_EQ(Log(ball).enters, 0);
+  EXPECT_LT(Body(ball).position().y, -0.5f);
+
+  // Collisions come back for touches found afterwards.
+  physics.IgnoreLayerCollision(8, 9, false);
+  Body(ball).SetVelocity({0, 0});
+  ball.transform().SetPosition({0, 0.5f, 0});
+  EXPECT_TRUE(FramesUntil([&] { return Log(ball).enters > 0; }, 60));
+}
+
+}  // namespace
+}  // namespace juggle::physics_test

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/debug_log.h"
+#include "plugins/replay_file.h"
+#include "plugins/result_recorder.h"
+#include "plugins/vision_backends.h"
+#include "vision_run.h"
+
+using namespace juggle;
+using juggle::testing::TempDir;
+using juggle::testing::VisionRun;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ReplayFileFormat, LinesReadAsWritten) {
+  struct Case {
+    const char* line;
+    std::optional<double> time;
+    const char* text;
+  } cases[] = {
+      {"{\"Recog\":[]}", std::nullopt, "{\"Recog\":[]}"},
+      {"", std::nullopt, ""},
+      {"@1.5 {\"a\":1}", 1.5, "{\"a\":1}"},
+      {"@2", 2.0, ""},
+      {"@3 ", 3.0, ""},
+      {"@0.25  two spaces", 0.25, " two spaces"},
+      {"@-1e3 @x", -1000.0, "@x"},
+      {"@4 # kept", 4.0, "# kept"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ReplayLine> out;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Parse(std::string(c.line) + "\n", "t", out, error)) << c.line << ": " << error;
+    ASSERT_EQ(out.size(), 1u) << c.line;
+    EXPECT_EQ(out[0].time, c.time) << c.line;
+    EXPECT_EQ(out[0].text, c.text) << c.line;
+  }
+  for (const char* bad : {"@", "@ x", "@1x y", "@nan y", "@inf"}) {
+    std::vector<ReplayLine> out;
+    std::string error;
+    EXPECT_FALSE(ReplayFile::Parse(std::string("ok\n") + bad, "f.replay", out, error)) << bad;
+    EXPECT_NE(error.find("f.replay, line 2"), std::string::npos) << error;
+  }
+}
+
+TEST(ReplayFileFormat, WrittenLinesKeepAnyTextOnOneLine) {
+  std::string line;
+  ReplayFile::FormatLine(12.3456, "{\"a\":\n1}\r", line);
+  EXPECT_EQ(line, "@12.346 {\"a\": 1} \n");
+  ReplayFile::FormatLine(0, "", line);
+  EXPECT_EQ(line, "@0.000 \n");
+  std::vector<ReplayLine> out;
+  std::string error;
+  ASSERT_TRUE(ReplayFile::Parse(std::string(ReplayFile::kHeader) + "@1.000 #x\n@2.000 \n", "t", out, error));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].text, "#x");
+  EXPECT_EQ(out[1].text, "");
+}
+
+TEST(ResultRecorderTest, RecordedRunReplaysTheSameResults) {
+  TempDir tmp;
+  const fs::path original = tmp.Path() / "original.replay", recorded = tmp.Path() / "recorded.replay";
+  std::ofstream(original) << "{\"Recog\":[{\"Category\":\"Footwear\",\"x\":20,\"y\":100,\"w\":50,\"h\":80,"
+                             "\"score\":0.9}]}\n\n@5 #hash first\n@6 @at first\n{\"Recog\":[]}\n";
+  const std::vector<std::string> texts = {
+      "{\"Recog\":[{\"Category\":\"Footwear\",\"x\":20,\"y\":100,\"w\":50,\"h\":80,\"score\":0.9}]}",
+      "",
+      "#hash first",
+      "@at first",
+      "{\"Recog\":[]}",
+      "",
+      ""};
+
+  std::vector<std::string> first;
+  {
+    ASSERT_TRUE(VisionBackends::Select("replay:" + original.string()));
+    ResultRecorder recorder;
+    ASSERT_TRUE(recorder.Open(recorded.string()));
+    recorder.Attach();
+    VisionRun run;
+    run.RunUntilResults(texts.size());
+    first.assign(run.results.begin(), run.results.begin() + static_cast<long>(texts.size()));
+    EXPECT_EQ(recorder.count(), run.results.size());
+    recorder.Detach();
+    run.RunUntilResults(run.results.size() + 3);
+    EXPECT_LT(recorder.count(), run.results.size()) << "nothing is recorded once detached";
+  }
+  EXPECT_EQ(first, texts);
+  const std::string file = ReadFile(recorded);
+  EXPECT_EQ(file.rfind(ReplayFile::kHeader, 0), 0u);
+  EXPECT_NE(file.find("\n@0."), std::string::npos) << "each line carries the game time:\n" << file;
+
+  ASSERT_TRUE(VisionBackends::Select("replay:" + recorded.string()));
+  VisionRun again;
+  again.RunUntilResults(texts.size());
+  EXPECT_EQ(std::vector<std::string>(again.results.begin(),
+                                     again.results.begin() + static_cast<long>(texts.size())),
+            texts);
+}
+
+TEST(ResultRecorderTest, FileThatCannotBeCreatedIsAnError) {
+  LogCapture cap;
+  ResultRecorder recorder;
+  EXPECT_FALSE(recorder.Open("no/such/folder/run.replay"));
+  EXPECT_EQ(cap.Count(LogLevel::Error, "could not be recorded to 'no/such/folder/run.replay'"), 1);
+  recorder.Record(1, "ignored while closed");
+  EXPECT_EQ(recorder.count(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "platform/engine/debug_log.h"
+#include "plugins/null_vision.h"
+#include "plugins/replay_vision.h"
+#include "plugins/vision_backends.h"
+#include "vision/aos_manager.h"
+#include "vision_run.h"
+
+using namespace juggle;
+using juggle::testing::TempDir;
+using juggle::testing::VisionRun;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+TEST(NullVision, AnswersEveryFrameOnceWithAnEmptyTextFromTheFirstFrameOn) {
+  ASSERT_TRUE(VisionBackends::Select("null"));
+  VisionRun run;
+  // A frame sent before the plug-in was started is answered too.
+  run.native().Detect(1);
+  run.SetSending(false);
+  run.RunFrames(1);
+  ASSERT_EQ(run.results.size(), 1u);
+  EXPECT_TRUE(AOSManager::Instance()->visionInitialised());
+
+  run.SetSending(true);
+  run.RunFrames(100);
+  // One frame is with the plug-in at a time, and each is answered at the start of the next frame.
+  EXPECT_GE(run.sent, 98);
+  EXPECT_EQ(run.results.size(), static_cast<std::size_t>(run.sent));  // the last one is still on its way
+  for (const std::string& r : run.results) EXPECT_EQ(r, "");
+  run.RunFrames(1);
+  EXPECT_EQ(run.results.size(), static_cast<std::size_t>(run.sent));
+}
+
+TEST(NullVision, AnswersEachFrameModeAndABadFrameCallToo) {
+  ASSERT_TRUE(VisionBackends::Select("null"));
+  VisionRun run;
+  run.SetSending(false);
+  run.native().Classify(1);
+  run.native().DetectToClassify(1);
+  LogCapture cap;
+  AOSManager::Instance()->nativeVisionInstance.Call("Detection", {PluginArg("not a texture")});
+  run.RunFrames(1);
+  EXPECT_EQ(run.results.size(), 3u);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "Detection takes (int)"), 1);
+}
+
+class ReplayVisionTest : public ::testing::Test {
+ protected:
+  TempDir tmp;
+  fs::path file = tmp.Path() / "run.replay";
+};
+
+TEST_F(ReplayVisionTest, AnswersTheLinesInOrderOnePerFrameThenEmptyTexts) {
+  WriteFile(file,
+            "# recorded by hand\n"
+            "@0.500 {\"Recog\":[{\"x\":1}]}\n"
+            "{\"Recog\":[]}\r\n"
+            "\n"
+            "@1.25\n"
+            "@2 #not a comment\n");
+  ASSERT_TRUE(VisionBackends::Select("replay:" + file.string()));
+  VisionRun run;
+  run.RunUntilResults(8);
+  ASSERT_GE(run.results.size(), 8u);
+  const std::vector<std::string> expected = {
+      "{\"Recog\":[{\"x\":1}]}", "{\"Recog\":[]}", "", "", "#not a comment", "", "", ""};
+  EXPECT_EQ(std::vector<std::string>(run.results.begin(), run.results.begin() + 8), expected);
+  EXPECT_EQ(run.sent, static_cast<int>(run.results.size()));
+}
+
+TEST_F(ReplayVisionTest, AnswersFromItsOwnThreadExactlyOnceEvenWhenFramesQueueUp) {
+  std::string content;
+  for (int i = 0; i < 50; ++i) content += "r" + std::to_string(i) + "\n";
+  WriteFile(file, content);
+  ASSERT_TRUE(VisionBackends::Select("replay:" + file.string()));
+  VisionRun run;
+  run.SetSending(false);
+  run.RunFrames(1);
+  for (int i = 0; i < 60; ++i) run.native().Detect(1);
+  auto* plugin = static_cast<ReplayVision*>(AOSManager::Instance()->nativeVisionInstance.get());
+  for (int i = 0; i < 2000 && plugin->framesAnswered() < 60; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(plugin->framesAnswered(), 60u);
+  EXPECT_TRUE(run.results.empty()) << "answers are delivered on the main thread, at a frame";
+  run.RunFrames(1);
+  ASSERT_EQ(run.results.size(), 60u);
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(run.results[i], i < 50 ? "r" + std::to_string(i) : "") << i;
+}
+
+TEST_F(ReplayVisionTest, SelectionErrorsSayWhatToDoAndKeepTheEarlierChoice) {
+  ASSERT_TRUE(VisionBackends::Select("null"));
+  LogCapture cap;
+  EXPECT_FALSE(VisionBackends::Select("telepathy"));
+  EXPECT_TRUE(cap.Contains("Unknown vision back end 'telepathy'; choose one of:"));
+  EXPECT_TRUE(cap.Contains("replay:FILE - "));
+  EXPECT_FALSE(VisionBackends::Select("replay"));
+  EXPECT_TRUE(cap.Contains("needs a file: write --vision replay:FILE"));
+  EXPECT_FALSE(VisionBackends::Select("replay:" + (tmp.Path() / "missing").string()));
+  EXPECT_TRUE(cap.Contains("could not be opened: check the path"));
+  WriteFile(file, "ok\n@oops text\n");
+  EXPECT_FALSE(VisionBackends::Select("replay:" + file.string()));
+  EXPECT_TRUE(cap.Contains("line 2: a line starting with '@' needs a time"));
+  EXPECT_EQ(VisionBackends::Selected(), "null");
+  PluginObject o = PluginRegistry::Create(AOSManager::kPluginClassName);
+  EXPECT_NE(dynamic_cast<NullVision*>(o.get()), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// A headless game with only the vision bridge, driven the way the vision camera drives it: after each
+// rendered frame one frame is sent to the plug-in if the previous one has been answered.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bridge/bridge.h"
+#include "platform/engine/engine.h"
+#include "vision/native_manager.h"
+
+namespace juggle::testing {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "juggle-plugins-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(m_Path, ec);
+  }
+  const fs::path& Path() const { return m_Path; }
+
+ private:
+  fs::path m_Path;
+};
+
+class VisionRun {
+ public:
+  VisionRun()
+      : m_Engine(
+            EngineOptions{.dataDir = (m_Dir.Path() / "data").string(),
+                          .streamingDir = (fs::path(JUGGLE_SOURCE_DIR) / "data" / "streaming").string()}) {
+    m_Engine.AddSystem(std::make_unique<BridgeSystem>());
+    s_Ready = true;
+    NativeManager::cameraHooks.setReadyToSend = [](bool r) { s_Ready = r; };
+    NativeManager::onJsonData().AddListener(this, &VisionRun::OnResult);
+    m_Native = NativeManager::Instance()->GetNativeInstance();
+    CreateGameObject("Camera").AddComponent<CameraStandIn>(*this);
+  }
+  ~VisionRun() {
+    NativeManager::onJsonData().RemoveListener(this, &VisionRun::OnResult);
+    NativeManager::cameraHooks = {};
+  }
+
+  // Runs frames until `count` results have come back (or a frame limit is reached).
+  void RunUntilResults(std::size_t count, int maxFrames = 1000) {
+    for (int i = 0; i < maxFrames && results.size() < count; ++i) m_Engine.Frame(1.0 / 60);
+  }
+  void RunFrames(int n) { m_Engine.RunFrames(static_cast<std::uint64_t>(n)); }
+  INativeVision& native() { return *m_Native; }
+  Engine& engine() { return m_Engine; }
+  const fs::path& dir() const { return m_Dir.Path(); }
+  void SetSending(bool on) { m_Sending = on; }
+
+  std::vector<std::string> results;
+  int sent = 0;
+
+ private:
+  struct CameraStandIn : Behaviour {
+    explicit CameraStandIn(VisionRun& run) : m_Run(run) {}
+    void OnPostRender() override {
+      if (!m_Run.m_Sending || !s_Ready) return;
+      s_Ready = false;
+      ++m_Run.sent;
+      m_Run.m_Native->Detect(1);
+    }
+    VisionRun& m_Run;
+  };
+  void OnResult(const std::string& text) { results.push_back(text); }
+
+  static inline bool s_Ready = true;
+  TempDir m_Dir;
+  Engine m_Engine;
+  INativeVision* m_Native = nullptr;
+  bool m_Sending = true;
+};
+
+}  // namespace juggle::testing
