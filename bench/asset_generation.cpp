@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
     soundSeconds += GetSound(name)->DurationSeconds();
   }
   std::printf("assets: %zu images (%.1f MB RGBA), %zu sounds (%.1f s, %zu samples)\n", ImageNames().size(),
-              static_cast<double>(imageBytes) / (1024.0 * 1024.0), SoundNames().size(), soundSeconds, soundSamples);
-  std::printf("GenerateAll cold: %.2f ms (%llu allocations)\n", cold, static_cast<unsigned long long>(allocations));
+              static_cast<double>(imageBytes) / (1024.0 * 1024.0), SoundNames().size(), soundSeconds,
+              soundSamples);
+  std::printf("GenerateAll cold: %.2f ms (%llu allocations)\n", cold,
+              static_cast<unsigned long long>(allocations));
 
   std::printf("per group, best of %d:\n", runs);
   double sum = 0.0;

@@ -78,7 +78,8 @@ SoccerSample SampleSoccer(const std::array<Vec3, 32>& normals, const Polyhedron&
   float best = -1e9f, second = -1e9f;
   int bi = 0, si = 0;
   for (int f = 0; f < 32; ++f) {
-    const float s = Dot(n, normals[static_cast<std::size_t>(f)]) * poly.inverseDistance[static_cast<std::size_t>(f)];
+    const float s =
+        Dot(n, normals[static_cast<std::size_t>(f)]) * poly.inverseDistance[static_cast<std::size_t>(f)];
     if (s > best) {
       second = best;
       si = bi;
@@ -102,8 +103,8 @@ float PairGap(const std::array<Vec3, 32>& normals, const Polyhedron& poly, Vec3 
 void DrawSoccerBall(Canvas& canvas, Vec2 centre, float radius) {
   static const Polyhedron poly = TruncatedIcosahedron();
   // Turn a pentagon towards the viewer, then tilt a little so the ball does not look flat.
-  const Mat3 orient =
-      Mat3::RotationZ(0.2f) * Mat3::RotationX(0.32f) * Mat3::RotationY(-0.28f) * Mat3::RotationX(std::atan(1.0f / kPhi));
+  const Mat3 orient = Mat3::RotationZ(0.2f) * Mat3::RotationX(0.32f) * Mat3::RotationY(-0.28f) *
+                      Mat3::RotationX(std::atan(1.0f / kPhi));
   std::array<Vec3, 32> normals{};
   for (std::size_t f = 0; f < 32; ++f) normals[f] = orient * poly.normals[f];
   const float seamHalf = std::max(0.8f, radius * 0.022f);
@@ -149,7 +150,8 @@ void DrawBasketball(Canvas& canvas, Vec2 centre, float radius) {
       nearest = std::min(nearest, std::abs(g) / std::max(std::sqrt(gx * gx + gy * gy), 1e-6f));
     }
     // Pebbled leather.
-    const float pebble = 0.94f + 0.1f * HashNoise(static_cast<int>(p.x * 0.7f), static_cast<int>(p.y * 0.7f), 71);
+    const float pebble =
+        0.94f + 0.1f * HashNoise(static_cast<int>(p.x * 0.7f), static_cast<int>(p.y * 0.7f), 71);
     return Mix(Shade(orange, pebble), seamColour, Clamp01(seamHalf + 0.5f - nearest));
   });
 }
@@ -172,8 +174,10 @@ void DrawFootball(Canvas& canvas, Vec2 centre, float radius) {
   look.shininess = 22.0f;
   const float outlineWidth = std::max(1.2f, radius * 0.045f);
   const Bounds bounds = CircleBounds(centre, radius + 1.0f);
-  const int x0 = std::max(0, static_cast<int>(bounds.x0)), x1 = std::min(canvas.Width(), static_cast<int>(bounds.x1) + 1);
-  const int y0 = std::max(0, static_cast<int>(bounds.y0)), y1 = std::min(canvas.Height(), static_cast<int>(bounds.y1) + 1);
+  const int x0 = std::max(0, static_cast<int>(bounds.x0)),
+            x1 = std::min(canvas.Width(), static_cast<int>(bounds.x1) + 1);
+  const int y0 = std::max(0, static_cast<int>(bounds.y0)),
+            y1 = std::min(canvas.Height(), static_cast<int>(bounds.y1) + 1);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const Vec2 p{x + 0.5f, y + 0.5f};
@@ -199,11 +203,13 @@ void DrawFootball(Canvas& canvas, Vec2 centre, float radius) {
         albedo = Mix(albedo, white, Clamp01(0.5f - band) * Clamp01(0.5f - (sd + outlineWidth * 1.5f)));
       }
       // Laces: a seam along the axis and stitches across it.
-      const float laceLine = SdSegment(q, {-halfLength * 0.32f, 0}, {halfLength * 0.32f, 0}, halfWidth * 0.05f);
+      const float laceLine =
+          SdSegment(q, {-halfLength * 0.32f, 0}, {halfLength * 0.32f, 0}, halfWidth * 0.05f);
       float stitches = 1e9f;
       for (int k = 0; k < 7; ++k) {
         const float u = -halfLength * 0.27f + static_cast<float>(k) * halfLength * 0.09f;
-        stitches = std::min(stitches, SdSegment(q, {u, -halfWidth * 0.2f}, {u, halfWidth * 0.2f}, halfWidth * 0.055f));
+        stitches = std::min(stitches,
+                            SdSegment(q, {u, -halfWidth * 0.2f}, {u, halfWidth * 0.2f}, halfWidth * 0.055f));
       }
       albedo = Mix(albedo, white, Clamp01(0.5f - std::min(laceLine, stitches)));
       Color c = Light(albedo, n, look);
@@ -240,8 +246,8 @@ void DrawBomb(Canvas& canvas, Vec2 centre, float radius) {
                   std::max(0.8f, fuseWidth * 0.22f), Hex(0x8A6232));
   }
   // Cap.
-  FillRoundBox(canvas, capCentre, capHalf + Vec2{outlineWidth, outlineWidth}, r * 0.06f + outlineWidth, outline,
-               0.6f);
+  FillRoundBox(canvas, capCentre, capHalf + Vec2{outlineWidth, outlineWidth}, r * 0.06f + outlineWidth,
+               outline, 0.6f);
   FillRoundBox(canvas, capCentre, capHalf, r * 0.06f,
                LinearGradient{capCentre - Vec2{capHalf.x, 0}, capCentre + Vec2{capHalf.x, 0}, Hex(0xC9D1DA),
                               Hex(0x5E6774)},
@@ -256,17 +262,18 @@ void DrawBomb(Canvas& canvas, Vec2 centre, float radius) {
   look.outlineWidth = outlineWidth;
   ShadeSphere(canvas, centre, r, look, [](Vec3, Vec2) { return Hex(0x2C3140); });
   // A soft window reflection.
-  FillEllipse(canvas, centre + Vec2{-r * 0.38f, -r * 0.42f}, r * 0.22f, r * 0.12f, -0.75f, Color{1, 1, 1, 0.55f},
-              std::max(1.0f, r * 0.08f));
+  FillEllipse(canvas, centre + Vec2{-r * 0.38f, -r * 0.42f}, r * 0.22f, r * 0.12f, -0.75f,
+              Color{1, 1, 1, 0.55f}, std::max(1.0f, r * 0.08f));
   // Spark: glow, rays and a hot core.
-  FillCircle(canvas, sparkAt, r * 0.42f, RadialGradient{sparkAt, r * 0.42f, Hex(0xFFB02E, 0.75f), Hex(0xFF6A00, 0.0f)},
-             1.0f);
+  FillCircle(canvas, sparkAt, r * 0.42f,
+             RadialGradient{sparkAt, r * 0.42f, Hex(0xFFB02E, 0.75f), Hex(0xFF6A00, 0.0f)}, 1.0f);
   const std::vector<Vec2> rays = StarPoints(sparkAt, r * 0.36f, r * 0.11f, 8, 0.2f);
   FillPolygon(canvas, rays, RadialGradient{sparkAt, r * 0.36f, Hex(0xFFF6C0), Hex(0xFF8A00)});
   FillCircle(canvas, sparkAt, r * 0.12f, Hex(0xFFFFF2), std::max(1.0f, r * 0.05f));
   for (int i = 0; i < 5; ++i) {
     const float a = 0.4f + static_cast<float>(i) * 1.25f;
-    const Vec2 at = sparkAt + Vec2{std::cos(a), std::sin(a)} * (r * (0.4f + 0.07f * static_cast<float>(i % 2)));
+    const Vec2 at =
+        sparkAt + Vec2{std::cos(a), std::sin(a)} * (r * (0.4f + 0.07f * static_cast<float>(i % 2)));
     FillCircle(canvas, at, std::max(0.8f, r * 0.04f), Hex(0xFFE27A));
   }
 }

@@ -14,9 +14,11 @@ constexpr int kSize = 256;
 // Smooth noise that repeats every `cells` lattice cells across the tile, from a table of lattice values.
 class TileNoise {
  public:
-  TileNoise(int cells, std::uint32_t seed) : m_Cells(cells), m_Values(static_cast<std::size_t>(cells) * cells) {
+  TileNoise(int cells, std::uint32_t seed)
+      : m_Cells(cells), m_Values(static_cast<std::size_t>(cells) * cells) {
     for (int y = 0; y < cells; ++y)
-      for (int x = 0; x < cells; ++x) m_Values[static_cast<std::size_t>(y) * cells + x] = HashNoise(x, y, seed);
+      for (int x = 0; x < cells; ++x)
+        m_Values[static_cast<std::size_t>(y) * cells + x] = HashNoise(x, y, seed);
   }
   // u, v in pixels of the tile.
   float operator()(float u, float v) const {
@@ -50,7 +52,8 @@ void GenerateFloorImage(AssetSet& into) {
       const float n = broad(u, v) * 0.45f + mid(u, v) * 0.35f + fine(u, v) * 0.2f;
       // Mowing stripes, two light and two dark across the tile.
       const float stripe = 0.5f + 0.5f * std::cos(u * 4.0f * std::numbers::pi_v<float> / kSize);
-      const Color col = Shade(Mix(dark, light, SmoothStep(0.2f, 0.8f, n)), 0.9f + 0.12f * SmoothStep(0.3f, 0.7f, stripe));
+      const Color col =
+          Shade(Mix(dark, light, SmoothStep(0.1f, 0.9f, n)), 0.88f + 0.16f * SmoothStep(0.3f, 0.7f, stripe));
       c.Set(x, y, col);
     }
   }

@@ -30,21 +30,6 @@ void Emit(std::vector<float>& out, std::size_t start, std::size_t count, bool wr
   }
 }
 
-// Exponential decay stepped per sample: value() starts at 1 and falls by e every `seconds`.
-class Decay {
- public:
-  Decay(float seconds, float sampleRate) : m_Coef(std::exp(-1.0f / (seconds * sampleRate))) {}
-  float Next() {
-    const float v = m_Value;
-    m_Value *= m_Coef;
-    return v;
-  }
-
- private:
-  float m_Coef;
-  float m_Value = 1.0f;
-};
-
 std::size_t Samples(float seconds, float sampleRate) {
   return static_cast<std::size_t>(std::max(0.0f, seconds) * sampleRate);
 }
@@ -53,17 +38,28 @@ std::size_t Samples(float seconds, float sampleRate) {
 
 float TailSeconds(Instrument instrument) {
   switch (instrument) {
-    case Instrument::Bass: return 0.3f;
-    case Instrument::Pluck: return 0.35f;
-    case Instrument::Bell: return 0.9f;
-    case Instrument::Lead: return 0.35f;
-    case Instrument::Brass: return 0.45f;
-    case Instrument::Kick: return 0.3f;
-    case Instrument::Snare: return 0.22f;
-    case Instrument::Clap: return 0.22f;
-    case Instrument::Hat: return 0.07f;
-    case Instrument::OpenHat: return 0.3f;
-    case Instrument::Shaker: return 0.1f;
+    case Instrument::Bass:
+      return 0.25f;
+    case Instrument::Pluck:
+      return 0.25f;
+    case Instrument::Bell:
+      return 0.6f;
+    case Instrument::Lead:
+      return 0.3f;
+    case Instrument::Brass:
+      return 0.4f;
+    case Instrument::Kick:
+      return 0.3f;
+    case Instrument::Snare:
+      return 0.22f;
+    case Instrument::Clap:
+      return 0.22f;
+    case Instrument::Hat:
+      return 0.07f;
+    case Instrument::OpenHat:
+      return 0.3f;
+    case Instrument::Shaker:
+      return 0.1f;
   }
   return 0.3f;
 }
@@ -76,17 +72,16 @@ void AddNote(std::vector<float>& out, float sr, const NoteEvent& note, bool wrap
   const std::size_t count = held + Samples(TailSeconds(note.instrument), sr);
   const float vel = note.velocity;
   const float hz = note.hz;
-  const float inc = hz / sr;
+  const float perSample = 1.0f / sr;
   switch (note.instrument) {
     case Instrument::Bass: {
       Envelope env(sr, 0.004f, 0.25f, 0.55f, 0.06f);
-      float ph = 0.0f;
+      Rotor osc(hz, sr);
       Decay bite(0.08f, sr);
       Emit(out, note.startSample, count, wrap, [&](std::size_t i) {
-        ph += inc;
-        if (ph >= 1.0f) ph -= 1.0f;
+        osc.Step();
         const float h = 0.25f + 0.25f * bite.Next();
-        const float s = Sine(ph) + h * Sine(2.0f * ph) + 0.5f * h * Sine(3.0f * ph);
+        const float s = osc.Sin() + h * osc.Sin2() + 0.5f * h * osc.Sin3();
         return s * env.Next(i < held) * vel * 0.55f;
       });
       break;
@@ -101,19 +96,18 @@ void AddNote(std::vector<float>& out, float sr, const NoteEvent& note, bool wrap
       break;
     }
     case Instrument::Bell: {
-      float ph = 0.0f, mph = 0.0f;
-      Decay index(0.07f, sr), amp(0.5f, sr), release(0.2f, sr);
+      // A soft celesta: the fundamental, a quiet octave and a bright tine partial that dies quickly.
+      Rotor fundamental(hz, sr), tine(hz * 4.0f, sr);
+      Decay amp(0.5f, sr), ring(0.06f, sr), release(0.2f, sr);
       const std::size_t attack = Samples(0.002f, sr);
       Emit(out, note.startSample, count, wrap, [&](std::size_t i) {
-        ph += inc;
-        mph += 3.5f * inc;
-        if (ph >= 1.0f) ph -= 1.0f;
-        if (mph >= 1.0f) mph -= 1.0f;
-        const float mod = 0.32f * index.Next() * Sine(mph);
+        fundamental.Step();
+        tine.Step();
         float a = amp.Next();
         if (i < attack) a *= static_cast<float>(i) / static_cast<float>(attack);
         if (i >= held) a *= release.Next();
-        return (Sine(ph + mod) + 0.12f * Sine(2.0f * ph)) * a * vel * 0.45f;
+        const float s = fundamental.Sin() + 0.18f * fundamental.Sin2() + 0.45f * ring.Next() * tine.Sin();
+        return s * a * vel * 0.45f;
       });
       break;
     }
@@ -123,14 +117,14 @@ void AddNote(std::vector<float>& out, float sr, const NoteEvent& note, bool wrap
       Envelope env(sr, 0.008f, 0.2f, 0.65f, 0.08f);
       float vib = 0.0f;
       const std::size_t vibStart = Samples(0.14f, sr);
+      osc.SetFrequency(hz, sr);
       Emit(out, note.startSample, count, wrap, [&](std::size_t i) {
-        float f = hz;
-        if (i > vibStart) {
-          vib += 5.5f / sr;
+        // Vibrato sets in after a moment; the pitch is updated every 32 samples.
+        if (i > vibStart && i % 32 == 0) {
+          vib += 32.0f * 5.5f / sr;
           const float depth = std::min(1.0f, static_cast<float>(i - vibStart) / (0.2f * sr)) * 0.005f;
-          f *= 1.0f + depth * Sine(vib);
+          osc.SetFrequency(hz * (1.0f + depth * Sine(vib)), sr);
         }
-        osc.SetFrequency(f, sr);
         return tone.Low(osc.Square(0.4f)) * env.Next(i < held) * vel * 0.3f;
       });
       break;
@@ -143,16 +137,17 @@ void AddNote(std::vector<float>& out, float sr, const NoteEvent& note, bool wrap
       float vib = 0.0f;
       const std::size_t vibStart = Samples(0.22f, sr);
       float level = 0.0f;
+      osc.SetFrequency(hz, sr);
       Emit(out, note.startSample, count, wrap, [&](std::size_t i) {
         const bool on = i < held;
         const float w = wah.Next(on);
-        if (i % 16 == 0) filter.Set(350.0f + 2600.0f * w, 1.3f, sr);
-        float f = hz;
-        if (i > vibStart) {
-          vib += 5.0f / sr;
-          f *= 1.0f + 0.006f * Sine(vib);
+        if (i % 16 == 0) {
+          filter.Set(350.0f + 2600.0f * w, 1.3f, sr);
+          if (i > vibStart) {
+            vib += 16.0f * 5.0f / sr;
+            osc.SetFrequency(hz * (1.0f + 0.006f * Sine(vib)), sr);
+          }
         }
-        osc.SetFrequency(f, sr);
         filter.Step(osc.Saw());
         level = env.Next(on);
         return filter.Low() * level * vel * 0.35f;
@@ -165,7 +160,7 @@ void AddNote(std::vector<float>& out, float sr, const NoteEvent& note, bool wrap
       Noise noise(note.seed);
       OnePole soft(3000.0f, sr);
       Emit(out, note.startSample, count, wrap, [&](std::size_t) {
-        ph += (48.0f + 115.0f * pitch.Next()) / sr;
+        ph += (48.0f + 115.0f * pitch.Next()) * perSample;
         if (ph >= 1.0f) ph -= 1.0f;
         return (Sine(ph) * amp.Next() + 0.3f * soft.Low(noise.Next()) * click.Next()) * vel * 0.9f;
       });
@@ -176,8 +171,9 @@ void AddNote(std::vector<float>& out, float sr, const NoteEvent& note, bool wrap
       Decay tone(0.05f, sr), hiss(0.09f, sr);
       Noise noise(note.seed);
       OnePole hp(1200.0f, sr);
+      const float step = 185.0f / sr;
       Emit(out, note.startSample, count, wrap, [&](std::size_t) {
-        ph += 185.0f / sr;
+        ph += step;
         if (ph >= 1.0f) ph -= 1.0f;
         return (0.45f * Sine(ph) * tone.Next() + 0.75f * hp.High(noise.Next()) * hiss.Next()) * vel * 0.6f;
       });
@@ -187,12 +183,15 @@ void AddNote(std::vector<float>& out, float sr, const NoteEvent& note, bool wrap
       Noise noise(note.seed);
       StateVariable band;
       band.Set(1400.0f, 1.2f, sr);
+      // Three quick slaps, then a short tail.
+      const std::size_t gap = Samples(0.011f, sr), tailStart = Samples(0.033f, sr);
+      const float slapCoef = std::exp(-1.0f / (0.006f * sr));
+      Decay tail(0.07f, sr);
+      float slap = 0.0f;
       Emit(out, note.startSample, count, wrap, [&](std::size_t i) {
-        const float t = static_cast<float>(i) / sr;
-        float e = 0.0f;
-        for (float t0 : {0.0f, 0.011f, 0.022f})
-          if (t >= t0 && t < t0 + 0.03f) e = std::max(e, std::exp(-(t - t0) / 0.006f));
-        if (t >= 0.03f) e = std::max(e, 0.6f * std::exp(-(t - 0.03f) / 0.07f));
+        if (i < tailStart && i % gap == 0) slap = 1.0f;
+        slap *= slapCoef;
+        const float e = i < tailStart ? slap : std::max(slap, 0.6f * tail.Next());
         band.Step(noise.Next());
         return band.Band() * e * vel * 1.1f;
       });

@@ -8,15 +8,15 @@
 namespace juggle::assets::synth {
 
 enum class Instrument {
-  Bass,    // round electric bass
-  Pluck,   // plucked string (chords and arpeggios)
-  Bell,    // soft FM bell / marimba
-  Lead,    // mellow square lead with vibrato
-  Brass,   // filtered saw with a "wah" filter envelope
+  Bass,   // round electric bass
+  Pluck,  // plucked string (chords and arpeggios)
+  Bell,   // soft FM bell / marimba
+  Lead,   // mellow square lead with vibrato
+  Brass,  // filtered saw with a "wah" filter envelope
   Kick,
   Snare,
   Clap,
-  Hat,     // closed hi-hat
+  Hat,  // closed hi-hat
   OpenHat,
   Shaker,
 };
@@ -24,10 +24,10 @@ enum class Instrument {
 struct NoteEvent {
   Instrument instrument;
   std::size_t startSample;
-  float heldSeconds;  // how long the note is held before its release
-  float hz;           // pitch (ignored by the drums)
-  float velocity;     // 0..1
-  std::uint32_t seed; // noise seed of this note
+  float heldSeconds;   // how long the note is held before its release
+  float hz;            // pitch (ignored by the drums)
+  float velocity;      // 0..1
+  std::uint32_t seed;  // noise seed of this note
 };
 
 // Length of the tail after release, in seconds.

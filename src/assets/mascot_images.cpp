@@ -18,7 +18,7 @@ enum class Eyes { Open, Happy, Sad };
 enum class Mouth { Smile, Open, Frown };
 
 struct Pose {
-  float leftFlipper;   // radians from hanging straight down, outwards positive
+  float leftFlipper;  // radians from hanging straight down, outwards positive
   float rightFlipper;
   Eyes eyes;
   Mouth mouth;
@@ -28,9 +28,7 @@ struct Pose {
   bool tear = false;
 };
 
-float Body(Vec2 p) {
-  return SmoothMin(SdEllipse(p, {128, 152}, 76, 80), SdCircle(p, {128, 94}, 64), 40.0f);
-}
+float Body(Vec2 p) { return SmoothMin(SdEllipse(p, {128, 152}, 76, 80), SdCircle(p, {128, 94}, 64), 40.0f); }
 
 float WhiteFront(Vec2 p) {
   const float face = SmoothMin(SdCircle(p, {104, 96}, 33), SdCircle(p, {152, 96}, 33), 16.0f);
@@ -46,8 +44,11 @@ Canvas DrawTorso() {
   c.Fill(WhiteFront, RadialGradient{{116, 110}, 130, Hex(0xFFFFFF), Hex(0xB9CADB)}, kAll);
   for (float x : {88.0f, 168.0f}) FillEllipse(c, {x, 116}, 13, 8, 0, Hex(0xFF8FA8, 0.6f), 5.0f);
   // Gloss on the head.
-  c.Fill([](Vec2 p) { return std::max(SdEllipse(Rotate(p - Vec2{88, 56}, 0.6f), {}, 22, 10), Body(p) + 4.0f); },
-         Color{1, 1, 1, 0.28f}, kAll, 6.0f);
+  c.Fill(
+      [](Vec2 p) {
+        return std::max(SdEllipse(Rotate(p - Vec2{88, 56}, 0.6f), {}, 22, 10), Body(p) + 4.0f);
+      },
+      Color{1, 1, 1, 0.28f}, kAll, 6.0f);
   // Tuft.
   const std::array<Vec2, 4> tuftCtl{Vec2{124, 34}, Vec2{122, 22}, Vec2{132, 14}, Vec2{142, 18}};
   const std::vector<Vec2> tuft = SmoothOpenCurve(tuftCtl, 8);
@@ -64,8 +65,11 @@ void DrawFlipper(Canvas& c, Vec2 shoulder, float angle, bool left) {
   const Bounds b = CircleBounds(centre, 50.0f);
   c.Fill([&](Vec2 p) { return shape(p) - kOutlineWidth; }, kOutline, b);
   c.Fill(shape, LinearGradient{centre - dir * 40.0f, centre + dir * 40.0f, Hex(0x2E3D5E), Hex(0x182033)}, b);
-  c.Fill([&](Vec2 p) { return std::max(shape(p) + 4.0f, SdCircle(p, centre - Vec2{left ? 8.0f : -8.0f, 8.0f}, 20.0f)); },
-         Color{1, 1, 1, 0.12f}, b, 4.0f);
+  c.Fill(
+      [&](Vec2 p) {
+        return std::max(shape(p) + 4.0f, SdCircle(p, centre - Vec2{left ? 8.0f : -8.0f, 8.0f}, 20.0f));
+      },
+      Color{1, 1, 1, 0.12f}, b, 4.0f);
 }
 
 void DrawFeet(Canvas& c, float lift) {
@@ -73,7 +77,8 @@ void DrawFeet(Canvas& c, float lift) {
     const Vec2 at{128 + side * 30, 228 - lift};
     const float angle = side * 0.18f;
     FillEllipse(c, at, 26 + kOutlineWidth, 11 + kOutlineWidth, angle, kOutline);
-    FillEllipse(c, at, 26, 11, angle, LinearGradient{at - Vec2{0, 10}, at + Vec2{0, 10}, Hex(0xFFB547), Hex(0xF07C00)});
+    FillEllipse(c, at, 26, 11, angle,
+                LinearGradient{at - Vec2{0, 10}, at + Vec2{0, 10}, Hex(0xFFB547), Hex(0xF07C00)});
     for (float t : {-12.0f, 0.0f, 12.0f})
       StrokeSegment(c, at + Vec2{t, 2}, at + Vec2{t * 1.1f, 9}, 2.2f, Hex(0xC25E00, 0.8f));
   }
@@ -95,8 +100,11 @@ void DrawEyes(Canvas& c, Vec2 o, Eyes eyes) {
       }
       case Eyes::Sad: {
         // Heavy lids: only the lower half of each eye shows, under a slanted brow.
-        c.Fill([&](Vec2 p) { return std::max(SdEllipse(p, e + Vec2{0, 3}, 10, 12), (e.y - 1) - p.y); }, Hex(0x111722),
-               CircleBounds(e, 16));
+        c.Fill(
+            [&](Vec2 p) {
+              return std::max(SdEllipse(p, e + Vec2{0, 3}, 10, 12), (e.y - 1) - p.y);
+            },
+            Hex(0x111722), CircleBounds(e, 16));
         FillCircle(c, e + Vec2{-3, 5}, 2.6f, Hex(0xFFFFFF));
         StrokeSegment(c, e + Vec2{-10 * side, -18}, e + Vec2{12 * side, -11}, 4.5f, Hex(0x111722));
         break;
@@ -110,14 +118,20 @@ void DrawBeak(Canvas& c, Vec2 o, Mouth mouth) {
   const float ow = 2.6f;
   if (mouth == Mouth::Open) {
     // Open, laughing: a dark mouth with a tongue under the upper beak.
-    const auto inside = [&](Vec2 p) { return std::max(SdEllipse(p, b + Vec2{0, 10}, 17, 16), b.y + 4 - p.y); };
+    const auto inside = [&](Vec2 p) {
+      return std::max(SdEllipse(p, b + Vec2{0, 10}, 17, 16), b.y + 4 - p.y);
+    };
     c.Fill([&](Vec2 p) { return inside(p) - ow; }, kOutline, CircleBounds(b, 34));
     c.Fill(inside, Hex(0x8E1F2F), CircleBounds(b, 34));
-    c.Fill([&](Vec2 p) { return std::max(SdEllipse(p, b + Vec2{0, 24}, 11, 8), inside(p)); }, Hex(0xFF6F86),
-           CircleBounds(b, 34));
+    c.Fill(
+        [&](Vec2 p) {
+          return std::max(SdEllipse(p, b + Vec2{0, 24}, 11, 8), inside(p));
+        },
+        Hex(0xFF6F86), CircleBounds(b, 34));
   }
   const float droop = mouth == Mouth::Frown ? 3.0f : 0.0f;
-  const std::array<Vec2, 3> upper{b + Vec2{-17, -6 + droop}, b + Vec2{17, -6 + droop}, b + Vec2{0, 10 + droop}};
+  const std::array<Vec2, 3> upper{b + Vec2{-17, -6 + droop}, b + Vec2{17, -6 + droop},
+                                  b + Vec2{0, 10 + droop}};
   c.Fill([&](Vec2 p) { return SdPolygon(p, upper) - 3.0f - ow; }, kOutline, CircleBounds(b, 30));
   c.Fill([&](Vec2 p) { return SdPolygon(p, upper) - 3.0f; },
          LinearGradient{b - Vec2{0, 8}, b + Vec2{0, 12}, Hex(0xFFC451), Hex(0xF28A00)}, CircleBounds(b, 30));
@@ -141,14 +155,14 @@ void DrawExtras(Canvas& c, Vec2 o, const Pose& pose) {
         const float a = -1.25f + 0.6f * static_cast<float>(i) / 8.0f;
         arc.push_back(o + Vec2{214, 62} + Vec2{std::cos(a), std::sin(a)} * r);
       }
-      StrokePolyline(c, arc, 4.0f, Hex(0xFFFFFF));
-      StrokePolyline(c, arc, 2.0f, Hex(0x5AB4FF));
+      StrokePolyline(c, arc, 5.5f, Hex(0xFFFFFF));
+      StrokePolyline(c, arc, 3.0f, Hex(0x4A9FF0));
     }
   }
   if (pose.confetti) {
     const std::array<Color, 4> colours{Hex(0xFFD23F), Hex(0xFF5D8F), Hex(0x4CC9F0), Hex(0x7BE05A)};
     const std::array<Vec2, 7> spots{Vec2{30, 30}, Vec2{226, 28}, Vec2{20, 120}, Vec2{236, 120},
-                                    Vec2{60, 12}, Vec2{196, 8}, Vec2{238, 190}};
+                                    Vec2{60, 12}, Vec2{196, 8},  Vec2{238, 190}};
     for (std::size_t i = 0; i < spots.size(); ++i) {
       const Color col = colours[i % colours.size()];
       if (i % 2 == 0) {
@@ -162,10 +176,16 @@ void DrawExtras(Canvas& c, Vec2 o, const Pose& pose) {
   }
   if (pose.tear) {
     const Vec2 t = o + Vec2{160, 116};
-    c.Fill([&](Vec2 p) { return SmoothMin(SdCircle(p, t, 7), SdSegment(p, t, t + Vec2{0, -13}, 1.0f), 8.0f) - 1.5f; },
-           Hex(0x2F7FD0), CircleBounds(t, 24));
-    c.Fill([&](Vec2 p) { return SmoothMin(SdCircle(p, t, 7), SdSegment(p, t, t + Vec2{0, -13}, 1.0f), 8.0f); },
-           LinearGradient{t - Vec2{0, 14}, t + Vec2{0, 7}, Hex(0xBFE8FF), Hex(0x5CB8FF)}, CircleBounds(t, 24));
+    c.Fill(
+        [&](Vec2 p) {
+          return SmoothMin(SdCircle(p, t, 7), SdSegment(p, t, t + Vec2{0, -13}, 1.0f), 8.0f) - 1.5f;
+        },
+        Hex(0x2F7FD0), CircleBounds(t, 24));
+    c.Fill(
+        [&](Vec2 p) {
+          return SmoothMin(SdCircle(p, t, 7), SdSegment(p, t, t + Vec2{0, -13}, 1.0f), 8.0f);
+        },
+        LinearGradient{t - Vec2{0, 14}, t + Vec2{0, 7}, Hex(0xBFE8FF), Hex(0x5CB8FF)}, CircleBounds(t, 24));
     FillCircle(c, t + Vec2{-2.5f, -1}, 2.0f, Hex(0xFFFFFF));
   }
 }
@@ -193,7 +213,7 @@ void GenerateMascotImages(AssetSet& into) {
   Pose idle{0.32f, 0.32f, Eyes::Open, Mouth::Smile, 0.0f};
   Pose hi{0.3f, 2.55f, Eyes::Open, Mouth::Open, 0.0f};
   hi.waveLines = true;
-  Pose win{2.35f, 2.35f, Eyes::Happy, Mouth::Open, 12.0f};
+  Pose win{2.35f, 2.35f, Eyes::Happy, Mouth::Open, 9.0f};
   win.confetti = true;
   Pose lose{0.08f, 0.08f, Eyes::Sad, Mouth::Frown, 0.0f};
   lose.tear = true;

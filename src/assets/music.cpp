@@ -26,17 +26,20 @@ class LoopBuilder {
         m_Seed(seed) {}
 
   void Note(Instrument instrument, float beat, float beats, float midi, float velocity, bool echo = false) {
-    const synth::NoteEvent note{instrument, SampleAt(beat), beats * m_SecondsPerBeat, synth::NoteHz(midi), velocity,
-                                NextSeed()};
-    synth::AddNote(m_Main, kMusicRate, note, true);
-    if (echo) synth::AddNote(m_Echo, kMusicRate, note, true);
+    const synth::NoteEvent note{instrument,          SampleAt(beat), beats * m_SecondsPerBeat,
+                                synth::NoteHz(midi), velocity,       NextSeed()};
+    // Echoed notes are rendered once, into the echo bus, which is mixed in dry as well.
+    synth::AddNote(echo ? m_Echo : m_Main, kMusicRate, note, true);
   }
-  void Drum(Instrument instrument, float beat, float velocity) { Note(instrument, beat, 0.0f, 60.0f, velocity); }
+  void Drum(Instrument instrument, float beat, float velocity) {
+    Note(instrument, beat, 0.0f, 60.0f, velocity);
+  }
 
   // Every bar of `bars`, the drum hits of `pattern` (beat within the bar, velocity).
   void DrumPattern(Instrument instrument, int bars, std::initializer_list<std::pair<float, float>> pattern) {
     for (int bar = 0; bar < bars; ++bar)
-      for (const auto& [beat, velocity] : pattern) Drum(instrument, static_cast<float>(bar) * 4.0f + beat, velocity);
+      for (const auto& [beat, velocity] : pattern)
+        Drum(instrument, static_cast<float>(bar) * 4.0f + beat, velocity);
   }
 
   // Mixes in the echo (`delayBeats` apart, each repeat `feedback` as loud) and normalises.
@@ -53,7 +56,9 @@ class LoopBuilder {
           wet[i] = feedback * (m_Echo[from] + wet[from]);
         }
       }
-      for (std::size_t i = 0; i < n; ++i) m_Main[i] += mix * wet[i];
+      for (std::size_t i = 0; i < n; ++i) m_Main[i] += m_Echo[i] + mix * wet[i];
+    } else {
+      for (std::size_t i = 0; i < n; ++i) m_Main[i] += m_Echo[i];
     }
     synth::NormalizePeak(m_Main, kMusicPeak);
     Sound sound;
@@ -82,17 +87,19 @@ struct Step {
   float midi;
 };
 
-void Melody(LoopBuilder& loop, Instrument instrument, std::initializer_list<Step> steps, float velocity, bool echo) {
+void Melody(LoopBuilder& loop, Instrument instrument, std::initializer_list<Step> steps, float velocity,
+            bool echo) {
   for (const Step& s : steps) loop.Note(instrument, s.beat, s.length, s.midi, velocity, echo);
 }
 
 // Chord tones played in `order` (indices into the chord) on every `step` beats of one bar.
-void Arpeggio(LoopBuilder& loop, int bar, std::initializer_list<float> chord, std::initializer_list<int> order,
-              float step, float velocity) {
+void Arpeggio(LoopBuilder& loop, int bar, std::initializer_list<float> chord,
+              std::initializer_list<int> order, float step, float velocity) {
   const std::vector<float> tones(chord);
   float beat = static_cast<float>(bar) * 4.0f;
   for (int index : order) {
-    loop.Note(Instrument::Pluck, beat, step * 0.8f, tones[static_cast<std::size_t>(index) % tones.size()], velocity);
+    loop.Note(Instrument::Pluck, beat, step * 0.8f, tones[static_cast<std::size_t>(index) % tones.size()],
+              velocity);
     beat += step;
   }
 }
@@ -109,21 +116,25 @@ void GenerateGameMusic(AssetSet& into) {
     const float b0 = static_cast<float>(bar) * 4.0f;
     for (int k = 0; k < 8; ++k)
       loop.Note(Instrument::Bass, b0 + 0.5f * static_cast<float>(k), 0.35f,
-                roots[static_cast<std::size_t>(bar)] + bassLine[static_cast<std::size_t>(k)], k % 2 == 0 ? 0.85f : 0.65f);
+                roots[static_cast<std::size_t>(bar)] + bassLine[static_cast<std::size_t>(k)],
+                k % 2 == 0 ? 0.85f : 0.65f);
     for (float off : {0.5f, 1.5f, 2.5f, 3.5f})
-      for (float tone : stabs[static_cast<std::size_t>(bar)]) loop.Note(Instrument::Pluck, b0 + off, 0.22f, tone, 0.42f);
+      for (float tone : stabs[static_cast<std::size_t>(bar)])
+        loop.Note(Instrument::Pluck, b0 + off, 0.22f, tone, 0.42f);
   }
   Melody(loop, Instrument::Lead,
-         {{0, .5f, 76},   {.5f, .5f, 79},  {1, .5f, 84},    {1.5f, .5f, 83}, {2, 1, 79},      {3, .5f, 76},
-          {3.5f, .5f, 79}, {4, .5f, 83},   {4.5f, .5f, 81}, {5, 1, 79},      {6, .5f, 74},    {6.5f, .5f, 79},
-          {7, 1, 83},      {8, .5f, 81},   {8.5f, .5f, 84}, {9, .5f, 88},    {9.5f, .5f, 84}, {10, 1, 81},
-          {11, .5f, 79},   {11.5f, .5f, 76}, {12, .5f, 77}, {12.5f, .5f, 81}, {13, .5f, 84},  {13.5f, .5f, 81},
-          {14, 1.5f, 79},  {15.5f, .5f, 74}},
+         {{0, .5f, 76},    {.5f, .5f, 79},   {1, .5f, 84},  {1.5f, .5f, 83},  {2, 1, 79},
+          {3, .5f, 76},    {3.5f, .5f, 79},  {4, .5f, 83},  {4.5f, .5f, 81},  {5, 1, 79},
+          {6, .5f, 74},    {6.5f, .5f, 79},  {7, 1, 83},    {8, .5f, 81},     {8.5f, .5f, 84},
+          {9, .5f, 88},    {9.5f, .5f, 84},  {10, 1, 81},   {11, .5f, 79},    {11.5f, .5f, 76},
+          {12, .5f, 77},   {12.5f, .5f, 81}, {13, .5f, 84}, {13.5f, .5f, 81}, {14, 1.5f, 79},
+          {15.5f, .5f, 74}},
          0.8f, true);
   loop.DrumPattern(Instrument::Kick, 4, {{0.0f, 1.0f}, {2.0f, 1.0f}, {2.5f, 0.6f}});
   loop.DrumPattern(Instrument::Clap, 4, {{1.0f, 0.8f}, {3.0f, 0.8f}});
-  loop.DrumPattern(Instrument::Hat, 4,
-                   {{0.0f, 0.3f}, {0.5f, 0.6f}, {1.0f, 0.3f}, {1.5f, 0.6f}, {2.0f, 0.3f}, {2.5f, 0.6f}, {3.0f, 0.3f}});
+  loop.DrumPattern(
+      Instrument::Hat, 4,
+      {{0.0f, 0.3f}, {0.5f, 0.6f}, {1.0f, 0.3f}, {1.5f, 0.6f}, {2.0f, 0.3f}, {2.5f, 0.6f}, {3.0f, 0.3f}});
   loop.DrumPattern(Instrument::OpenHat, 4, {{3.5f, 0.35f}});
   into.sounds["music_game"] = loop.Finish(0.75f, 0.35f, 0.5f);
 }
@@ -145,14 +156,34 @@ void GenerateMenuMusic(AssetSet& into) {
   Arpeggio(loop, 2, {62, 65, 69, 72}, order, 0.5f, 0.4f);
   Arpeggio(loop, 3, {67, 71, 74, 77}, order, 0.5f, 0.4f);
   Melody(loop, Instrument::Bell,
-         {{0, 1, 81},    {1, .5f, 79},  {1.5f, .5f, 77}, {2, 2, 76},  {4, 1, 79},       {5, .5f, 76},
-          {5.5f, .5f, 74}, {6, 2, 71},  {8, 1, 77},      {9, .5f, 76}, {9.5f, .5f, 74}, {10, 1, 72},
-          {11, 1, 74},   {12, 1.5f, 79}, {13.5f, .5f, 77}, {14, 1, 74}, {15, 1, 71}},
+         {{0, 1, 81},
+          {1, .5f, 79},
+          {1.5f, .5f, 77},
+          {2, 2, 76},
+          {4, 1, 79},
+          {5, .5f, 76},
+          {5.5f, .5f, 74},
+          {6, 2, 71},
+          {8, 1, 77},
+          {9, .5f, 76},
+          {9.5f, .5f, 74},
+          {10, 1, 72},
+          {11, 1, 74},
+          {12, 1.5f, 79},
+          {13.5f, .5f, 77},
+          {14, 1, 74},
+          {15, 1, 71}},
          0.75f, true);
   loop.DrumPattern(Instrument::Kick, 4, {{0.0f, 0.75f}, {2.5f, 0.55f}});
   loop.DrumPattern(Instrument::Clap, 4, {{1.0f, 0.3f}, {3.0f, 0.3f}});
   loop.DrumPattern(Instrument::Shaker, 4,
-                   {{0.0f, 0.3f}, {0.5f, 0.5f}, {1.0f, 0.3f}, {1.5f, 0.5f}, {2.0f, 0.3f}, {2.5f, 0.5f}, {3.0f, 0.3f},
+                   {{0.0f, 0.3f},
+                    {0.5f, 0.5f},
+                    {1.0f, 0.3f},
+                    {1.5f, 0.5f},
+                    {2.0f, 0.3f},
+                    {2.5f, 0.5f},
+                    {3.0f, 0.3f},
                     {3.5f, 0.5f}});
   into.sounds["music_menu"] = loop.Finish(0.75f, 0.3f, 0.45f);
 }
@@ -161,11 +192,13 @@ void GenerateMenuMusic(AssetSet& into) {
 void GenerateBonusLoopMusic(AssetSet& into) {
   LoopBuilder loop(128.0f, 16, 0x5E2A93U);
   const std::array<float, 4> roots{45, 41, 36, 43};
-  const std::array<std::array<float, 4>, 4> hooks{{{81, 84, 88, 84}, {81, 84, 89, 84}, {79, 84, 88, 84}, {79, 83, 86, 83}}};
+  const std::array<std::array<float, 4>, 4> hooks{
+      {{81, 84, 88, 84}, {81, 84, 89, 84}, {79, 84, 88, 84}, {79, 83, 86, 83}}};
   for (int bar = 0; bar < 4; ++bar) {
     const float b0 = static_cast<float>(bar) * 4.0f;
     const float r = roots[static_cast<std::size_t>(bar)];
-    for (float beat : {0.0f, 1.5f, 2.0f, 3.0f}) loop.Note(Instrument::Bass, b0 + beat, 0.4f, r, beat == 0.0f ? 0.85f : 0.65f);
+    for (float beat : {0.0f, 1.5f, 2.0f, 3.0f})
+      loop.Note(Instrument::Bass, b0 + beat, 0.4f, r, beat == 0.0f ? 0.85f : 0.65f);
     for (int k = 0; k < 4; ++k)
       loop.Note(Instrument::Bell, b0 + 0.5f * static_cast<float>(k), 0.4f,
                 hooks[static_cast<std::size_t>(bar)][static_cast<std::size_t>(k)], 0.7f, true);
@@ -179,6 +212,19 @@ void GenerateBonusLoopMusic(AssetSet& into) {
   loop.DrumPattern(Instrument::Snare, 4, {{1.0f, 0.45f}, {3.0f, 0.55f}});
   loop.DrumPattern(Instrument::Hat, 4,
                    {{0.5f, 0.5f}, {1.5f, 0.5f}, {2.5f, 0.5f}, {3.5f, 0.5f}, {0.0f, 0.2f}, {2.0f, 0.2f}});
+  loop.DrumPattern(Instrument::Shaker, 4,
+                   {{0.25f, 0.3f},
+                    {0.75f, 0.4f},
+                    {1.25f, 0.3f},
+                    {1.75f, 0.4f},
+                    {2.25f, 0.3f},
+                    {2.75f, 0.4f},
+                    {3.25f, 0.3f},
+                    {3.75f, 0.4f}});
+  // A pick-up into the next round of the loop.
+  loop.Drum(Instrument::Snare, 15.5f, 0.35f);
+  loop.Drum(Instrument::Snare, 15.75f, 0.5f);
+  loop.Note(Instrument::Bell, 15.5f, 0.4f, 76, 0.5f, true);
   into.sounds["music_bonus_loop"] = loop.Finish(0.5f, 0.35f, 0.5f);
 }
 
@@ -191,24 +237,39 @@ void GenerateBonusMusic(AssetSet& into) {
     const float b0 = static_cast<float>(bar) * 4.0f;
     const float r = roots[static_cast<std::size_t>(bar)];
     for (int k = 0; k < 8; ++k)
-      loop.Note(Instrument::Bass, b0 + 0.5f * static_cast<float>(k), 0.3f, r + (k % 2 == 1 ? 12.0f : 0.0f), 0.8f);
+      loop.Note(Instrument::Bass, b0 + 0.5f * static_cast<float>(k), 0.3f, r + (k % 2 == 1 ? 12.0f : 0.0f),
+                0.8f);
     const auto& c = chords[static_cast<std::size_t>(bar)];
-    Arpeggio(loop, bar, {c[0] + 12, c[1] + 12, c[2] + 12, c[0] + 24}, {0, 1, 2, 3, 2, 1, 0, 1, 0, 1, 2, 3, 2, 1, 2, 1},
-             0.25f, 0.3f);
+    Arpeggio(loop, bar, {c[0] + 12, c[1] + 12, c[2] + 12, c[0] + 24},
+             {0, 1, 2, 3, 2, 1, 0, 1, 0, 1, 2, 3, 2, 1, 2, 1}, 0.25f, 0.3f);
   }
-  Melody(loop, Instrument::Lead,
-         {{0, .5f, 79},    {.5f, .5f, 84},  {1, .5f, 83},    {1.5f, .5f, 84}, {2, .5f, 88},    {2.5f, .5f, 84},
-          {3, 1, 79},      {4, .5f, 76},    {4.5f, .5f, 81}, {5, .5f, 79},    {5.5f, .5f, 81}, {6, .5f, 84},
-          {6.5f, .5f, 81}, {7, 1, 76},      {8, .5f, 77},    {8.5f, .5f, 81}, {9, .5f, 84},    {9.5f, .5f, 86},
-          {10, 1, 84},     {11, .5f, 81},   {11.5f, .5f, 77}, {12, .5f, 79},  {12.5f, .5f, 83}, {13, .5f, 86},
-          {13.5f, .5f, 83}, {14, 1, 86},    {15, .5f, 88},   {15.5f, .5f, 91}},
-         0.75f, true);
+  Melody(
+      loop, Instrument::Lead,
+      {{0, .5f, 79},     {.5f, .5f, 84}, {1, .5f, 83},     {1.5f, .5f, 84}, {2, .5f, 88},     {2.5f, .5f, 84},
+       {3, 1, 79},       {4, .5f, 76},   {4.5f, .5f, 81},  {5, .5f, 79},    {5.5f, .5f, 81},  {6, .5f, 84},
+       {6.5f, .5f, 81},  {7, 1, 76},     {8, .5f, 77},     {8.5f, .5f, 81}, {9, .5f, 84},     {9.5f, .5f, 86},
+       {10, 1, 84},      {11, .5f, 81},  {11.5f, .5f, 77}, {12, .5f, 79},   {12.5f, .5f, 83}, {13, .5f, 86},
+       {13.5f, .5f, 83}, {14, 1, 86},    {15, .5f, 88},    {15.5f, .5f, 91}},
+      0.75f, true);
   loop.DrumPattern(Instrument::Kick, 4, {{0.0f, 1.0f}, {1.0f, 0.9f}, {2.0f, 1.0f}, {3.0f, 0.9f}});
   loop.DrumPattern(Instrument::Clap, 4, {{1.0f, 0.75f}, {3.0f, 0.75f}});
   loop.DrumPattern(Instrument::Hat, 4,
-                   {{0.0f, 0.25f}, {0.25f, 0.15f}, {0.5f, 0.55f}, {0.75f, 0.15f}, {1.0f, 0.25f}, {1.25f, 0.15f},
-                    {1.5f, 0.55f}, {1.75f, 0.15f}, {2.0f, 0.25f}, {2.25f, 0.15f}, {2.5f, 0.55f}, {2.75f, 0.15f},
-                    {3.0f, 0.25f}, {3.25f, 0.15f}, {3.5f, 0.55f}, {3.75f, 0.15f}});
+                   {{0.0f, 0.25f},
+                    {0.25f, 0.15f},
+                    {0.5f, 0.55f},
+                    {0.75f, 0.15f},
+                    {1.0f, 0.25f},
+                    {1.25f, 0.15f},
+                    {1.5f, 0.55f},
+                    {1.75f, 0.15f},
+                    {2.0f, 0.25f},
+                    {2.25f, 0.15f},
+                    {2.5f, 0.55f},
+                    {2.75f, 0.15f},
+                    {3.0f, 0.25f},
+                    {3.25f, 0.15f},
+                    {3.5f, 0.55f},
+                    {3.75f, 0.15f}});
   into.sounds["music_bonus"] = loop.Finish(0.75f, 0.3f, 0.4f);
 }
 

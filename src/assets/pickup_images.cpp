@@ -36,8 +36,8 @@ void DrawFish(Canvas& c, Vec2 centre, float size) {
   c.Fill([&](Vec2 p) { return std::min(tail(p), fins(p)); }, finPaint, bounds);
   for (float y : {38.0f, 50.0f, 62.0f}) {
     const Vec2 a = at(26, 50), b = at(9, y);
-    c.Fill([&](Vec2 p) { return std::max(SdSegment(p, a, b, 1.1f * s), tail(p) + 2.0f * s); }, Hex(0x0D47A1, 0.6f),
-           bounds);
+    c.Fill([&](Vec2 p) { return std::max(SdSegment(p, a, b, 1.1f * s), tail(p) + 2.0f * s); },
+           Hex(0x0D47A1, 0.6f), bounds);
   }
   // Body and belly.
   c.Fill(body, LinearGradient{at(52, 26), at(52, 74), Hex(0x4FC3F7), Hex(0x1976D2)}, bounds);
@@ -46,8 +46,11 @@ void DrawFish(Canvas& c, Vec2 centre, float size) {
   // Scales.
   for (int k = 0; k < 3; ++k) {
     const Vec2 sc = at(38.0f + static_cast<float>(k) * 9.0f, 46.0f);
-    c.Fill([&](Vec2 p) { return std::max({std::abs(SdCircle(p, sc, 6.0f * s)) - 0.9f * s, sc.x - p.x, body(p) + 3.0f * s}); },
-           Hex(0xB3E5FC, 0.7f), CircleBounds(sc, 7.5f * s));
+    c.Fill(
+        [&](Vec2 p) {
+          return std::max({std::abs(SdCircle(p, sc, 6.0f * s)) - 0.9f * s, sc.x - p.x, body(p) + 3.0f * s});
+        },
+        Hex(0xB3E5FC, 0.7f), CircleBounds(sc, 7.5f * s));
   }
   // Face: eye, cheek, smile.
   FillCircle(c, at(67, 44), 9.0f * s, outline);
@@ -65,24 +68,32 @@ void DrawFish(Canvas& c, Vec2 centre, float size) {
 void DrawCoin(Canvas& c, Vec2 centre, float r) {
   const Color outline = Hex(0x7A4300);
   FillCircle(c, centre, r, outline);
-  FillCircle(c, centre, r - std::max(1.2f, r * 0.055f),
-             LinearGradient{centre - Vec2{r, r} * 0.7f, centre + Vec2{r, r} * 0.7f, Hex(0xFFF0A0), Hex(0xD98A00)});
+  FillCircle(
+      c, centre, r - std::max(1.2f, r * 0.055f),
+      LinearGradient{centre - Vec2{r, r} * 0.7f, centre + Vec2{r, r} * 0.7f, Hex(0xFFF0A0), Hex(0xD98A00)});
   FillCircle(c, centre, r * 0.76f, Hex(0xB86E00));
-  FillCircle(c, centre, r * 0.72f,
-             LinearGradient{centre - Vec2{r, r} * 0.5f, centre + Vec2{r, r} * 0.5f, Hex(0xE39B0B), Hex(0xFFD54A)});
+  FillCircle(
+      c, centre, r * 0.72f,
+      LinearGradient{centre - Vec2{r, r} * 0.5f, centre + Vec2{r, r} * 0.5f, Hex(0xE39B0B), Hex(0xFFD54A)});
   // Embossed star: shadow below right, light above left, face on top.
   const float e = std::max(0.8f, r * 0.035f);
   const std::vector<Vec2> star = StarPoints(centre, r * 0.5f, r * 0.22f, 5, 0.0f);
-  const auto starAt = [&](Vec2 off) { return [&star, off](Vec2 p) { return SdPolygon(p - off, star) - 1.0f; }; };
+  const auto starAt = [&](Vec2 off) {
+    return [&star, off](Vec2 p) { return SdPolygon(p - off, star) - 1.0f; };
+  };
   const Bounds sb = CircleBounds(centre, r * 0.6f);
   c.Fill(starAt({e, e}), Hex(0x9A5A00), sb);
   c.Fill(starAt({-e, -e}), Hex(0xFFF6C8), sb);
-  c.Fill(starAt({0, 0}), LinearGradient{centre - Vec2{0, r * 0.5f}, centre + Vec2{0, r * 0.5f}, Hex(0xFFE066), Hex(0xF2A900)},
+  c.Fill(starAt({0, 0}),
+         LinearGradient{centre - Vec2{0, r * 0.5f}, centre + Vec2{0, r * 0.5f}, Hex(0xFFE066), Hex(0xF2A900)},
          sb);
   // Shine on the rim and a sparkle.
-  c.Fill([&](Vec2 p) {
-    return std::max(std::abs(SdCircle(p, centre, r * 0.87f)) - r * 0.06f, Dot(p - centre, Vec2{0.7f, 0.7f}) + r * 0.35f);
-  }, Color{1, 1, 1, 0.7f}, CircleBounds(centre, r), 2.0f);
+  c.Fill(
+      [&](Vec2 p) {
+        return std::max(std::abs(SdCircle(p, centre, r * 0.87f)) - r * 0.06f,
+                        Dot(p - centre, Vec2{0.7f, 0.7f}) + r * 0.35f);
+      },
+      Color{1, 1, 1, 0.7f}, CircleBounds(centre, r), 2.0f);
   const Vec2 sp = centre + Vec2{-r * 0.5f, -r * 0.58f};
   FillPolygon(c, StarPoints(sp, r * 0.2f, r * 0.045f, 4, 0.0f), Color{1, 1, 1, 0.95f});
 }
@@ -97,9 +108,11 @@ Canvas DrawBlock() {
   const float half = 62.0f;
   FillRoundBox(c, mid, {half, half}, 12.0f, Hex(0x3A4048));
   // Raised bevel: light from the upper left.
-  FillRoundBox(c, mid, {half - 2.5f, half - 2.5f}, 10.0f, LinearGradient{{10, 10}, {118, 118}, Hex(0xFFFFFF), Hex(0x9AA3AD)});
+  FillRoundBox(c, mid, {half - 2.5f, half - 2.5f}, 10.0f,
+               LinearGradient{{10, 10}, {118, 118}, Hex(0xFFFFFF), Hex(0x9AA3AD)});
   const float inner = half - 10.0f;
-  FillRoundBox(c, mid, {inner, inner}, 6.0f, LinearGradient{{20, 20}, {108, 108}, Hex(0xEEF1F4), Hex(0xD2D8DE)});
+  FillRoundBox(c, mid, {inner, inner}, 6.0f,
+               LinearGradient{{20, 20}, {108, 108}, Hex(0xEEF1F4), Hex(0xD2D8DE)});
   // Bricks: three courses with offset joints; each brick slightly raised.
   const float x0 = mid.x - inner, y0 = mid.y - inner, size = inner * 2.0f;
   const float course = size / 3.0f;
@@ -119,13 +132,16 @@ Canvas DrawBlock() {
   }
   // Speckles and a little wear.
   const Bounds all{0, 0, kBlockSize, kBlockSize};
-  c.Modify([&](Vec2 p) { return SdRoundBox(p, mid, {inner, inner}, 6.0f); },
-           [](Vec2 p, Color col) {
-             const float n = ValueNoise(p.x * 0.18f, p.y * 0.18f, 11) * 0.6f + HashNoise(static_cast<int>(p.x),
-                                                                                             static_cast<int>(p.y), 12) * 0.4f;
-             return Shade(col, 0.93f + 0.1f * n);
-           },
-           all);
+  c.Modify(
+      [&](Vec2 p) {
+        return SdRoundBox(p, mid, {inner, inner}, 6.0f);
+      },
+      [](Vec2 p, Color col) {
+        const float n = ValueNoise(p.x * 0.18f, p.y * 0.18f, 11) * 0.6f +
+                        HashNoise(static_cast<int>(p.x), static_cast<int>(p.y), 12) * 0.4f;
+        return Shade(col, 0.93f + 0.1f * n);
+      },
+      all);
   for (const auto& crack : {std::array<Vec2, 3>{Vec2{30, 84}, Vec2{36, 78}, Vec2{34, 71}},
                             std::array<Vec2, 3>{Vec2{92, 40}, Vec2{99, 45}, Vec2{97, 52}}}) {
     StrokePolyline(c, crack, 1.4f, Hex(0x8A939D, 0.8f));
@@ -142,12 +158,20 @@ Image DrawBlockPiece(const Canvas& block, int index) {
   const std::array<Vec2, 4> corners{Vec2{0, 0}, Vec2{kPiece, 0}, Vec2{kPiece, kPiece}, Vec2{0, kPiece}};
   const auto innerEdge = [&](int edge) {
     // Edge k runs from corner k to corner k+1: 0 top, 1 right, 2 bottom, 3 left.
-    return (edge == 1 && qx == 0) || (edge == 3 && qx == 1) || (edge == 2 && qy == 0) || (edge == 0 && qy == 1);
+    return (edge == 1 && qx == 0) || (edge == 3 && qx == 1) || (edge == 2 && qy == 0) ||
+           (edge == 0 && qy == 1);
   };
   std::vector<Vec2> polygon;
   std::vector<std::vector<Vec2>> broken;
+  // The corner that faced the block's middle (between two broken edges) crumbles away too.
+  const Vec2 toOuter{qx == 0 ? -1.0f : 1.0f, qy == 0 ? -1.0f : 1.0f};
+  std::array<Vec2, 4> outline = corners;
+  for (int k = 0; k < 4; ++k)
+    if (innerEdge(k) && innerEdge((k + 3) % 4))
+      outline[static_cast<std::size_t>(k)] = corners[static_cast<std::size_t>(k)] + toOuter * 7.0f;
   for (int edge = 0; edge < 4; ++edge) {
-    const Vec2 a = corners[static_cast<std::size_t>(edge)], b = corners[static_cast<std::size_t>((edge + 1) % 4)];
+    const Vec2 a = outline[static_cast<std::size_t>(edge)],
+               b = outline[static_cast<std::size_t>((edge + 1) % 4)];
     polygon.push_back(a);
     if (!innerEdge(edge)) continue;
     const Vec2 along = b - a;
@@ -169,7 +193,8 @@ Image DrawBlockPiece(const Canvas& block, int index) {
   piece.Mask([&](Vec2 p) { return SdPolygon(p, polygon); });
   // Darker fracture faces along the broken edges.
   for (const auto& line : broken) {
-    piece.Modify([&](Vec2 p) { return std::max(SdPolyline(p, line, 2.4f), SdPolygon(p, polygon)); },
+    // Pixels outside the piece are already clear, so the band along the line need not be cut to it.
+    piece.Modify([&](Vec2 p) { return SdPolyline(p, line, 2.4f); },
                  [](Vec2, Color col) { return Shade(col, 0.72f); }, PointsBounds(line).Grown(3.0f));
   }
   return piece.ToImage();
@@ -179,12 +204,14 @@ Image DrawBlockPiece(const Canvas& block, int index) {
 void DrawBubble(Canvas& c, Vec2 centre, float r, Color tint) {
   FillCircle(c, centre + Vec2{0, 2.0f}, r, Color{0, 0, 0, 0.25f}, 5.0f);
   FillCircle(c, centre, r, Color{1, 1, 1, 0.95f});
-  FillCircle(c, centre, r - 3.5f, RadialGradient{centre - Vec2{r * 0.25f, r * 0.3f}, r * 1.1f,
-                                                 WithAlpha(Lighten(tint, 0.55f), 0.8f), WithAlpha(tint, 0.95f)});
+  FillCircle(c, centre, r - 3.5f,
+             RadialGradient{centre - Vec2{r * 0.25f, r * 0.3f}, r * 1.1f,
+                            WithAlpha(Lighten(tint, 0.55f), 0.8f), WithAlpha(tint, 0.95f)});
 }
 
 void DrawBubbleGloss(Canvas& c, Vec2 centre, float r) {
-  FillEllipse(c, centre + Vec2{-r * 0.36f, -r * 0.52f}, r * 0.34f, r * 0.16f, -0.55f, Color{1, 1, 1, 0.55f}, 3.0f);
+  FillEllipse(c, centre + Vec2{-r * 0.36f, -r * 0.52f}, r * 0.34f, r * 0.16f, -0.55f, Color{1, 1, 1, 0.55f},
+              3.0f);
   FillCircle(c, centre + Vec2{r * 0.55f, r * 0.5f}, r * 0.06f, Color{1, 1, 1, 0.6f}, 2.0f);
 }
 
@@ -205,7 +232,8 @@ void DrawSizeArrows(Canvas& c, Vec2 centre, float from, float to, bool outward) 
     const float tipR = outward ? to : from, baseR = outward ? from : to;
     const Vec2 tip = centre + dir * tipR, base = centre + dir * baseR;
     const std::array<Vec2, 3> head{tip, base + side * 9.0f, base - side * 9.0f};
-    c.Fill([&](Vec2 p) { return SdPolygon(p, head) - 2.4f; }, Hex(0x1D2A3A, 0.85f), PointsBounds(head).Grown(4.0f));
+    c.Fill([&](Vec2 p) { return SdPolygon(p, head) - 2.4f; }, Hex(0x1D2A3A, 0.85f),
+           PointsBounds(head).Grown(4.0f));
     c.Fill([&](Vec2 p) { return SdPolygon(p, head) - 0.6f; }, Hex(0xFFFFFF), PointsBounds(head).Grown(2.0f));
   }
 }

@@ -72,7 +72,7 @@ float SdPolygon(Vec2 p, std::span<const Vec2> v) {
     const float ee = Dot(e, e);
     const Vec2 b = w - e * (ee > 0.0f ? Clamp01(Dot(w, e) / ee) : 0.0f);
     d = std::min(d, Dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
@@ -81,7 +81,8 @@ float SdPolygon(Vec2 p, std::span<const Vec2> v) {
 float SdPolyline(Vec2 p, std::span<const Vec2> points, float r) {
   if (points.empty()) return 1e9f;
   float best = Length(p - points[0]) - r;
-  for (std::size_t i = 1; i < points.size(); ++i) best = std::min(best, SdSegment(p, points[i - 1], points[i], r));
+  for (std::size_t i = 1; i < points.size(); ++i)
+    best = std::min(best, SdSegment(p, points[i - 1], points[i], r));
   return best;
 }
 
@@ -100,7 +101,8 @@ std::vector<Vec2> RegularPolygon(Vec2 c, float radius, int sides, float rotation
   std::vector<Vec2> out;
   out.reserve(static_cast<std::size_t>(sides));
   for (int i = 0; i < sides; ++i) {
-    const float a = rotation + static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / static_cast<float>(sides);
+    const float a =
+        rotation + static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / static_cast<float>(sides);
     out.push_back({c.x + radius * std::sin(a), c.y - radius * std::cos(a)});
   }
   return out;
@@ -175,7 +177,8 @@ float ValueNoise(float x, float y, std::uint32_t seed, int period) {
   float tx = x - fx, ty = y - fy;
   tx = tx * tx * (3.0f - 2.0f * tx);
   ty = ty * ty * (3.0f - 2.0f * ty);
-  const int x0 = Wrap(ix, period), x1 = Wrap(ix + 1, period), y0 = Wrap(iy, period), y1 = Wrap(iy + 1, period);
+  const int x0 = Wrap(ix, period), x1 = Wrap(ix + 1, period), y0 = Wrap(iy, period),
+            y1 = Wrap(iy + 1, period);
   const float a = HashNoise(x0, y0, seed), b = HashNoise(x1, y0, seed);
   const float c = HashNoise(x0, y1, seed), d = HashNoise(x1, y1, seed);
   const float top = a + (b - a) * tx, bottom = c + (d - c) * tx;
@@ -239,7 +242,9 @@ Image Canvas::ToImage() const {
   std::uint8_t* dst = img.rgba.data();
   for (std::size_t i = 0, n = img.rgba.size(); i < n; i += 4) {
     const float a = std::min(src[i + 3], 1.0f);
-    if (a <= 1e-6f) {
+    const auto alpha = static_cast<std::uint8_t>(std::max(a, 0.0f) * 255.0f + 0.5f);
+    if (alpha == 0) {
+      // Fully transparent pixels carry no colour.
       dst[i] = dst[i + 1] = dst[i + 2] = dst[i + 3] = 0;
       continue;
     }
@@ -248,7 +253,7 @@ Image Canvas::ToImage() const {
     dst[i] = static_cast<std::uint8_t>(std::min(std::max(src[i] * scale, 0.0f), 255.0f) + 0.5f);
     dst[i + 1] = static_cast<std::uint8_t>(std::min(std::max(src[i + 1] * scale, 0.0f), 255.0f) + 0.5f);
     dst[i + 2] = static_cast<std::uint8_t>(std::min(std::max(src[i + 2] * scale, 0.0f), 255.0f) + 0.5f);
-    dst[i + 3] = static_cast<std::uint8_t>(a * 255.0f + 0.5f);
+    dst[i + 3] = alpha;
   }
   return img;
 }
@@ -258,7 +263,8 @@ Image MirrorHorizontally(const Image& image) {
   const std::size_t w = static_cast<std::size_t>(image.width);
   for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
     for (std::size_t x = 0; x < w; ++x) {
-      for (std::size_t k = 0; k < 4; ++k) out.rgba[(y * w + x) * 4 + k] = image.rgba[(y * w + (w - 1 - x)) * 4 + k];
+      for (std::size_t k = 0; k < 4; ++k)
+        out.rgba[(y * w + x) * 4 + k] = image.rgba[(y * w + (w - 1 - x)) * 4 + k];
     }
   }
   return out;

@@ -34,7 +34,9 @@ inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}
 inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline Vec3 Cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 inline Vec3 Normalize(Vec3 a) {
   const float l = std::sqrt(Dot(a, a));
   return l > 0.0f ? a * (1.0f / l) : a;
@@ -136,7 +138,8 @@ class DistanceField {
   DistanceField(int width, int height, const Sdf& sdf) : m_Width(width), m_Height(height) {
     m_Distances.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) m_Distances[static_cast<std::size_t>(y) * width + x] = sdf(Vec2{x + 0.5f, y + 0.5f});
+      for (int x = 0; x < width; ++x)
+        m_Distances[static_cast<std::size_t>(y) * width + x] = sdf(Vec2{x + 0.5f, y + 0.5f});
   }
   float operator()(Vec2 p) const {
     const float fx = p.x - 0.5f, fy = p.y - 0.5f;
@@ -232,7 +235,7 @@ inline Color EvaluatePaint(const Paint& paint, Vec2 p) {
 // overestimating the distance (by more than the margin), which holds for the primitives above and their
 // unions (min) and intersections (max). inside(x0, x1, y) is called for each row of a tile entirely inside,
 // edge(x, y, coverage) for every other pixel with coverage above 0, and outside(x0, y0, x1, y1) for every
-// tile entirely outside.
+// tile entirely outside and for each single pixel of the other tiles with no coverage.
 template <class Sdf, class Inside, class Edge, class Outside>
 void ForEachCovered(const Sdf& sdf, int px0, int py0, int px1, int py1, float softness, const Inside& inside,
                     const Edge& edge, const Outside& outside) {
@@ -254,7 +257,11 @@ void ForEachCovered(const Sdf& sdf, int px0, int py0, int px1, int py1, float so
         for (int y = ty; y < ty1; ++y) {
           for (int x = tx; x < tx1; ++x) {
             const float cov = Clamp01(0.5f - sdf(Vec2{x + 0.5f, y + 0.5f}) * inv);
-            if (cov > 0.0f) edge(x, y, cov);
+            if (cov > 0.0f) {
+              edge(x, y, cov);
+            } else {
+              outside(x, y, x + 1, y + 1);
+            }
           }
         }
       }
@@ -265,7 +272,9 @@ void ForEachCovered(const Sdf& sdf, int px0, int py0, int px1, int py1, float so
 template <class Sdf, class Paint>
 void Canvas::Fill(const Sdf& sdf, const Paint& paint, Bounds bounds, float softness) {
   const PixelRange r = Clip(bounds.Grown(softness));
-  const auto edge = [&](int x, int y, float cov) { Blend(x, y, EvaluatePaint(paint, Vec2{x + 0.5f, y + 0.5f}), cov); };
+  const auto edge = [&](int x, int y, float cov) {
+    Blend(x, y, EvaluatePaint(paint, Vec2{x + 0.5f, y + 0.5f}), cov);
+  };
   const auto none = [](int, int, int, int) {};
   if constexpr (std::is_same_v<Paint, Color>) {
     const float a = paint.a, k = 1.0f - paint.a;
@@ -341,7 +350,8 @@ void FillPolygon(Canvas& c, std::span<const Vec2> points, const Paint& paint, fl
 template <class Paint>
 void StrokeSegment(Canvas& c, Vec2 a, Vec2 b, float width, const Paint& paint, float softness = 1.0f) {
   const float r = width * 0.5f;
-  const Bounds bb{std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r};
+  const Bounds bb{std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r,
+                  std::max(a.y, b.y) + r};
   c.Fill([=](Vec2 p) { return SdSegment(p, a, b, r); }, paint, bb, softness);
 }
 template <class Paint>

@@ -44,8 +44,10 @@ inline Vec3 SphereNormal(Vec2 p, Vec2 c, float r) {
 // Draws a lit sphere; albedo(normal, pixel centre) gives the surface colour.
 template <class Albedo>
 void ShadeSphere(Canvas& canvas, Vec2 c, float r, const SphereLook& look, const Albedo& albedo) {
-  const int x0 = std::max(0, static_cast<int>(c.x - r - 1.0f)), x1 = std::min(canvas.Width(), static_cast<int>(c.x + r + 2.0f));
-  const int y0 = std::max(0, static_cast<int>(c.y - r - 1.0f)), y1 = std::min(canvas.Height(), static_cast<int>(c.y + r + 2.0f));
+  const int x0 = std::max(0, static_cast<int>(c.x - r - 1.0f)),
+            x1 = std::min(canvas.Width(), static_cast<int>(c.x + r + 2.0f));
+  const int y0 = std::max(0, static_cast<int>(c.y - r - 1.0f)),
+            y1 = std::min(canvas.Height(), static_cast<int>(c.y + r + 2.0f));
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const Vec2 p{x + 0.5f, y + 0.5f};

@@ -106,8 +106,9 @@ Image DrawShoe(const Skin& skin, const DistanceField& field) {
   }
   // Heel counter.
   c.Fill([&](Vec2 p) { return std::max(upper(p), 141.0f - p.y); }, skin.heel, kAll);
-  if (skin.hasTongue) FillRoundBox(c, {49.0f, 80.0f}, {13.0f, 30.0f}, 10.0f,
-                                   LinearGradient{{49, 50}, {49, 110}, Lighten(skin.tongue, 0.15f), skin.tongue});
+  if (skin.hasTongue)
+    FillRoundBox(c, {49.0f, 80.0f}, {13.0f, 30.0f}, 10.0f,
+                 LinearGradient{{49, 50}, {49, 110}, Lighten(skin.tongue, 0.15f), skin.tongue});
   if (skin.hasTongue) DrawLaces(c, skin);
   // Ankle opening: padded collar and the dark lining.
   FillEllipse(c, {48.0f, 126.0f}, 19.0f, 21.0f, 0.0f, Shade(skin.collar, 0.7f));
@@ -123,13 +124,17 @@ Image DrawShoe(const Skin& skin, const DistanceField& field) {
         return Shade(col, 0.78f + 0.22f * SmoothStep(0.0f, 10.0f, inside));
       },
       kAll);
-  c.Fill([&](Vec2 p) { return std::max(SdEllipse(Rotate(p - Vec2{38, 30}, 0.35f), {}, 8.0f, 13.0f), upper(p)); },
-         Color{1, 1, 1, 0.35f}, kAll, 6.0f);
+  c.Fill(
+      [&](Vec2 p) {
+        return std::max(SdEllipse(Rotate(p - Vec2{38, 30}, 0.35f), {}, 8.0f, 13.0f), upper(p));
+      },
+      Color{1, 1, 1, 0.35f}, kAll, 6.0f);
   return c.ToImage();
 }
 
 void DrawFishDecal(Canvas& c, Vec2 at, float s, Color body, Color fin) {
-  const std::array<Vec2, 3> tail{at + Vec2{-7.0f, 0} * s, at + Vec2{-13.0f, -6.0f} * s, at + Vec2{-13.0f, 6.0f} * s};
+  const std::array<Vec2, 3> tail{at + Vec2{-7.0f, 0} * s, at + Vec2{-13.0f, -6.0f} * s,
+                                 at + Vec2{-13.0f, 6.0f} * s};
   FillPolygon(c, tail, fin);
   FillEllipse(c, at, 9.0f * s, 5.5f * s, 0.0f, body);
   FillCircle(c, at + Vec2{4.5f, -1.0f} * s, 1.4f * s, Hex(0x10202A));
@@ -187,10 +192,14 @@ std::vector<Skin> Skins() {
       // Scales on the toe cap.
       for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 6; ++col) {
-          const Vec2 at{30.0f + static_cast<float>(col) * 8.0f + (row % 2) * 4.0f, 14.0f + static_cast<float>(row) * 7.0f};
-          c.Fill([&](Vec2 p) {
-            return std::max({std::abs(SdCircle(p, at, 4.5f)) - 0.7f, p.y - at.y, upper(p) + 2.0f, ToeCapLine(p) + 3.0f});
-          }, Hex(0x4FB3C4, 0.8f), CircleBounds(at, 6.0f));
+          const Vec2 at{30.0f + static_cast<float>(col) * 8.0f + (row % 2) * 4.0f,
+                        14.0f + static_cast<float>(row) * 7.0f};
+          c.Fill(
+              [&](Vec2 p) {
+                return std::max({std::abs(SdCircle(p, at, 4.5f)) - 0.7f, p.y - at.y, upper(p) + 2.0f,
+                                 ToeCapLine(p) + 3.0f});
+              },
+              Hex(0x4FB3C4, 0.8f), CircleBounds(at, 6.0f));
         }
       }
       DrawFishDecal(c, {26.0f, 88.0f}, 0.9f, Hex(0xFF9800), Hex(0xFFB74D));
@@ -217,11 +226,14 @@ std::vector<Skin> Skins() {
     s.decorate = [](Canvas& c, const ShoeShape& shape) {
       const auto upper = [&](Vec2 p) { return shape.Upper(p); };
       // A white face on the toe, eyes, a beak and blushing cheeks.
-      c.Fill([&](Vec2 p) {
-        const float face = SmoothMin(SdCircle(p, {41.0f, 40.0f}, 17.0f), SdCircle(p, {59.0f, 40.0f}, 17.0f), 8.0f);
-        const float belly = SdEllipse(p, {50.0f, 70.0f}, 20.0f, 34.0f);
-        return std::max(SmoothMin(face, belly, 12.0f), upper(p) + 3.0f);
-      }, LinearGradient{{50, 20}, {50, 100}, Hex(0xFFFFFF), Hex(0xDCE6EE)}, kAll);
+      c.Fill(
+          [&](Vec2 p) {
+            const float face =
+                SmoothMin(SdCircle(p, {41.0f, 40.0f}, 17.0f), SdCircle(p, {59.0f, 40.0f}, 17.0f), 8.0f);
+            const float belly = SdEllipse(p, {50.0f, 70.0f}, 20.0f, 34.0f);
+            return std::max(SmoothMin(face, belly, 12.0f), upper(p) + 3.0f);
+          },
+          LinearGradient{{50, 20}, {50, 100}, Hex(0xFFFFFF), Hex(0xDCE6EE)}, kAll);
       for (float x : {41.0f, 59.0f}) {
         FillCircle(c, {x, 36.0f}, 5.2f, Hex(0x15191D));
         FillCircle(c, {x - 1.6f, 34.4f}, 1.8f, Hex(0xFFFFFF));
@@ -257,20 +269,24 @@ std::vector<Skin> Skins() {
     s.decorate = [](Canvas& c, const ShoeShape& shape) {
       const auto upper = [&](Vec2 p) { return shape.Upper(p); };
       // Tread lugs showing around the sole: dark notches every 9 degrees around the middle of the boot.
-      c.Fill([&](Vec2 p) {
-        const float onRim = std::max(shape.Outline(p) + 1.5f, -(upper(p) - 1.0f));
-        const Vec2 d = p - Vec2{48.0f, 80.0f};
-        const float turns = std::atan2(d.y, d.x) / (2.0f * std::numbers::pi_v<float>) * 40.0f;
-        const float across = std::abs(turns - std::floor(turns) - 0.5f) / 40.0f * 2.0f * std::numbers::pi_v<float> * Length(d);
-        return std::max(onRim, across - 1.3f);
-      }, Hex(0x222A30), kAll);
+      c.Fill(
+          [&](Vec2 p) {
+            const float onRim = std::max(shape.Outline(p) + 1.5f, -(upper(p) - 1.0f));
+            const Vec2 d = p - Vec2{48.0f, 80.0f};
+            const float turns = std::atan2(d.y, d.x) / (2.0f * std::numbers::pi_v<float>)*40.0f;
+            const float across = std::abs(turns - std::floor(turns) - 0.5f) / 40.0f * 2.0f *
+                                 std::numbers::pi_v<float> * Length(d);
+            return std::max(onRim, across - 1.3f);
+          },
+          Hex(0x222A30), kAll);
       // Fluffy fur around the opening.
       for (int k = 0; k < 16; ++k) {
         const float a = static_cast<float>(k) / 16.0f * 2.0f * std::numbers::pi_v<float>;
         const Vec2 at{48.0f + std::cos(a) * 17.0f, 126.0f + std::sin(a) * 19.0f};
         FillCircle(c, at, 6.0f, RadialGradient{at - Vec2{1.5f, 2.0f}, 7.0f, Hex(0xFFFFFF), Hex(0xCFCAC2)});
       }
-      FillEllipse(c, {48.0f, 127.0f}, 11.5f, 13.5f, 0.0f, LinearGradient{{48, 113}, {48, 141}, Hex(0x4A3A30), Hex(0x241A14)});
+      FillEllipse(c, {48.0f, 127.0f}, 11.5f, 13.5f, 0.0f,
+                  LinearGradient{{48, 113}, {48, 141}, Hex(0x4A3A30), Hex(0x241A14)});
       // Snowflake on the toe cap.
       const Vec2 flake{50.0f, 20.0f};
       for (int k = 0; k < 3; ++k) {

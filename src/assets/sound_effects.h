@@ -7,7 +7,7 @@ namespace juggle::assets {
 // "item_vanish", "button_down", "button_up", "block_break".
 void GenerateSoundEffects(AssetSet& into);
 
-// Jingles (44100 Hz, mono, up to about 1.6 s): "win", "lose", "level_start".
+// Jingles (22050 Hz, mono, up to about 1.6 s): "win", "lose", "level_start".
 void GenerateJingles(AssetSet& into);
 
 }  // namespace juggle::assets

@@ -1,55 +1,14 @@
 #include "assets/synth.h"
 
 #include <algorithm>
-#include <array>
 
 namespace juggle::assets::synth {
-
-namespace {
-
-constexpr int kTableSize = 4096;
-
-struct SineTable {
-  std::array<float, kTableSize + 1> values{};
-  SineTable() {
-    for (int i = 0; i <= kTableSize; ++i)
-      values[static_cast<std::size_t>(i)] =
-          static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / kTableSize));
-  }
-};
-
-}  // namespace
-
-float Sine(float phase) {
-  static const SineTable table;
-  const float x = (phase - std::floor(phase)) * kTableSize;
-  const int i = std::min(static_cast<int>(x), kTableSize - 1);
-  const float t = x - static_cast<float>(i);
-  const float a = table.values[static_cast<std::size_t>(i)], b = table.values[static_cast<std::size_t>(i) + 1];
-  return a + (b - a) * t;
-}
 
 Envelope::Envelope(float sampleRate, float attack, float decay, float sustain, float release)
     : m_AttackStep(attack > 0.0f ? 1.0f / (attack * sampleRate) : 1.0f),
       m_DecayCoef(std::exp(-1.0f / (std::max(decay, 1e-4f) * sampleRate))),
       m_ReleaseCoef(std::exp(-1.0f / (std::max(release, 1e-4f) * sampleRate))),
       m_Sustain(sustain) {}
-
-float Envelope::Next(bool held) {
-  if (!held) {
-    m_Attacking = false;
-    m_Level *= m_ReleaseCoef;
-  } else if (m_Attacking) {
-    m_Level += m_AttackStep;
-    if (m_Level >= 1.0f) {
-      m_Level = 1.0f;
-      m_Attacking = false;
-    }
-  } else {
-    m_Level = m_Sustain + (m_Level - m_Sustain) * m_DecayCoef;
-  }
-  return m_Level;
-}
 
 PluckedString::PluckedString(float hz, float sampleRate, float decaySeconds, float brightness,
                              std::uint32_t seed) {
@@ -78,20 +37,6 @@ PluckedString::PluckedString(float hz, float sampleRate, float decaySeconds, flo
   m_Feedback = std::pow(0.001f, 1.0f / (std::max(decaySeconds, 0.01f) * hz));
   m_Write = 0;
   m_Read = m_Line.size() - whole;
-}
-
-float PluckedString::Next() {
-  const std::size_t n = m_Line.size();
-  const std::size_t r1 = m_Read == 0 ? n - 1 : m_Read - 1;
-  const std::size_t r2 = r1 == 0 ? n - 1 : r1 - 1;
-  const float d0 = m_Line[m_Read], d1 = m_Line[r1], d2 = m_Line[r2];
-  const float s0 = d0 + (d1 - d0) * m_Frac;  // `delay` back
-  const float s1 = d1 + (d2 - d1) * m_Frac;  // `delay + 1` back
-  const float out = m_Feedback * 0.5f * (s0 + s1);
-  m_Line[m_Write] = out;
-  if (++m_Write == n) m_Write = 0;
-  if (++m_Read == n) m_Read = 0;
-  return out;
 }
 
 void NormalizePeak(std::vector<float>& samples, float peak) {

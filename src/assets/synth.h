@@ -13,8 +13,45 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 // Frequency in Hz of a MIDI note number (69 = A4 = 440 Hz).
 inline float NoteHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 
-// sin(2 pi phase) from a table; phase in cycles, any value.
-float Sine(float phase);
+// sin(2 pi phase), phase in cycles (any value that fits an int): a parabola with one refinement step,
+// within 0.1 % of the true sine, which is far below what these sounds can reveal.
+inline float Sine(float phase) {
+  float x = phase - static_cast<float>(static_cast<int>(phase));  // -1 .. 1
+  x -= x > 0.5f ? 1.0f : 0.0f;
+  x += x < -0.5f ? 1.0f : 0.0f;  // -0.5 .. 0.5
+  const float y = 8.0f * x - 16.0f * x * std::abs(x);
+  return 0.225f * (y * std::abs(y) - y) + y;
+}
+
+// A sine oscillator of fixed frequency that turns a unit vector a little each sample: sin and cos of the
+// phase for a few multiplications, and its harmonics from them.
+class Rotor {
+ public:
+  Rotor(float hz, float sampleRate)
+      : m_StepCos(std::cos(kTwoPi * hz / sampleRate)), m_StepSin(std::sin(kTwoPi * hz / sampleRate)) {}
+  // Advances one sample; Sin() and Cos() then give the new phase.
+  void Step() {
+    const float c = m_Cos * m_StepCos - m_Sin * m_StepSin;
+    m_Sin = m_Sin * m_StepCos + m_Cos * m_StepSin;
+    m_Cos = c;
+    if (++m_Count == 512) {
+      // Keep the vector on the unit circle against rounding.
+      m_Count = 0;
+      const float k = 1.5f - 0.5f * (m_Cos * m_Cos + m_Sin * m_Sin);
+      m_Cos *= k;
+      m_Sin *= k;
+    }
+  }
+  float Sin() const { return m_Sin; }
+  float Cos() const { return m_Cos; }
+  float Sin2() const { return 2.0f * m_Sin * m_Cos; }
+  float Sin3() const { return m_Sin * (3.0f - 4.0f * m_Sin * m_Sin); }
+
+ private:
+  float m_StepCos, m_StepSin;
+  float m_Cos = 1.0f, m_Sin = 0.0f;
+  int m_Count = 0;
+};
 
 // xorshift32: white noise and uniform numbers from a fixed seed.
 class Noise {
@@ -39,9 +76,7 @@ class Noise {
 class OnePole {
  public:
   OnePole(float cutoffHz, float sampleRate) { SetCutoff(cutoffHz, sampleRate); }
-  void SetCutoff(float cutoffHz, float sampleRate) {
-    m_A = 1.0f - std::exp(-kTwoPi * cutoffHz / sampleRate);
-  }
+  void SetCutoff(float cutoffHz, float sampleRate) { m_A = 1.0f - std::exp(-kTwoPi * cutoffHz / sampleRate); }
   float Low(float x) {
     m_Y += m_A * (x - m_Y);
     m_X = x;
@@ -76,7 +111,10 @@ class StateVariable {
 // Band-limited (PolyBLEP) saw and square oscillator.
 class BlepOscillator {
  public:
-  void SetFrequency(float hz, float sampleRate) { m_Increment = hz / sampleRate; }
+  void SetFrequency(float hz, float sampleRate) {
+    m_Increment = hz / sampleRate;
+    m_InverseIncrement = 1.0f / m_Increment;
+  }
   float Saw() {
     const float out = 2.0f * m_Phase - 1.0f - Blep(m_Phase);
     Advance();
@@ -94,11 +132,11 @@ class BlepOscillator {
   float Blep(float t) const {
     const float dt = m_Increment;
     if (t < dt) {
-      t /= dt;
+      t *= m_InverseIncrement;
       return t + t - t * t - 1.0f;
     }
     if (t > 1.0f - dt) {
-      t = (t - 1.0f) / dt;
+      t = (t - 1.0f) * m_InverseIncrement;
       return t * t + t + t + 1.0f;
     }
     return 0.0f;
@@ -107,7 +145,22 @@ class BlepOscillator {
     m_Phase += m_Increment;
     if (m_Phase >= 1.0f) m_Phase -= 1.0f;
   }
-  float m_Phase = 0.0f, m_Increment = 0.0f;
+  float m_Phase = 0.0f, m_Increment = 0.0f, m_InverseIncrement = 0.0f;
+};
+
+// Exponential decay stepped per sample: starts at 1 and falls by a factor e every `seconds`.
+class Decay {
+ public:
+  Decay(float seconds, float sampleRate) : m_Coef(std::exp(-1.0f / (seconds * sampleRate))) {}
+  float Next() {
+    const float v = m_Value;
+    m_Value *= m_Coef;
+    return v;
+  }
+
+ private:
+  float m_Coef;
+  float m_Value = 1.0f;
 };
 
 // Attack (linear), decay (exponential towards sustain) and release (exponential) stepped per sample.
@@ -115,7 +168,21 @@ class Envelope {
  public:
   Envelope(float sampleRate, float attack, float decay, float sustain, float release);
   // Level for the next sample; `held` is false once the note has been let go.
-  float Next(bool held);
+  float Next(bool held) {
+    if (!held) {
+      m_Attacking = false;
+      m_Level *= m_ReleaseCoef;
+    } else if (m_Attacking) {
+      m_Level += m_AttackStep;
+      if (m_Level >= 1.0f) {
+        m_Level = 1.0f;
+        m_Attacking = false;
+      }
+    } else {
+      m_Level = m_Sustain + (m_Level - m_Sustain) * m_DecayCoef;
+    }
+    return m_Level;
+  }
 
  private:
   float m_Level = 0.0f;
@@ -130,7 +197,19 @@ class Envelope {
 class PluckedString {
  public:
   PluckedString(float hz, float sampleRate, float decaySeconds, float brightness, std::uint32_t seed);
-  float Next();
+  float Next() {
+    const std::size_t n = m_Line.size();
+    const std::size_t r1 = m_Read == 0 ? n - 1 : m_Read - 1;
+    const std::size_t r2 = r1 == 0 ? n - 1 : r1 - 1;
+    const float d0 = m_Line[m_Read], d1 = m_Line[r1], d2 = m_Line[r2];
+    const float s0 = d0 + (d1 - d0) * m_Frac;  // `delay` back
+    const float s1 = d1 + (d2 - d1) * m_Frac;  // `delay + 1` back
+    const float out = m_Feedback * 0.5f * (s0 + s1);
+    m_Line[m_Write] = out;
+    if (++m_Write == n) m_Write = 0;
+    if (++m_Read == n) m_Read = 0;
+    return out;
+  }
 
  private:
   std::vector<float> m_Line;

@@ -20,8 +20,9 @@ void DrawButtonFace(Canvas& c, Vec2 centre, Vec2 half, float radius) {
   FillRoundBox(c, centre, inner, radius - 3, kLip);
   const float lip = 5.0f;
   const Vec2 faceC = centre - Vec2{0, lip * 0.5f}, faceH = inner - Vec2{0, lip * 0.5f};
-  FillRoundBox(c, faceC, faceH, radius - 3,
-               LinearGradient{faceC - Vec2{0, faceH.y}, faceC + Vec2{0, faceH.y}, Hex(0xFFFFFF), Hex(0xE1E7ED)});
+  FillRoundBox(
+      c, faceC, faceH, radius - 3,
+      LinearGradient{faceC - Vec2{0, faceH.y}, faceC + Vec2{0, faceH.y}, Hex(0xFFFFFF), Hex(0xE1E7ED)});
   const Vec2 glossH{faceH.x - 5, faceH.y * 0.45f};
   const Vec2 glossC = faceC - Vec2{0, faceH.y - glossH.y - 3};
   FillRoundBox(c, glossC, glossH, std::min(radius - 7, glossH.y),
@@ -41,9 +42,14 @@ Image DrawRoundButton() {
   FillCircle(c, m + Vec2{0, 3}, 58, Color{0, 0, 0, 0.28f}, 6.0f);
   FillCircle(c, m, 58, kBorder);
   FillCircle(c, m, 55, kLip);
-  FillCircle(c, m - Vec2{0, 2.5f}, 53, LinearGradient{m - Vec2{0, 55}, m + Vec2{0, 50}, Hex(0xFFFFFF), Hex(0xE1E7ED)});
-  c.Fill([&](Vec2 p) { return std::max(SdCircle(p, m - Vec2{0, 2.5f}, 48), p.y - (m.y - 6)); },
-         LinearGradient{m - Vec2{0, 50}, m - Vec2{0, 6}, Color{1, 1, 1, 0.9f}, Color{1, 1, 1, 0.0f}}, CircleBounds(m, 50));
+  FillCircle(c, m - Vec2{0, 2.5f}, 53,
+             LinearGradient{m - Vec2{0, 55}, m + Vec2{0, 50}, Hex(0xFFFFFF), Hex(0xE1E7ED)});
+  c.Fill(
+      [&](Vec2 p) {
+        return std::max(SdCircle(p, m - Vec2{0, 2.5f}, 48), p.y - (m.y - 6));
+      },
+      LinearGradient{m - Vec2{0, 50}, m - Vec2{0, 6}, Color{1, 1, 1, 0.9f}, Color{1, 1, 1, 0.0f}},
+      CircleBounds(m, 50));
   return c.ToImage();
 }
 
@@ -51,7 +57,8 @@ Image DrawSliderTrack() {
   Canvas c(256, 32);
   const Vec2 m{128, 16};
   FillRoundBox(c, m, {124, 12}, 12, Hex(0x7C8895, 0.9f));
-  FillRoundBox(c, m, {122, 10}, 10, LinearGradient{m - Vec2{0, 10}, m + Vec2{0, 10}, Hex(0x3C4550, 0.85f), Hex(0x6A7683, 0.85f)});
+  FillRoundBox(c, m, {122, 10}, 10,
+               LinearGradient{m - Vec2{0, 10}, m + Vec2{0, 10}, Hex(0x3C4550, 0.85f), Hex(0x6A7683, 0.85f)});
   return c.ToImage();
 }
 
@@ -59,7 +66,8 @@ Image DrawSliderFill() {
   Canvas c(256, 32);
   const Vec2 m{128, 16};
   FillRoundBox(c, m, {124, 12}, 12, Hex(0xC9D2DC));
-  FillRoundBox(c, m, {122, 10}, 10, LinearGradient{m - Vec2{0, 10}, m + Vec2{0, 10}, Hex(0xFFFFFF), Hex(0xDCE3EA)});
+  FillRoundBox(c, m, {122, 10}, 10,
+               LinearGradient{m - Vec2{0, 10}, m + Vec2{0, 10}, Hex(0xFFFFFF), Hex(0xDCE3EA)});
   FillRoundBox(c, m - Vec2{0, 4.5f}, {116, 3.5f}, 3.5f, Color{1, 1, 1, 0.8f});
   return c.ToImage();
 }
@@ -80,9 +88,10 @@ Image DrawPanel() {
   const Vec2 m{128, 126};
   const Vec2 h{118, 118};
   FillRoundBox(c, m + Vec2{0, 3}, h, 40, Color{0, 0, 0, 0.22f}, 0.0f, 8.0f);
-  FillRoundBox(c, m, h, 40, Color{1, 1, 1, 0.96f});
+  FillRoundBox(c, m, h, 40, Color{1, 1, 1, 0.92f});
   FillRoundBox(c, m, h - Vec2{4, 4}, 36,
-               LinearGradient{m - Vec2{0, h.y}, m + Vec2{0, h.y}, Color{1, 1, 1, 0.86f}, Color{0.9f, 0.93f, 0.96f, 0.86f}});
+               LinearGradient{m - Vec2{0, h.y}, m + Vec2{0, h.y}, Color{1, 1, 1, 0.7f},
+                              Color{0.9f, 0.93f, 0.96f, 0.7f}});
   return c.ToImage();
 }
 
@@ -108,7 +117,11 @@ Image DrawStar() {
   c.Fill([&](Vec2 p) { return shape(p) - 2.0f; }, Color{1, 1, 1, 0.35f}, b, 7.0f);
   c.Fill([&](Vec2 p) { return shape(p) - 1.5f; }, Hex(0xC7CFD8), b);
   c.Fill(shape, LinearGradient{m - Vec2{0, 26}, m + Vec2{0, 24}, Hex(0xFFFFFF), Hex(0xE4E9EF)}, b);
-  c.Fill([&](Vec2 p) { return std::max(shape(p) + 3.0f, SdCircle(p, m - Vec2{5, 9}, 12)); }, Color{1, 1, 1, 0.9f}, b, 3.0f);
+  c.Fill(
+      [&](Vec2 p) {
+        return std::max(shape(p) + 3.0f, SdCircle(p, m - Vec2{5, 9}, 12));
+      },
+      Color{1, 1, 1, 0.9f}, b, 3.0f);
   return c.ToImage();
 }
 

@@ -160,11 +160,13 @@ struct EnumTraits<ShoesType> {
 
 // True for the enumerations that have a member table.
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumTraits<E>::members; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumTraits<E>::members;
+};
 
 // The number of a value (the stored form).
 template <typename E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 constexpr std::int32_t ToInt(E value) {
   return static_cast<std::int32_t>(static_cast<std::underlying_type_t<E>>(value));
 }

@@ -111,8 +111,8 @@ bool CommFunc::ReadTextFile(const std::string& path, std::string& text) {
   int err = errno;
   std::fclose(f);
   if (failed) {
-    Debug::LogError(Format("Could not read the file '{0}': {1}. Check that it is readable.", path,
-                           std::strerror(err)));
+    Debug::LogError(
+        Format("Could not read the file '{0}': {1}. Check that it is readable.", path, std::strerror(err)));
     return false;
   }
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
@@ -122,16 +122,18 @@ bool CommFunc::ReadTextFile(const std::string& path, std::string& text) {
 void CommFunc::WriteTextFile(const std::string& path, const std::string& text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    Debug::LogError(Format("Could not create the file '{0}': {1}. Check that its folder exists and is writable.",
-                           path, std::strerror(errno)));
+    Debug::LogError(
+        Format("Could not create the file '{0}': {1}. Check that its folder exists and is writable.", path,
+               std::strerror(errno)));
     return;
   }
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int err = errno;
   ok = (std::fclose(f) == 0) && ok;
   if (!ok)
-    Debug::LogError(Format("Could not write the file '{0}': {1}. Check the free space and the folder's rights.",
-                           path, std::strerror(err ? err : errno)));
+    Debug::LogError(
+        Format("Could not write the file '{0}': {1}. Check the free space and the folder's rights.", path,
+               std::strerror(err ? err : errno)));
 }
 
 }  // namespace juggle

@@ -39,19 +39,17 @@ class CommFunc {
 
   // Activates or deactivates the component's object.
   template <typename T>
-    requires std::derived_from<T, Component>
+  requires std::derived_from<T, Component>
   static void SetActive(T* component, bool active) {
     if (component && !component->IsDestroying()) SetActive(&component->gameObject(), active);
   }
   template <typename T>
-    requires std::derived_from<T, Component>
-  static void SetActive(const Ref<T>& component, bool active) {
-    SetActive(component.get(), active);
-  }
+  requires std::derived_from<T, Component>
+  static void SetActive(const Ref<T>& component, bool active) { SetActive(component.get(), active); }
 
   // Enables or disables a behaviour, or anything else with SetEnabled (colliders).
   template <typename T>
-    requires requires(T& t) { t.SetEnabled(true); }
+  requires requires(T& t) { t.SetEnabled(true); }
   static void SetEnable(T* component, bool enable) {
     if (!component) return;
     if constexpr (std::is_base_of_v<Object, T>) {
@@ -60,15 +58,13 @@ class CommFunc {
     component->SetEnabled(enable);
   }
   template <typename T>
-    requires requires(T& t) { t.SetEnabled(true); }
-  static void SetEnable(const Ref<T>& component, bool enable) {
-    SetEnable(component.get(), enable);
-  }
+  requires requires(T& t) { t.SetEnabled(true); }
+  static void SetEnable(const Ref<T>& component, bool enable) { SetEnable(component.get(), enable); }
 
   // Makes the parent's transform the child's parent (keeping its world placement), or moves the child to the
   // root of its scene when the parent is null. Nothing happens without a child.
   template <typename TChild, typename TParent>
-    requires std::derived_from<TChild, Component> && std::derived_from<TParent, Component>
+  requires std::derived_from<TChild, Component> && std::derived_from<TParent, Component>
   static void AddChild(TChild* child, TParent* parent) {
     if (!child || child->IsDestroying()) return;
     Transform* p = (parent && !parent->IsDestroying()) ? &parent->transform() : nullptr;
@@ -96,10 +92,8 @@ class CommFunc {
 
   // True when the collection is null or holds no element.
   template <typename C>
-    requires requires(const C& c) { c.empty(); }
-  static bool IsNullOrEmpty(const C* collection) {
-    return !collection || collection->empty();
-  }
+  requires requires(const C& c) { c.empty(); }
+  static bool IsNullOrEmpty(const C* collection) { return !collection || collection->empty(); }
 
   // ------------------------------------------------------------ JSON text and files
   // Records describe their fields with a JsonFields member (see json_fields.h). A JSON error is logged with

@@ -7,11 +7,11 @@
 //   };
 //   NativeManager* native = NativeManager::Instance();  // creates an object "NativeManager" if none exists
 //
-// Instance() searches the loaded scenes for an active T and, when there is none, creates an object named after
-// the type with a T component; the new copy registers itself and runs Init before Instance() returns it. The
-// registered copy's object (when it is a root object) is kept across scene loads, so the manager is set up
-// once per run. A second copy logs "<its object's name> Destroy !!!" and destroys its object. There is no
-// Deinit. After the application quit, Instance() logs a warning and answers null.
+// Instance() searches the loaded scenes for an active T and, when there is none, creates an object named
+// after the type with a T component; the new copy registers itself and runs Init before Instance() returns
+// it. The registered copy's object (when it is a root object) is kept across scene loads, so the manager is
+// set up once per run. A second copy logs "<its object's name> Destroy !!!" and destroys its object. There is
+// no Deinit. After the application quit, Instance() logs a warning and answers null.
 #include <mutex>
 
 #include "foundation/singleton_log.h"

@@ -151,14 +151,16 @@ class PopulateHandler {
   PopulateHandler(JsonSlot root, std::string& error) : m_Root(root), m_Error(error) {}
 
   bool Null() {
-    return Scalar([](const JsonSlot& s) { return s.ops->setNull(s.target); }, [] { return std::string("{null}"); });
+    return Scalar([](const JsonSlot& s) { return s.ops->setNull(s.target); },
+                  [] { return std::string("{null}"); });
   }
   bool Bool(bool v) {
     return Scalar([v](const JsonSlot& s) { return s.ops->setBool(s.target, v); },
                   [v] { return std::string(v ? "true" : "false"); });
   }
   bool Int(std::int64_t v) {
-    return Scalar([v](const JsonSlot& s) { return s.ops->setInt(s.target, v); }, [v] { return std::to_string(v); });
+    return Scalar([v](const JsonSlot& s) { return s.ops->setInt(s.target, v); },
+                  [v] { return std::to_string(v); });
   }
   bool UInt(std::uint64_t v) {
     return Scalar([v](const JsonSlot& s) { return s.ops->setUInt(s.target, v); },
@@ -253,8 +255,9 @@ class PopulateHandler {
       return true;
     }
     if (m_Depth >= kMaxDepth) {
-      Fail("The JSON text nests its values deeper than 32 levels, which is more than any record of the game "
-           "holds; it was read up to there.");
+      Fail(
+          "The JSON text nests its values deeper than 32 levels, which is more than any record of the game "
+          "holds; it was read up to there.");
       return false;
     }
     JsonSlot slot;
@@ -262,7 +265,8 @@ class PopulateHandler {
     Frame f;
     if (Destination(slot, appended) == Target::Slot) {
       JsonSlot container;
-      bool ok = array ? slot.ops->beginArray(slot.target, container) : slot.ops->beginObject(slot.target, container);
+      bool ok = array ? slot.ops->beginArray(slot.target, container)
+                      : slot.ops->beginObject(slot.target, container);
       if (!ok) {
         if (appended) RemoveLastOf(m_Frames[m_Depth - 1]);
         return Mismatch(std::string("Unexpected JSON ") + (array ? "array" : "object") + " for type '" +
@@ -336,8 +340,8 @@ std::string ScanErrorText(std::string_view text, const json_scan::ScanError& e) 
       ++column;
     }
   }
-  return "JSON parse error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + e.what +
-         ".";
+  return "JSON parse error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+         e.what + ".";
 }
 
 }  // namespace

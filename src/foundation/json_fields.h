@@ -117,12 +117,14 @@ std::string_view FormatUInt(std::uint64_t v, char (&buffer)[32]);
 }  // namespace json_detail
 
 template <typename T>
-concept JsonRecord = std::is_class_v<T> && requires(T& t, json_detail::FieldProbe probe) { t.JsonFields(probe); };
+concept JsonRecord = std::is_class_v<T> && requires(T& t, json_detail::FieldProbe probe) {
+  t.JsonFields(probe);
+};
 
 template <typename T>
 concept JsonValue = std::same_as<T, bool> || std::is_integral_v<T> || std::is_floating_point_v<T> ||
-                    std::is_enum_v<T> || std::same_as<T, std::string> || json_detail::IsVector<T>::value ||
-                    json_detail::IsOptional<T>::value || JsonRecord<T>;
+    std::is_enum_v<T> || std::same_as<T, std::string> || json_detail::IsVector<T>::value ||
+    json_detail::IsOptional<T>::value || JsonRecord<T>;
 
 template <typename T>
 constexpr const JsonTypeOps& JsonOpsFor();
@@ -169,8 +171,9 @@ bool StoreIntFromDouble(void* target, double v) {
 
 template <typename T>
 constexpr JsonTypeOps MakeOps() {
-  JsonTypeOps ops{"value",  &Reject0,   &RejectBool, &RejectInt,   &RejectUInt, &RejectFloat, &RejectString,
-                  &RejectSlot, &RejectField, &RejectSlot, &NoAppend, &NoRemove,   nullptr};
+  JsonTypeOps ops{"value",      &Reject0,      &RejectBool, &RejectInt,   &RejectUInt,
+                  &RejectFloat, &RejectString, &RejectSlot, &RejectField, &RejectSlot,
+                  &NoAppend,    &NoRemove,     nullptr};
   if constexpr (std::same_as<T, bool>) {
     ops.typeName = "bool";
     ops.setBool = [](void* t, bool v) {
@@ -186,9 +189,12 @@ constexpr JsonTypeOps MakeOps() {
       return true;
     };
     ops.setString = [](void* t, std::string_view v) {
-      if (EqualsIgnoreCase(v, "true")) *static_cast<bool*>(t) = true;
-      else if (EqualsIgnoreCase(v, "false")) *static_cast<bool*>(t) = false;
-      else return false;
+      if (EqualsIgnoreCase(v, "true"))
+        *static_cast<bool*>(t) = true;
+      else if (EqualsIgnoreCase(v, "false"))
+        *static_cast<bool*>(t) = false;
+      else
+        return false;
       return true;
     };
     ops.write = [](const void* s, JsonWriter& w) { w.Bool(*static_cast<const bool*>(s)); };
@@ -234,8 +240,10 @@ constexpr JsonTypeOps MakeOps() {
       return ParseDouble(v, d) && StoreIntFromDouble<T>(t, d);
     };
     ops.write = [](const void* s, JsonWriter& w) {
-      if constexpr (std::is_signed_v<T>) w.Int(*static_cast<const T*>(s));
-      else w.UInt(*static_cast<const T*>(s));
+      if constexpr (std::is_signed_v<T>)
+        w.Int(*static_cast<const T*>(s));
+      else
+        w.UInt(*static_cast<const T*>(s));
     };
   } else if constexpr (std::is_floating_point_v<T>) {
     ops.typeName = std::same_as<T, float> ? "float" : "double";
@@ -258,8 +266,10 @@ constexpr JsonTypeOps MakeOps() {
       return true;
     };
     ops.write = [](const void* s, JsonWriter& w) {
-      if constexpr (std::same_as<T, float>) w.Float(*static_cast<const float*>(s));
-      else w.Double(static_cast<double>(*static_cast<const T*>(s)));
+      if constexpr (std::same_as<T, float>)
+        w.Float(*static_cast<const float*>(s));
+      else
+        w.Double(static_cast<double>(*static_cast<const T*>(s)));
     };
   } else if constexpr (std::same_as<T, std::string>) {
     ops.typeName = "string";
@@ -348,8 +358,10 @@ constexpr JsonTypeOps MakeOps() {
     };
     ops.write = [](const void* s, JsonWriter& w) {
       const T& o = *static_cast<const T*>(s);
-      if (o) JsonOpsFor<E>().write(&*o, w);
-      else w.Null();
+      if (o)
+        JsonOpsFor<E>().write(&*o, w);
+      else
+        w.Null();
     };
   } else if constexpr (JsonRecord<T>) {
     ops.typeName = "object";
@@ -400,8 +412,9 @@ inline constexpr JsonTypeOps kOps = MakeOps<T>();
 
 template <typename T>
 constexpr const JsonTypeOps& JsonOpsFor() {
-  static_assert(JsonValue<T>,
-                "this type cannot be read or written as JSON: give it a JsonFields member (see json_fields.h)");
+  static_assert(
+      JsonValue<T>,
+      "this type cannot be read or written as JSON: give it a JsonFields member (see json_fields.h)");
   return json_detail::kOps<T>;
 }
 

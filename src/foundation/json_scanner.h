@@ -59,7 +59,8 @@ inline int Utf8Length(const unsigned char* p, const unsigned char* end) {
   const unsigned c = p[0];
   if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
   if (c == 0xE0) return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
-  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+    return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
   if (c == 0xED) return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
   if (c == 0xF0) return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
   if (c >= 0xF1 && c <= 0xF3) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
@@ -131,7 +132,8 @@ bool Scan(std::string_view text, Handler& h, ScanError& error) {
         ++p;
         continue;
       }
-      int n = detail::Utf8Length(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end));
+      int n = detail::Utf8Length(reinterpret_cast<const unsigned char*>(p),
+                                 reinterpret_cast<const unsigned char*>(end));
       if (n == 0) return fail(p, "a text holds bytes that are not valid UTF-8");
       p += n;
     }
@@ -148,7 +150,8 @@ bool Scan(std::string_view text, Handler& h, ScanError& error) {
       }
       if (c < 0x20) return fail(p, "a control character in a text must be escaped");
       if (c >= 0x80) {
-        int n = detail::Utf8Length(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end));
+        int n = detail::Utf8Length(reinterpret_cast<const unsigned char*>(p),
+                                   reinterpret_cast<const unsigned char*>(end));
         if (n == 0) return fail(p, "a text holds bytes that are not valid UTF-8");
         buf.append(p, static_cast<std::size_t>(n));
         p += n;
@@ -162,14 +165,30 @@ bool Scan(std::string_view text, Handler& h, ScanError& error) {
       const char* esc = p;
       if (++p >= end) break;
       switch (*p) {
-        case '"': buf.push_back('"'); break;
-        case '\\': buf.push_back('\\'); break;
-        case '/': buf.push_back('/'); break;
-        case 'b': buf.push_back('\b'); break;
-        case 'f': buf.push_back('\f'); break;
-        case 'n': buf.push_back('\n'); break;
-        case 'r': buf.push_back('\r'); break;
-        case 't': buf.push_back('\t'); break;
+        case '"':
+          buf.push_back('"');
+          break;
+        case '\\':
+          buf.push_back('\\');
+          break;
+        case '/':
+          buf.push_back('/');
+          break;
+        case 'b':
+          buf.push_back('\b');
+          break;
+        case 'f':
+          buf.push_back('\f');
+          break;
+        case 'n':
+          buf.push_back('\n');
+          break;
+        case 'r':
+          buf.push_back('\r');
+          break;
+        case 't':
+          buf.push_back('\t');
+          break;
         case 'u': {
           auto hex4 = [&](const char* q, std::uint32_t& v) {
             if (end - q < 4) return false;
@@ -184,10 +203,12 @@ bool Scan(std::string_view text, Handler& h, ScanError& error) {
           std::uint32_t cp = 0;
           if (!hex4(p + 1, cp)) return fail(esc, "'\\u' must be followed by four hexadecimal digits");
           p += 4;
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail(esc, "a low surrogate '\\u' escape without a high one");
+          if (cp >= 0xDC00 && cp <= 0xDFFF)
+            return fail(esc, "a low surrogate '\\u' escape without a high one");
           if (cp >= 0xD800 && cp <= 0xDBFF) {
             std::uint32_t low = 0;
-            if (end - p < 3 || p[1] != '\\' || p[2] != 'u' || !hex4(p + 3, low) || low < 0xDC00 || low > 0xDFFF)
+            if (end - p < 3 || p[1] != '\\' || p[2] != 'u' || !hex4(p + 3, low) || low < 0xDC00 ||
+                low > 0xDFFF)
               return fail(esc, "a high surrogate '\\u' escape must be followed by a low one");
             p += 6;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
@@ -256,7 +277,8 @@ bool Scan(std::string_view text, Handler& h, ScanError& error) {
   };
 
   auto literal = [&](std::string_view word) {
-    if (static_cast<std::size_t>(end - p) < word.size() || std::string_view(p, word.size()) != word) return false;
+    if (static_cast<std::size_t>(end - p) < word.size() || std::string_view(p, word.size()) != word)
+      return false;
     p += word.size();
     return true;
   };
@@ -328,8 +350,9 @@ bool Scan(std::string_view text, Handler& h, ScanError& error) {
         if (p < end) return fail(p, "more text after the end of the value");
         return true;
       }
-      if (p >= end) return fail(p, inObject[depth - 1] ? "the input ends inside an object; expected ',' or '}'"
-                                                       : "the input ends inside a list; expected ',' or ']'");
+      if (p >= end)
+        return fail(p, inObject[depth - 1] ? "the input ends inside an object; expected ',' or '}'"
+                                           : "the input ends inside a list; expected ',' or ']'");
       if (inObject[depth - 1]) {
         if (*p == '}') {
           ++p;

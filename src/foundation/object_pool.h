@@ -9,8 +9,10 @@
 //   pool._Prefab = templates::SoccerBall;  // a Template whose root object carries a BallScript
 //   pool._MaxCount = 10;
 //
-//   BallScript* ball = SoccerBallPool::ProvideSingle();  // null when all are out; the caller places and shows it
-//   SoccerBallPool::ReturnSingle(ball);                  // false when this pool did not hand it out
+//   // null when all are out; the caller places, re-parents and shows it
+//   BallScript* ball = SoccerBallPool::ProvideSingle();
+//   // false when this pool did not hand it out
+//   SoccerBallPool::ReturnSingle(ball);
 //
 // At set-up (Init) the pool copies the template _MaxCount times under its own object and deactivates the
 // copies. Copies leave from the front of the available list and come back at its end, so they are used in
@@ -35,7 +37,7 @@ class ObjectPool : public SceneSingleton<T_OWNER> {
   using Base = SceneSingleton<T_OWNER>;
 
  public:
-  Template _Prefab;           // builds one copy; its root object carries the T_Item component
+  Template _Prefab;  // builds one copy; its root object carries the T_Item component
   std::int32_t _MaxCount = 10;
 
   // One available copy, or null when none is left. The copy is neither activated nor moved.
@@ -107,9 +109,9 @@ class ObjectPool : public SceneSingleton<T_OWNER> {
   void Init() override {
     if (_MaxCount <= 0) return;
     if (!_Prefab) {
-      Debug::LogError(Format(
-          "{0} on '{1}' has no template to copy: the pool stays empty. Set its _Prefab in the scene.",
-          TypeName<T_OWNER>(), this->gameObject().name()));
+      Debug::LogError(
+          Format("{0} on '{1}' has no template to copy: the pool stays empty. Set its _Prefab in the scene.",
+                 TypeName<T_OWNER>(), this->gameObject().name()));
       return;
     }
     const auto count = static_cast<std::size_t>(_MaxCount);
@@ -120,10 +122,10 @@ class ObjectPool : public SceneSingleton<T_OWNER> {
       GameObject& copy = Instantiate(_Prefab, parent);
       T_Item* item = copy.GetComponent<T_Item>();
       if (!item) {
-        Debug::LogError(Format(
-            "{0} on '{1}': the template's object '{2}' has no {3} component, so it cannot be pooled; the pool "
-            "stays empty. Add the component to the template's root object.",
-            TypeName<T_OWNER>(), this->gameObject().name(), copy.name(), TypeName<T_Item>()));
+        Debug::LogError(
+            Format("{0} on '{1}': the template's object '{2}' has no {3} component, so it cannot be pooled; "
+                   "the pool stays empty. Add the component to the template's root object.",
+                   TypeName<T_OWNER>(), this->gameObject().name(), copy.name(), TypeName<T_Item>()));
         Destroy(&copy);
         return;
       }

@@ -7,8 +7,8 @@ namespace juggle {
 
 void AutoplayBrain::Reset() {
   const Config& c = m_Config;
-  m_Feet[0] = Foot{{-c.footGap / 2, c.groundY}, {}, -1};
-  m_Feet[1] = Foot{{c.footGap / 2, c.groundY}, {}, -1};
+  m_Feet[0] = FootState{{-c.footGap / 2, c.groundY}, {}, -1};
+  m_Feet[1] = FootState{{c.footGap / 2, c.groundY}, {}, -1};
   m_NextFoot = 0;
   m_KicksStarted = 0;
 }
@@ -74,18 +74,24 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count) {
     // Hit the ball a little on the side away from the middle so it comes back towards it.
     float offset = std::clamp(c.steer * (x + 0.25f * vxAtContact), -0.6f * c.footHalfWidth, 0.6f * c.footHalfWidth);
     float kx = std::clamp(x + offset, c.minX, c.maxX);
-    int k = m_NextFoot;
+    int k = m_NextFoot == 0 ? 0 : 1;
     // The feet may not cross: the left foot stays left of the right one.
     if (k == 0 && kx > c.maxX - c.footGap) k = 1;
     if (k == 1 && kx < c.minX + c.footGap) k = 0;
-    int other = 1 - k;
-    goalX[k] = kx;
-    goalX[other] = other == 0 ? std::max(c.minX, kx - c.footGap) : std::min(c.maxX, kx + c.footGap);
-    kickNow[k] = tContact <= c.kickLead && !rising;
+    const bool kickNowFlag = tContact <= c.kickLead && !rising;
+    if (k == 0) {
+      goalX[0] = kx;
+      goalX[1] = std::min(c.maxX, kx + c.footGap);
+      kickNow[0] = kickNowFlag;
+    } else {
+      goalX[1] = kx;
+      goalX[0] = std::max(c.minX, kx - c.footGap);
+      kickNow[1] = kickNowFlag;
+    }
   }
 
   for (int i = 0; i < 2; ++i) {
-    Foot& f = m_Feet[static_cast<std::size_t>(i)];
+    FootState& f = m_Feet[static_cast<std::size_t>(i)];
     // Sideways: walk towards the goal, fast but limited.
     float dx = goalX[i] - f.position.x;
     float vx = std::clamp(dx / std::max(dt, 0.05f), -c.walkSpeed, c.walkSpeed);

@@ -51,7 +51,7 @@ class AutoplayBrain {
   int Kicks() const { return m_KicksStarted; }
 
  private:
-  struct Foot {
+  struct FootState {
     Vec2 position, velocity;
     float kickTime = -1;  // seconds into the current kick (<0: standing)
   };
@@ -61,7 +61,7 @@ class AutoplayBrain {
   int PickBall(const BallView* balls, int count, float& tContact) const;
 
   Config m_Config;
-  std::array<Foot, 2> m_Feet{};
+  std::array<FootState, 2> m_Feet{};
   int m_NextFoot = 0;
   int m_KicksStarted = 0;
   bool m_WasRising = true;

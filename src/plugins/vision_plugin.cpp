@@ -68,7 +68,7 @@ bool VisionPlugin::Call(std::string_view method, std::span<const PluginArg> args
     if (CheckArgs(method, args, "")) OnStopVision();
     return true;
   }
-  return false;
+  return OnOtherCall(method, args);
 }
 
 }  // namespace juggle

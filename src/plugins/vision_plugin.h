@@ -42,6 +42,8 @@ class VisionPlugin : public Plugin {
   // One frame, sent in `mode` with the texture's handle. Must lead to exactly one Answer (now or later).
   virtual void OnFrame(CommEnum::VisionMode mode, std::int32_t texture) = 0;
   virtual void OnStopVision() {}
+  // Methods of a back end's own, outside the contract; false when it has none of that name.
+  virtual bool OnOtherCall(std::string_view /*method*/, std::span<const PluginArg> /*args*/) { return false; }
 
  private:
   PluginObject m_Activity;

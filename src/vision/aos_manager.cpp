@@ -63,7 +63,14 @@ void AOSManager::Init() {
   RegisterHostClasses();
   mainClass = PluginRegistry::Create(kPlayerClassName);
   if (mainClass) activityContext = mainClass.GetStatic<PluginObject>("currentActivity");
-  nativeVisionInstance = PluginRegistry::Create(kPluginClassName);
+  // Without a back end the bridge still works, but no frame is ever answered.
+  if (PluginRegistry::IsRegistered(kPluginClassName))
+    nativeVisionInstance = PluginRegistry::Create(kPluginClassName);
+  else
+    Debug::LogWarning(
+        Format("No vision plug-in is registered as '{0}': the game gets no vision results (choose "
+               "a back end with --vision)",
+               kPluginClassName));
   if (nativeVisionInstance) nativeVisionInstance.Call("SetContext", {PluginArg(activityContext)});
 }
 

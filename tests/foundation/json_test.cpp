@@ -118,7 +118,9 @@ TEST(JsonPopulateTest, MalformedTextLogsOneErrorAndKeepsWhatWasRead) {
   LogCapture cap;
   CommFunc::JsonPopulate(R"({"Recog":[{"x":20,"y":100,"w":50,"h":80,"score":0.9},{"x":7,"y":)", r);
   EXPECT_EQ(cap.Errors(), 1);
-  EXPECT_EQ(cap.Count(LogLevel::Error, "JSON parse error at line 1, column 69: the input ends where a value"), 1);
+  EXPECT_EQ(cap.Count(LogLevel::Error,
+                      "JSON parse error at line 1, column 65: the input ends where a value was expected."),
+            1);
   ASSERT_TRUE(r.Recog);
   ASSERT_EQ(r.Recog->size(), 1u);
   EXPECT_EQ((*r.Recog)[0].h, 80.f);
@@ -213,9 +215,8 @@ TEST(JsonSerializeTest, CompactTextThatReadsBack) {
   s.box.x = 0.1f;
   s.box.w = 50;
   const std::string text = CommFunc::JsonSerialize(s);
-  EXPECT_EQ(text,
-            R"({"level":3,"sound":true,"shoes":4,"name":"a \"b\"\n","scores":[1,-2],)"
-            R"("box":{"Category":"","ModelName":"","x":0.1,"y":0.0,"w":50.0,"h":0.0,"score":0.0}})");
+  EXPECT_EQ(text, R"({"level":3,"sound":true,"shoes":4,"name":"a \"b\"\n","scores":[1,-2],)"
+                  R"("box":{"Category":"","ModelName":"","x":0.1,"y":0.0,"w":50.0,"h":0.0,"score":0.0}})");
   std::optional<Settings> back = CommFunc::JsonDeserialize<Settings>(text);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->name, s.name);
@@ -248,12 +249,15 @@ TEST(JsonReadTest, AcceptsWhatAStrictReaderAccepts) {
   const std::vector<std::string> seeds = {
       R"({"Recog":[{"Category":"foot","x":20.5,"y":-1e-3,"w":5E+2,"h":0,"score":0.91}],"ok":true,"n":null})",
       R"([1,-0,0.5,123456789012345678901234567890,-9223372036854775808,18446744073709551615,1e400,1e-400])",
-      R"(["a\"b\\c\/\b\f\n\r\t","\u00e9\u20AC\ud83d\ude00",")" "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" R"(",""])",
+      R"(["a\"b\\c\/\b\f\n\r\t","\u00e9\u20AC\ud83d\ude00",")"
+      "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"
+      R"(",""])",
       "\xEF\xBB\xBF {\"a\" : [ [ ], { } , [ { \"b\" : [ 1 , 2 ] } ] ] }\n",
       R"({"a":01, "b":1., "c":.5, "d":+1, "e":[1,], "f":{"g":1,}, "h":tru, "i":"\x", "j":"\ud800"})",
       "[\"\xed\xa0\x80\", \"\xc0\xaf\", \"\xf4\x90\x80\x80\", \"\x01\", \"\xe0\x80\x80\"]",
   };
-  const char replacements[] = {'"', '\\', ',', ':', '[', ']', '{', '}', '0', '-', 'e', '.', ' ', 'u', 'x', '\x80'};
+  const char replacements[] = {'"', '\\', ',', ':', '[', ']', '{', '}',
+                               '0', '-',  'e', '.', ' ', 'u', 'x', '\x80'};
   int checked = 0;
   auto check = [&](const std::string& text) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;  // blank: ours changes nothing

@@ -106,13 +106,13 @@ TEST(ObjectPoolTest, ReturningTwiceAForeignCopyOrNothingIsRefused) {
     OtherTokenPool::ReturnSingle(stillIn);
   }
 
-  EXPECT_FALSE(TokenPool::ReturnSingle(theirs));   // another pool's copy: try the next pool
+  EXPECT_FALSE(TokenPool::ReturnSingle(theirs));  // another pool's copy: try the next pool
   EXPECT_TRUE(OtherTokenPool::ReturnSingle(theirs));
   EXPECT_FALSE(TokenPool::ReturnSingle(stillIn));  // never handed out by this pool
   EXPECT_FALSE(TokenPool::ReturnSingle(static_cast<Token*>(nullptr)));
   EXPECT_TRUE(TokenPool::ReturnSingle(mine));
   EXPECT_EQ(TokenPool::GetAvailableCount(), 2);
-  EXPECT_FALSE(TokenPool::ReturnSingle(mine));     // twice
+  EXPECT_FALSE(TokenPool::ReturnSingle(mine));  // twice
   EXPECT_EQ(TokenPool::GetAvailableCount(), 2);
   EXPECT_EQ(OtherTokenPool::GetAvailableCount(), 2);
 }
@@ -193,9 +193,8 @@ TEST(ObjectPoolTest, ABadTemplateLeavesThePoolEmptyWithAnError) {
   engine.Frame(1.0 / 60);
 
   cap.Clear();
-  MakePool<TokenPool>(engine, 3, [](Scene&, Transform* parent) -> GameObject& {
-    return CreateGameObject("Plain", parent);
-  });
+  MakePool<TokenPool>(
+      engine, 3, [](Scene&, Transform* parent) -> GameObject& { return CreateGameObject("Plain", parent); });
   EXPECT_EQ(cap.Count(LogLevel::Error, "has no Token component"), 1);
   EXPECT_EQ(TokenPool::GetAvailableCount(), 0);
   EXPECT_EQ(TokenPool::ProvideSingle(), nullptr);

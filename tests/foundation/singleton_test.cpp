@@ -62,7 +62,7 @@ TEST(SceneSingletonTest, FirstCopyRegistersOnceAndASecondCopyDestroysItself) {
   EXPECT_EQ(LevelBoss::Instance(), &a);
   EXPECT_EQ(LevelBoss::inits, 1);
   EXPECT_TRUE(LevelBoss::sawItselfInInit);
-  EXPECT_EQ(LevelBoss::deinits, 0);  // the copy's destruction leaves the slot alone
+  EXPECT_EQ(LevelBoss::deinits, 0);           // the copy's destruction leaves the slot alone
   EXPECT_EQ(OtherBoss::Instance(), nullptr);  // each type has its own slot
 }
 
@@ -133,10 +133,11 @@ TEST(SceneSingletonTest, AfterQuitTheLookupWarnsAndAnswersNullEveryTime) {
   LogCapture cap;
   EXPECT_EQ(QuitBoss::Instance(), nullptr);
   EXPECT_EQ(QuitBoss::Instance(), nullptr);
-  EXPECT_EQ(cap.Count(LogLevel::Warning,
-                      "[Singleton] Instance 'QuitBoss' already destroyed on application quit. Won't create again - "
-                      "returning null."),
-            2);
+  EXPECT_EQ(
+      cap.Count(LogLevel::Warning,
+                "[Singleton] Instance 'QuitBoss' already destroyed on application quit. Won't create again - "
+                "returning null."),
+      2);
 }
 
 class Bridge : public GlobalSingleton<Bridge> {
@@ -212,7 +213,8 @@ TEST(GlobalSingletonTest, AfterQuitNothingIsCreated) {
   const std::size_t objects = engine.Objects().size();
   LogCapture cap;
   EXPECT_EQ(QuitBridge::Instance(), nullptr);
-  EXPECT_EQ(cap.Count(LogLevel::Warning, "[Singleton] Instance 'QuitBridge' already destroyed on application quit."),
+  EXPECT_EQ(cap.Count(LogLevel::Warning,
+                      "[Singleton] Instance 'QuitBridge' already destroyed on application quit."),
             1);
   EXPECT_EQ(engine.Objects().size(), objects);
 }

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "platform/camera/plain_background.h"
 #include "platform/camera/synthetic_picture.h"
@@ -104,6 +111,63 @@ TEST(WebcamPictureTest, CameraThatDoesNotExistFailsCleanly) {
   EXPECT_EQ(cap.Count(LogLevel::Error, "Camera 97 could not be opened"), 1);
   EXPECT_EQ(WebcamPicture::Open(-1), nullptr);
   EXPECT_EQ(cap.Count(LogLevel::Error, "Camera -1 could not be opened"), 1);
+}
+
+// A picture sequence of binary PPM files: red on the left half, white on the right.
+void WriteClip(const std::string& dir, int frames) {
+  const int w = 64, h = 48;
+  for (int i = 0; i < frames; ++i) {
+    std::ofstream f(dir + "/frame_" + std::to_string(i) + ".ppm", std::ios::binary);
+    f << "P6 " << w << " " << h << " 255\n";
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool red = x < w / 2;
+        f.put(static_cast<char>(255));
+        f.put(static_cast<char>(red ? 0 : 255));
+        f.put(static_cast<char>(red ? 0 : 255));
+      }
+  }
+}
+
+TEST(WebcamPictureTest, PictureSequencePlaysThroughTheCaptureThreadAsRgba) {
+  if (!WebcamPicture::Available()) GTEST_SKIP() << "built without OpenCV";
+  std::string dir = (std::filesystem::temp_directory_path() / "juggle-camera-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string clip = dir + "/frame_%d.ppm";
+  WriteClip(dir, 3);
+  {
+    LogCapture cap;
+    auto cam = WebcamPicture::OpenFile(clip, true);
+    ASSERT_NE(cam, nullptr) << (cap.Lines().empty() ? "" : cap.Lines().back().text);
+    PictureView v;
+    ASSERT_TRUE(cam->Fetch(v));
+    EXPECT_EQ(v.width, 64);
+    EXPECT_EQ(v.height, 48);
+    EXPECT_TRUE(v.mirror);
+    auto px = [&](int x, int y) {
+      const std::uint8_t* p = v.rgba + (y * v.width + x) * 4;
+      return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const auto red = px(8, 20), white = px(56, 20);
+    EXPECT_GT(red[0], 230);
+    EXPECT_LT(red[1], 30);
+    EXPECT_LT(red[2], 30);
+    EXPECT_EQ(red[3], 255);
+    EXPECT_GT(white[1], 220);
+    // The clip loops; newer pictures keep arriving with new versions.
+    const std::uint64_t first = v.version;
+    for (int i = 0; i < 500 && cam->framesCaptured() < 8; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(cam->framesCaptured(), 8u);
+    EXPECT_TRUE(cam->running());
+    ASSERT_TRUE(cam->Fetch(v));
+    EXPECT_GT(v.version, first);
+    EXPECT_GT(px(8, 20)[0], 230);
+  }
+  LogCapture cap;
+  EXPECT_EQ(WebcamPicture::OpenFile(dir + "/missing_%d.ppm"), nullptr);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "could not be played"), 1);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

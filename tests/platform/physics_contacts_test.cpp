@@ -87,24 +87,30 @@ TEST_F(PhysicsContacts, TriggerRegionReportsEnterAndExit) {
 }
 
 // What a hook may do to the world: the world is not inside its step, nothing breaks, and hooks of objects
-// that were switched off meanwhile do not run.
+// that were switched off meanwhile do not run. The change is made in the first enter hook (ball's or
+// floor's).
 TEST_F(PhysicsContacts, HooksMayChangeTheWorld) {
   struct Case {
     const char* name;
     std::function<void(GameObject& ball, GameObject& floor)> act;
-    int floorEnters;  // the floor's enter hook runs after the ball's
-    int ballExits;    // by the end
+    int enters;     // enter hooks run in all: the second side's is skipped when a side was switched off
+    int ballExits;  // by the end
     std::size_t bodies;
   };
   const Case cases[] = {
-      {"deactivate the other", [](GameObject&, GameObject& floor) { floor.SetActive(false); }, 0, 1, 1},
-      {"deactivate itself", [](GameObject& ball, GameObject&) { ball.SetActive(false); }, 0, 0, 1},
-      {"disable its collider", [](GameObject& ball, GameObject&) { ball.GetComponent<Collider2D>()->SetEnabled(false); },
-       0, 0, 2},
-      {"destroy the other", [](GameObject&, GameObject& floor) { Destroy(&floor); }, 0, 0, 1},
-      {"destroy itself", [](GameObject& ball, GameObject&) { Destroy(&ball); }, 0, 0, 1},
-      {"add a ball", [this](GameObject&, GameObject&) { Ball({3, 1}); }, 1, 0, 3},
-      {"make itself kinematic", [](GameObject& ball, GameObject&) { Body(ball).SetIsKinematic(true); }, 1, 1, 2},
+      {"deactivate the floor", [](GameObject&, GameObject& floor) { floor.SetActive(false); }, 1, 1, 1},
+      {"deactivate the ball", [](GameObject& ball, GameObject&) { ball.SetActive(false); }, 1, 0, 1},
+      {"disable the ball's collider",
+       [](GameObject& ball, GameObject&) { ball.GetComponent<Collider2D>()->SetEnabled(false); }, 1, 0, 2},
+      {"destroy the floor", [](GameObject&, GameObject& floor) { Destroy(&floor); }, 1, 0, 1},
+      {"destroy the ball", [](GameObject& ball, GameObject&) { Destroy(&ball); }, 1, 0, 1},
+      {"add a ball",
+       [this](GameObject&, GameObject&) {
+         Ball({3, 1});
+       },
+       2, 0, 3},
+      {"make the ball kinematic", [](GameObject& ball, GameObject&) { Body(ball).SetIsKinematic(true); }, 2,
+       1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,14 +119,14 @@ TEST_F(PhysicsContacts, HooksMayChangeTheWorld) {
     GameObject& floor = Box({0, -0.5f}, {10, 1});
     GameObject& ball = Ball({0, 0.6f});
     Ref<GameObject> ballRef(ball);
-    int fired = 0, floorEnters = 0;
-    Log(floor).onEnter = [&](const Collision2D&) { ++floorEnters; };
-    Log(ball).onEnter = [&](const Collision2D&) {
-      if (fired++ == 0) c.act(ball, floor);
+    int enters = 0;
+    auto onEnter = [&](const Collision2D&) {
+      if (enters++ == 0) c.act(ball, floor);
     };
-    for (int i = 0; i < 120 && fired == 0; ++i) e.Frame(1.0 / 60);
-    ASSERT_EQ(fired, 1);
-    EXPECT_EQ(floorEnters, c.floorEnters);
+    Log(floor).onEnter = onEnter;
+    Log(ball).onEnter = onEnter;
+    for (int i = 0; i < 120 && enters == 0; ++i) e.Frame(1.0 / 60);
+    EXPECT_EQ(enters, c.enters);
     for (int i = 0; i < 30; ++i) e.Frame(1.0 / 60);
     if (ballRef) {
       EXPECT_EQ(Log(ball).exits, c.ballExits);

@@ -44,7 +44,9 @@ struct ContactLog : Behaviour {
 
 class PhysicsTest : public ::testing::Test {
  protected:
-  PhysicsTest() : physics(engine.AddSystem(std::make_unique<PhysicsSystem>())) { physics.SetGravity({0, -10}); }
+  PhysicsTest() : physics(engine.AddSystem(std::make_unique<PhysicsSystem>())) {
+    physics.SetGravity({0, -10});
+  }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60);

@@ -90,6 +90,7 @@ TEST(ResultRecorderTest, RecordedRunReplaysTheSameResults) {
     recorder.Attach();
     VisionRun run;
     run.RunUntilResults(texts.size());
+    ASSERT_GE(run.results.size(), texts.size()) << "sent " << run.sent;
     first.assign(run.results.begin(), run.results.begin() + static_cast<long>(texts.size()));
     EXPECT_EQ(recorder.count(), run.results.size());
     recorder.Detach();
@@ -104,6 +105,7 @@ TEST(ResultRecorderTest, RecordedRunReplaysTheSameResults) {
   ASSERT_TRUE(VisionBackends::Select("replay:" + recorded.string()));
   VisionRun again;
   again.RunUntilResults(texts.size());
+  ASSERT_GE(again.results.size(), texts.size());
   EXPECT_EQ(std::vector<std::string>(again.results.begin(),
                                      again.results.begin() + static_cast<long>(texts.size())),
             texts);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/bridge/host_activity.h"
 #include "platform/engine/debug_log.h"
 #include "plugins/null_vision.h"
 #include "plugins/replay_vision.h"
@@ -28,6 +29,22 @@ TEST(NullVision, AnswersEveryFrameOnceWithAnEmptyTextFromTheFirstFrameOn) {
   run.RunFrames(1);
   ASSERT_EQ(run.results.size(), 1u);
   EXPECT_TRUE(AOSManager::Instance()->visionInitialised());
+  // The back end got the activity and the start-up values; the shipped files are in the data folder.
+  auto* plugin = dynamic_cast<NullVision*>(AOSManager::Instance()->nativeVisionInstance.get());
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(plugin->activity(), CurrentActivity());
+  ASSERT_TRUE(plugin->initialised());
+  const VisionPlugin::InitParams& p = plugin->initParams();
+  EXPECT_EQ(p.mode, CommEnum::VisionMode::INVALID);
+  EXPECT_TRUE(p.floatTexture);
+  EXPECT_EQ(p.dataPath, (run.dir() / "data").string() + "/");
+  EXPECT_EQ(p.deModel, "de_model.tflite");
+  EXPECT_EQ(p.deLabel, "de_label.txt");
+  EXPECT_EQ(p.clModel, "");
+  EXPECT_FALSE(p.findCategory.has_value());
+  EXPECT_FALSE(p.findTarget.has_value());
+  for (std::string_view f : AOSManager::kModelFiles)
+    EXPECT_TRUE(fs::exists(p.dataPath + std::string(f))) << f;
 
   run.SetSending(true);
   run.RunFrames(100);
@@ -73,7 +90,8 @@ TEST_F(ReplayVisionTest, AnswersTheLinesInOrderOnePerFrameThenEmptyTexts) {
   const std::vector<std::string> expected = {
       "{\"Recog\":[{\"x\":1}]}", "{\"Recog\":[]}", "", "", "#not a comment", "", "", ""};
   EXPECT_EQ(std::vector<std::string>(run.results.begin(), run.results.begin() + 8), expected);
-  EXPECT_EQ(run.sent, static_cast<int>(run.results.size()));
+  // At most one frame is with the plug-in at a time.
+  EXPECT_LE(run.sent - static_cast<int>(run.results.size()), 1);
 }
 
 TEST_F(ReplayVisionTest, AnswersFromItsOwnThreadExactlyOnceEvenWhenFramesQueueUp) {

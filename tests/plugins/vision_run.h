@@ -3,9 +3,11 @@
 // rendered frame one frame is sent to the plug-in if the previous one has been answered.
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bridge/bridge.h"
@@ -50,9 +52,14 @@ class VisionRun {
     NativeManager::cameraHooks = {};
   }
 
-  // Runs frames until `count` results have come back (or a frame limit is reached).
-  void RunUntilResults(std::size_t count, int maxFrames = 1000) {
-    for (int i = 0; i < maxFrames && results.size() < count; ++i) m_Engine.Frame(1.0 / 60);
+  // Runs frames until `count` results have come back. A plug-in that answers from its own thread takes real
+  // time, so a frame that finds no answer waiting is followed by a short sleep; gives up after a few seconds.
+  void RunUntilResults(std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (results.size() < count && std::chrono::steady_clock::now() < deadline) {
+      if (Bridge::PendingCount() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      m_Engine.Frame(1.0 / 60);
+    }
   }
   void RunFrames(int n) { m_Engine.RunFrames(static_cast<std::uint64_t>(n)); }
   INativeVision& native() { return *m_Native; }

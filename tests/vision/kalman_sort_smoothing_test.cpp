@@ -29,15 +29,20 @@ class SORTSmoothingTest : public ::testing::Test {
 };
 
 TEST_F(SORTSmoothingTest, UpdatePredictsOneStepThenCorrects) {
-  smoothing.Update(Detection(Rect{20, 20, 100, 50}), 0);  // 10 pixels to the right
+  // 10 pixels right, 10 pixels taller: centre (70, 50), area 6000, ratio 100 / 60.
+  smoothing.Update(Detection(Rect{20, 20, 100, 60}), 0);
 
-  // The step before the correction raises the centre's variance from 10 to 10011, so the detection is taken
-  // almost whole (gain 10011 / 10012) and the rate learns nearly all of the move (10000 / 10012). Without
-  // that step the gain would be 10 / 11.
+  // The step before the correction raises the variances of cx, cy and s from 10 to 10011 and that of r to
+  // 11, and links each position to its rate (10000). With R = diag(1, 1, 10, 10) the gains are
+  // 10011 / 10012 for the centre, 10011 / 10021 for the area, 11 / 21 for the ratio, and 10000 / 10012 and
+  // 10000 / 10021 for the rates. Without that step the centre's gain would be 10 / 11.
+  const double ratio = static_cast<double>(100.f / 60.f);
   BoxKalmanFilter::StateVector expected;
-  expected << 60 + 10.0 * 10011 / 10012, 45, 5000, 2, 10.0 * 10000 / 10012, 0, 0;
+  expected << 60 + 10.0 * 10011 / 10012, 45 + 5.0 * 10011 / 10012, 5000 + 1000.0 * 10011 / 10021,
+      2 + (ratio - 2) * 11 / 21, 10.0 * 10000 / 10012, 5.0 * 10000 / 10012, 1000.0 * 10000 / 10021;
   EXPECT_TRUE(State(0).isApprox(expected, 1e-12)) << State(0).transpose();
   EXPECT_NEAR(smoothing.trackers[0].kf.Covariance()(0, 0), 10011.0 / 10012, 1e-9);
+  EXPECT_NEAR(smoothing.trackers[0].kf.Covariance()(3, 3), 11.0 * 10 / 21, 1e-9);
   EXPECT_FALSE(smoothing.trackers[0].history.has_value());
 }
 

@@ -257,18 +257,21 @@ TEST_F(NativeBridge, WithoutAPluginClassEveryPluginCallIsSkipped) {
   StartEngine(data.string());
   LogCapture cap;
   INativeVision* native = NativeManager::Instance()->GetNativeInstance();
-  EXPECT_EQ(cap.Count(LogLevel::Error, std::string(AOSManager::kPluginClassName) + "' not found"), 1);
+  EXPECT_EQ(cap.Count(LogLevel::Warning, std::string("No vision plug-in is registered as '") +
+                                             std::string(AOSManager::kPluginClassName)),
+            1);
   engine->Frame(1.0 / 60);
   native->Detect(1);
   native->StopVision();
   native->InitVision(1, true, "x", "a", "b", "", "", std::nullopt, std::nullopt);
   engine->Frame(1.0 / 60);
-  EXPECT_EQ(cap.Errors(), 1);
+  EXPECT_EQ(cap.Errors(), 0);
   EXPECT_FALSE(AOSManager::Instance()->nativeVisionInstance);
 }
 
 TEST(NativeManagerRatio, WideScreensScaleTo720) {
   const int w0 = Screen::width(), h0 = Screen::height();
+  LogCapture quiet;
   for (auto [width, ratio] : {std::pair{1440, 0.5f}, {1080, 0.6666667f}, {720, 1.f}, {540, 1.f}}) {
     Screen::SetSize(width, 2000);
     Engine engine;

@@ -129,12 +129,15 @@ void SyntheticPicture::SetShoes(std::span<const ShoeSprite> shoes) {
 }
 
 SyntheticPicture::Box SyntheticPicture::Clip(const Rect& r) const {
+  // The pixels DrawShoe covers: the corner and the size each rounded to whole pixels.
+  const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+  const int w = std::max(1, static_cast<int>(std::lround(r.width)));
+  const int h = std::max(1, static_cast<int>(std::lround(r.height)));
   Box b;
-  // A pixel belongs to the rectangle when its centre lies inside.
-  b.x0 = std::clamp(static_cast<int>(std::lround(r.x)), 0, m_Width);
-  b.y0 = std::clamp(static_cast<int>(std::lround(r.y)), 0, m_Height);
-  b.x1 = std::clamp(static_cast<int>(std::lround(r.x + r.width)), 0, m_Width);
-  b.y1 = std::clamp(static_cast<int>(std::lround(r.y + r.height)), 0, m_Height);
+  b.x0 = std::clamp(x0, 0, m_Width);
+  b.y0 = std::clamp(y0, 0, m_Height);
+  b.x1 = std::clamp(x0 + w, 0, m_Width);
+  b.y1 = std::clamp(y0 + h, 0, m_Height);
   return b;
 }
 
@@ -147,38 +150,65 @@ void SyntheticPicture::Restore(const Box& b) {
   }
 }
 
-void SyntheticPicture::DrawShoe(const Shoe& s) {
-  if (!(s.rect.width > 0) || !(s.rect.height > 0)) return;
-  const Box b = Clip(s.rect);
+void SyntheticPicture::Prepare(Sprite& sprite, const Shoe& s, int width, int height) {
   const assets::Image* img = ShoeImage(s.skin, s.left);
+  if (sprite.image == img && sprite.left == s.left && sprite.width == width && sprite.height == height &&
+      !sprite.rgba.empty())
+    return;
+  sprite.image = img;
+  sprite.left = s.left;
+  sprite.width = width;
+  sprite.height = height;
+  sprite.rgba.resize(static_cast<std::size_t>(width) * height * 4);
   // Drawn stand-in: an oval, blue for the left foot and red for the right, with a dark rim.
-  const float cx = s.rect.x + s.rect.width * 0.5f, cy = s.rect.y + s.rect.height * 0.5f;
-  const float rx = s.rect.width * 0.5f, ry = s.rect.height * 0.5f;
+  const float rx = width * 0.5f, ry = height * 0.5f;
   const float fill[3] = {s.left ? 40.f : 210.f, s.left ? 90.f : 50.f, s.left ? 210.f : 40.f};
-  for (int y = b.y0; y < b.y1; ++y)
-    for (int x = b.x0; x < b.x1; ++x) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       float c[4];
       if (img) {
-        Sample(*img, (x + 0.5f - s.rect.x) / s.rect.width * img->width,
-               (y + 0.5f - s.rect.y) / s.rect.height * img->height, c);
+        Sample(*img, (x + 0.5f) / width * img->width, (y + 0.5f) / height * img->height, c);
       } else {
-        const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+        const float dx = (x + 0.5f - rx) / rx, dy = (y + 0.5f - ry) / ry;
         const float d = std::sqrt(dx * dx + dy * dy);
         // Coverage over about one pixel at the edge.
-        const float edge = std::clamp((1.f - d) * std::min(rx, ry), 0.f, 1.f);
         const float rim = d > 0.85f ? 0.55f : 1.f;
         c[0] = fill[0] * rim;
         c[1] = fill[1] * rim;
         c[2] = fill[2] * rim;
-        c[3] = edge;
+        c[3] = std::clamp((1.f - d) * std::min(rx, ry), 0.f, 1.f);
       }
-      if (c[3] <= 0.f) continue;
-      std::uint8_t* p = &m_Pixels[(static_cast<std::size_t>(y) * m_Width + x) * 4];
-      const float a = std::min(c[3], 1.f), k = 1.f - a;
-      p[0] = Byte(c[0] * a + p[0] * k);
-      p[1] = Byte(c[1] * a + p[1] * k);
-      p[2] = Byte(c[2] * a + p[2] * k);
+      std::uint8_t* p = &sprite.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      p[0] = Byte(c[0]);
+      p[1] = Byte(c[1]);
+      p[2] = Byte(c[2]);
+      p[3] = Byte(std::min(c[3], 1.f) * 255.f);
     }
+}
+
+void SyntheticPicture::DrawShoe(int slot, const Shoe& s) {
+  if (!(s.rect.width > 0) || !(s.rect.height > 0)) return;
+  // Shoes are drawn on whole pixels, so that a shoe that only moves reuses its scaled image.
+  const int x0 = static_cast<int>(std::lround(s.rect.x)), y0 = static_cast<int>(std::lround(s.rect.y));
+  const int w = std::max(1, static_cast<int>(std::lround(s.rect.width)));
+  const int h = std::max(1, static_cast<int>(std::lround(s.rect.height)));
+  if (x0 >= m_Width || y0 >= m_Height || x0 + w <= 0 || y0 + h <= 0) return;
+  Sprite& sprite = m_Sprites[slot];
+  Prepare(sprite, s, w, h);
+  const int cx0 = std::max(0, x0), cy0 = std::max(0, y0);
+  const int cx1 = std::min(m_Width, x0 + w), cy1 = std::min(m_Height, y0 + h);
+  for (int y = cy0; y < cy1; ++y) {
+    const std::uint8_t* src = &sprite.rgba[(static_cast<std::size_t>(y - y0) * w + (cx0 - x0)) * 4];
+    std::uint8_t* dst = &m_Pixels[(static_cast<std::size_t>(y) * m_Width + cx0) * 4];
+    for (int x = cx0; x < cx1; ++x, src += 4, dst += 4) {
+      const unsigned a = src[3];
+      if (a == 0) continue;
+      const unsigned k = 255 - a;
+      dst[0] = static_cast<std::uint8_t>((src[0] * a + dst[0] * k + 127) / 255);
+      dst[1] = static_cast<std::uint8_t>((src[1] * a + dst[1] * k + 127) / 255);
+      dst[2] = static_cast<std::uint8_t>((src[2] * a + dst[2] * k + 127) / 255);
+    }
+  }
 }
 
 bool SyntheticPicture::Fetch(PictureView& out) {
@@ -199,7 +229,7 @@ bool SyntheticPicture::Fetch(PictureView& out) {
     for (int i = 0; i < m_ShoeCount; ++i) Restore(Clip(m_Shoes[i].rect));
     m_Shoes = next;
     m_ShoeCount = nextCount;
-    for (int i = 0; i < m_ShoeCount; ++i) DrawShoe(m_Shoes[i]);
+    for (int i = 0; i < m_ShoeCount; ++i) DrawShoe(i, m_Shoes[i]);
     ++m_Version;
   }
   out.rgba = m_Pixels.data();

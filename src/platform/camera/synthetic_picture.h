@@ -60,7 +60,15 @@ class SyntheticPicture final : public IBackgroundSource {
   void DrawFloor();
   Box Clip(const Rect& r) const;
   void Restore(const Box& b);
-  void DrawShoe(const Shoe& s);
+  // A shoe image scaled to a whole number of pixels, kept while the shoe keeps its size and look.
+  struct Sprite {
+    const void* image = nullptr;  // the asset image, or null for the drawn oval
+    bool left = false;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // straight alpha
+  };
+  void DrawShoe(int slot, const Shoe& s);
+  void Prepare(Sprite& sprite, const Shoe& s, int width, int height);
 
   int m_Width, m_Height;
   std::vector<std::uint8_t> m_Floor;
@@ -69,6 +77,7 @@ class SyntheticPicture final : public IBackgroundSource {
 
   // Drawn shoes (main thread).
   std::array<Shoe, kMaxShoes> m_Shoes{};
+  std::array<Sprite, kMaxShoes> m_Sprites{};
   int m_ShoeCount = 0;
 
   // Shoes handed in by SetShoes, taken by the next Fetch.

@@ -5,11 +5,14 @@
 
 #ifdef JUGGLE_HAVE_OPENCV
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #endif
@@ -18,12 +21,22 @@ namespace juggle {
 
 #ifdef JUGGLE_HAVE_OPENCV
 
+namespace {
+// OpenCV's own warnings (a camera that is not there, the end of a picture sequence) would repeat what our
+// error lines say; keep its errors unless the user asked for more with OPENCV_LOG_LEVEL.
+void QuietOpenCv() {
+  if (!std::getenv("OPENCV_LOG_LEVEL")) cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
+}
+}  // namespace
+
 struct WebcamPicture::Impl {
   // A camera that fails this many reads in a row is taken as gone.
   static constexpr int kMaxFailedReads = 30;
 
-  int device = 0;
+  int device = -1;   // -1: a video file
+  std::string name;  // "Camera 0" or "Video file 'clip.y4m'", for log lines
   bool mirror = true;
+  double framePeriod = 0;  // seconds per frame of a video file (a camera paces itself)
   int width = 0, height = 0;
   cv::VideoCapture capture;
   cv::Mat frame;    // what the camera gave (capture thread)
@@ -39,7 +52,15 @@ struct WebcamPicture::Impl {
   std::atomic<std::uint64_t> captured{0};
   std::thread thread;
 
-  // Converts `frame` into buffers[back] (capture thread, or Open before the thread starts).
+  bool Read() {
+    if (capture.read(frame) && !frame.empty()) return true;
+    if (device >= 0) return false;
+    // A video file starts again at its end.
+    capture.set(cv::CAP_PROP_POS_FRAMES, 0);
+    return capture.read(frame) && !frame.empty();
+  }
+
+  // Converts `frame` into buffers[back] (capture thread, or Start before the thread starts).
   bool Convert() {
     if (frame.empty()) return false;
     const cv::Mat* src = &frame;
@@ -74,13 +95,19 @@ struct WebcamPicture::Impl {
 
   void Run() {
     int failed = 0;
+    auto next = std::chrono::steady_clock::now();
     while (!stop.load()) {
-      if (!capture.read(frame) || !Convert()) {
+      if (framePeriod > 0) {
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(framePeriod));
+        std::this_thread::sleep_until(next);
+      }
+      if (!Read() || !Convert()) {
         if (++failed >= kMaxFailedReads) {
           Debug::LogError(
-              Format("Camera {0} stopped delivering pictures (unplugged or taken by another program); "
-                     "the last picture stays on screen. Restart the game to try again",
-                     device));
+              Format("{0} stopped delivering pictures (unplugged or taken by another program); the "
+                     "last picture stays on screen. Restart the game to try again",
+                     name));
           running = false;
           return;
         }
@@ -100,12 +127,16 @@ std::unique_ptr<WebcamPicture> WebcamPicture::Open(int device, bool mirror) {
                device));
     return nullptr;
   }
+  QuietOpenCv();
   auto impl = std::make_unique<Impl>();
   impl->device = device;
+  impl->name = Format("Camera {0}", device);
   impl->mirror = mirror;
   bool opened = false;
   try {
-    opened = impl->capture.open(device) && impl->capture.isOpened();
+    // Webcams on Linux are Video4Linux devices; naming the back end keeps OpenCV from probing the others
+    // (FireWire, GStreamer), which are slow to give up and leak memory on the way.
+    opened = impl->capture.open(device, cv::CAP_V4L2) && impl->capture.isOpened();
   } catch (const cv::Exception& e) {
     Debug::LogError(Format("Camera {0} could not be opened: {1}", device, e.what()));
     return nullptr;
@@ -117,15 +148,43 @@ std::unique_ptr<WebcamPicture> WebcamPicture::Open(int device, bool mirror) {
                device));
     return nullptr;
   }
+  return Start(std::move(impl));
+}
+
+std::unique_ptr<WebcamPicture> WebcamPicture::OpenFile(const std::string& path, bool mirror) {
+  QuietOpenCv();
+  auto impl = std::make_unique<Impl>();
+  impl->name = Format("Video file '{0}'", path);
+  impl->mirror = mirror;
+  bool opened = false, sequence = false;
+  try {
+    // A numbered picture sequence is read picture by picture; anything else goes to the video decoders.
+    sequence = path.find('%') != std::string::npos;
+    opened = impl->capture.open(path, sequence ? cv::CAP_IMAGES : cv::CAP_ANY) && impl->capture.isOpened();
+  } catch (const cv::Exception& e) {
+    Debug::LogError(Format("Video file '{0}' could not be played: {1}", path, e.what()));
+    return nullptr;
+  }
+  if (!opened) {
+    Debug::LogError(
+        Format("Video file '{0}' could not be played: check the path and that it is a video", path));
+    return nullptr;
+  }
+  // A picture sequence has no frame rate of its own.
+  const double fps = sequence ? 30.0 : impl->capture.get(cv::CAP_PROP_FPS);
+  impl->framePeriod = 1.0 / (fps > 0 && fps < 1000 ? fps : 30.0);
+  return Start(std::move(impl));
+}
+
+std::unique_ptr<WebcamPicture> WebcamPicture::Start(std::unique_ptr<Impl> impl) {
   // The first picture fixes the size of the buffers.
   bool first = false;
-  for (int i = 0; i < Impl::kMaxFailedReads && !first; ++i)
-    first = impl->capture.read(impl->frame) && !impl->frame.empty();
+  for (int i = 0; i < Impl::kMaxFailedReads && !first; ++i) first = impl->Read();
   if (!first) {
     Debug::LogError(
-        Format("Camera {0} opened but gave no picture: check that it is not in use by another "
-               "program, or pick another one with --camera N",
-               device));
+        Format("{0} opened but gave no picture: check that it is not in use by another program, or "
+               "pick another one with --camera N",
+               impl->name));
     return nullptr;
   }
   impl->width = impl->frame.cols;
@@ -133,13 +192,13 @@ std::unique_ptr<WebcamPicture> WebcamPicture::Open(int device, bool mirror) {
   for (auto& b : impl->buffers) b.assign(static_cast<std::size_t>(impl->width) * impl->height * 4, 0);
   if (!impl->Convert()) {
     Debug::LogError(
-        Format("Camera {0} gives pictures of an unsupported format ({1} channels); pick another one "
-               "with --camera N",
-               device, impl->frame.channels()));
+        Format("{0} gives pictures of an unsupported format ({1} channels); pick another one with "
+               "--camera N",
+               impl->name, impl->frame.channels()));
     return nullptr;
   }
   impl->Publish();
-  Debug::Log(Format("Camera {0} opened: {1} x {2}", device, impl->width, impl->height));
+  Debug::Log(Format("{0} opened: {1} x {2}", impl->name, impl->width, impl->height));
   Impl* raw = impl.get();
   impl->thread = std::thread([raw] { raw->Run(); });
   return std::unique_ptr<WebcamPicture>(new WebcamPicture(std::move(impl)));
@@ -190,6 +249,14 @@ std::unique_ptr<WebcamPicture> WebcamPicture::Open(int device, bool /*mirror*/) 
              "when it was configured; install the OpenCV core, imgproc, video and videoio development "
              "packages and configure again)",
              device));
+  return nullptr;
+}
+
+std::unique_ptr<WebcamPicture> WebcamPicture::OpenFile(const std::string& path, bool /*mirror*/) {
+  Debug::LogError(
+      Format("Video file '{0}' could not be played: this build has no video support (OpenCV was not "
+             "found when it was configured)",
+             path));
   return nullptr;
 }
 

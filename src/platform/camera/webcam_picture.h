@@ -7,6 +7,7 @@
 // Needs OpenCV at build time. A build without it still has this class: Open then fails with a line saying so.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/render/background_source.h"
 
@@ -18,6 +19,9 @@ class WebcamPicture final : public IBackgroundSource {
   // nullptr, with an error line saying what to do, when the camera cannot be opened, gives no picture, or the
   // build has no webcam support.
   static std::unique_ptr<WebcamPicture> Open(int device, bool mirror = true);
+  // Plays a video file in place of a camera, looping at the file's frame rate (tests, demos without a
+  // camera). nullptr, with an error line, when the file cannot be played.
+  static std::unique_ptr<WebcamPicture> OpenFile(const std::string& path, bool mirror = false);
   // Whether this build can capture from a webcam at all.
   static bool Available();
 
@@ -28,6 +32,7 @@ class WebcamPicture final : public IBackgroundSource {
   // The newest captured picture (main thread). False until the first picture has arrived.
   bool Fetch(PictureView& out) override;
 
+  // The camera number; -1 for a video file.
   int device() const;
   int width() const;
   int height() const;
@@ -40,6 +45,7 @@ class WebcamPicture final : public IBackgroundSource {
 
  private:
   explicit WebcamPicture(std::unique_ptr<Impl> impl);
+  static std::unique_ptr<WebcamPicture> Start(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_Impl;
 };
 

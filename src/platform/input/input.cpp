@@ -52,8 +52,9 @@ void Push(const QueuedEvent& e) {
   State& s = S();
   if (s.queue.size() >= kQueueCapacity) {
     if (!s.overflowWarned) {
-      Debug::LogWarning("Input queue is full: events are dropped until the next frame (call Input::BeginFrame "
-                        "once per frame)");
+      Debug::LogWarning(
+          "Input queue is full: events are dropped until the next frame (call Input::BeginFrame "
+          "once per frame)");
       s.overflowWarned = true;
     }
     return;

@@ -94,7 +94,8 @@ Rect Collider2D::bounds() const {
 bool Collider2D::OverlapPoint(Vec2 worldPoint) const {
   if (m_System) m_System->Flush();
   const b2Vec2 p(worldPoint.x, worldPoint.y);
-  return std::any_of(m_Fixtures.begin(), m_Fixtures.end(), [&](const b2Fixture* f) { return f->TestPoint(p); });
+  return std::any_of(m_Fixtures.begin(), m_Fixtures.end(),
+                     [&](const b2Fixture* f) { return f->TestPoint(p); });
 }
 
 void CircleCollider2D::SetRadius(float radius) {
@@ -119,9 +120,10 @@ void CapsuleCollider2D::SetDirection(CapsuleDirection2D direction) {
 
 void EdgeCollider2D::SetPoints(std::vector<Vec2> points) {
   if (points.size() < 2) {
-    Debug::LogError(Format("The edge collider of '{0}' was given {1} points and kept its old ones; an edge needs at "
-                           "least two points",
-                           gameObject().name(), points.size()));
+    Debug::LogError(
+        Format("The edge collider of '{0}' was given {1} points and kept its old ones; an edge needs at "
+               "least two points",
+               gameObject().name(), points.size()));
     return;
   }
   m_Points = std::move(points);

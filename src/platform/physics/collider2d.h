@@ -4,12 +4,14 @@
 // A collider belongs to the nearest Rigidbody2D on its object or a parent; without one it is static. While
 // that body is disabled the collider takes no part in the simulation. Shapes are given in the object's local
 // units: the world size follows the object's world scale (lossyScale) and is refreshed at the next physics
-// step after the scale changed, without ending the contacts it has. A circle takes the larger of |scale.x| and
-// |scale.y|; world sizes below 0.001 units are raised to 0.001.
+// step after the scale changed, without ending the contacts it has. A circle takes the larger of |scale.x|
+// and |scale.y|; world sizes below 0.001 units are raised to 0.001.
 //
-// Enabling a collider (or activating its object) adds it to the world at the next physics step; disabling it
-// (or deactivating or destroying its object) removes it at once, and the colliders it touched get their exit
-// hooks at the next step (the removed one gets none).
+// Enabling a collider (or activating its object) adds it to the world at the next physics step (or at the
+// next point query or bounds()); disabling it (or deactivating or destroying its object) removes it at once,
+// and the colliders it touched get their exit hooks at the next step (the removed one gets none). A collider
+// keeps the body it was built with until it is enabled again: re-parenting it under another body's object
+// does not move it onto that body.
 //
 // Triggers (isTrigger) report enter and exit but push nothing. A trigger has no continuous collision: a body
 // that moves farther in one step than the trigger is thick can pass through it unseen, and an overlap is
@@ -44,7 +46,8 @@ class Collider2D : public Behaviour {
   ColliderShape2D shapeType() const { return m_Shape; }
 
   bool isTrigger() const { return m_IsTrigger; }
-  // Switching the trigger flag ends the collider's contacts (exit hooks) and starts them anew as the other kind.
+  // Switching the trigger flag ends the collider's contacts (exit hooks) and starts them anew as the other
+  // kind.
   void SetIsTrigger(bool trigger);
   // Friction 0.. (mixed as sqrt(a * b)) and bounciness 0..1 (mixed as the larger of the two). A touch that
   // approaches slower than the world's bounce threshold (PhysicsSystem::SetBounceThreshold, 1 unit/s by
@@ -92,8 +95,9 @@ class Collider2D : public Behaviour {
   // Kept by the physics system.
   PhysicsSystem* m_System = nullptr;
   std::vector<b2Fixture*> m_Fixtures;
-  b2Body* m_Body = nullptr;           // the body its fixtures are on
-  Rigidbody2D* m_Rigidbody = nullptr; // the component of that body; nullptr for the collider's own static body
+  b2Body* m_Body = nullptr;  // the body its fixtures are on
+  Rigidbody2D* m_Rigidbody =
+      nullptr;  // the component of that body; nullptr for the collider's own static body
   Vec2 m_BuiltScale{};
   Vec3 m_BuiltLocalPosition{};  // for a collider below its body's object: its placement when built
   Quat m_BuiltLocalRotation{};
@@ -152,7 +156,8 @@ class CapsuleCollider2D final : public Collider2D {
 class EdgeCollider2D final : public Collider2D {
  public:
   EdgeCollider2D() : Collider2D(ColliderShape2D::Edge) {}
-  explicit EdgeCollider2D(std::vector<Vec2> points) : Collider2D(ColliderShape2D::Edge), m_Points(std::move(points)) {}
+  explicit EdgeCollider2D(std::vector<Vec2> points)
+      : Collider2D(ColliderShape2D::Edge), m_Points(std::move(points)) {}
   const std::vector<Vec2>& points() const { return m_Points; }
   // At least two points; fewer are refused with an error line.
   void SetPoints(std::vector<Vec2> points);

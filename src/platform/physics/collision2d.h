@@ -3,7 +3,8 @@
 // hold on to an object afterwards.
 //
 // Direction convention: seen from the object that receives the hook ("ours"), `normal` points from the other
-// collider towards ours. A ball resting on a floor gets normal (0, 1) in its own hook; the floor gets (0, -1).
+// collider towards ours. A ball resting on a floor gets normal (0, 1) in its own hook; the floor gets (0,
+// -1).
 #include <array>
 
 #include "platform/engine/math.h"
@@ -26,11 +27,11 @@ struct ContactPoint2D {
 struct Collision2D {
   static constexpr int kMaxContacts = 2;
 
-  GameObject* gameObject = nullptr;      // the other collider's object
-  Collider2D* collider = nullptr;        // the other collider
-  Collider2D* otherCollider = nullptr;   // our collider
-  Rigidbody2D* rigidbody = nullptr;      // the other collider's body; nullptr for a static collider
-  Rigidbody2D* otherRigidbody = nullptr; // our body; nullptr for a static collider
+  GameObject* gameObject = nullptr;       // the other collider's object
+  Collider2D* collider = nullptr;         // the other collider
+  Collider2D* otherCollider = nullptr;    // our collider
+  Rigidbody2D* rigidbody = nullptr;       // the other collider's body; nullptr for a static collider
+  Rigidbody2D* otherRigidbody = nullptr;  // our body; nullptr for a static collider
   // The other body's velocity minus ours. On enter it is taken when the touch began (before the bounce was
   // solved), on stay and exit at the time of the hook.
   Vec2 relativeVelocity;

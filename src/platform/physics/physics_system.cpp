@@ -53,9 +53,12 @@ struct ShapeSlot {
   b2EdgeShape edge;
   const b2Shape* shape() const {
     switch (type) {
-      case b2Shape::e_polygon: return &polygon;
-      case b2Shape::e_edge: return &edge;
-      default: return &circle;
+      case b2Shape::e_polygon:
+        return &polygon;
+      case b2Shape::e_edge:
+        return &edge;
+      default:
+        return &circle;
     }
   }
 };
@@ -81,6 +84,9 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     int count;           // touching contacts between them
     bool trigger;
     bool fresh;  // began in this step
+    // The solver's impulses on the first contact in the step it began (a touch that begins in the step's
+    // continuous phase keeps none in its manifold).
+    float impulse[2];
   };
   struct Event {
     ObjectHandle ha, hb;
@@ -100,7 +106,6 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     pairs.reserve(512);
     events.reserve(512);
     shapes.resize(8);
-    hits.reserve(16);
     std::fill(std::begin(masks), std::end(masks), ~0u);
   }
   ~Impl() override {
@@ -136,9 +141,19 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       return;
     }
     const bool trigger = fa->IsSensor() || fb->IsSensor();
-    pairs.push_back(Pair{a, b, a->Handle(), b->Handle(), contact, 1, trigger, true});
+    pairs.push_back(Pair{a, b, a->Handle(), b->Handle(), contact, 1, trigger, true, {0.f, 0.f}});
     events.push_back(Event{a->Handle(), b->Handle(), FromB2(fa->GetBody()->GetLinearVelocity()),
                            FromB2(fb->GetBody()->GetLinearVelocity()), pairs.size() - 1, true, trigger});
+  }
+
+  void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
+    // Only touches that began in this step (appended since the last dispatch) keep their impulses.
+    for (std::size_t i = freshStart; i < pairs.size(); ++i)
+      if (pairs[i].contact == contact) {
+        for (int k = 0; k < 2; ++k)
+          pairs[i].impulse[k] = k < impulse->count ? impulse->normalImpulses[k] : 0.f;
+        return;
+      }
   }
 
   void EndContact(b2Contact* contact) override {
@@ -196,10 +211,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     def.gravityScale = rb.m_GravityScale;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     rb.m_Body = world.CreateBody(&def);
-    rb.m_SyncedPosition = p;
-    rb.m_SyncedRotation = q;
-    rb.m_SyncedBodyPosition = {p.x, p.y};
-    rb.m_SyncedAngle = def.angle;
+    MarkSynced(rb, t, p, q, def.angle);
     rb.m_Driving = false;
     AddBody(rb);
     rb.ApplyMass();
@@ -289,11 +301,14 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
         const float r = std::max(w, kMinSize) * 0.5f;
         const float straight = h - w;
         if (straight > kMinSize) {
-          const b2Vec2 along = b2Mul(f.xf.q, vertical ? b2Vec2(0, straight * 0.5f) : b2Vec2(straight * 0.5f, 0));
+          const b2Vec2 along =
+              b2Mul(f.xf.q, vertical ? b2Vec2(0, straight * 0.5f) : b2Vec2(straight * 0.5f, 0));
           circle(0, center + along, r);
           circle(1, center - along, r);
-          if (vertical) box(2, center, r, straight * 0.5f);
-          else box(2, center, straight * 0.5f, r);
+          if (vertical)
+            box(2, center, r, straight * 0.5f);
+          else
+            box(2, center, straight * 0.5f, r);
         } else {
           // As long as wide or shorter: a circle (the box lies inside it).
           const float rr = std::max(w, h) * 0.5f;
@@ -343,10 +358,11 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     const std::size_t n = MakeShapes(c, f);
     if (n == 0) {
       c.m_Rigidbody = nullptr;
-      Debug::LogError(Format(
-          "The edge collider of '{0}' has fewer than two distinct points and was left out of the physics; give it "
-          "at least two points farther apart than 0.005 world units",
-          c.gameObject().name()));
+      Debug::LogError(
+          Format("The edge collider of '{0}' has fewer than two distinct points and was left out of the "
+                 "physics; give it "
+                 "at least two points farther apart than 0.005 world units",
+                 c.gameObject().name()));
       return;
     }
     b2Body* body;
@@ -399,7 +415,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     rb->ApplyMass();
   }
 
-  // Resizes the collider's shapes in place (its touches go on); rebuilds it when the number of shapes changed.
+  // Resizes the collider's shapes in place (its touches go on); rebuilds it when the number of shapes
+  // changed.
   void Refresh(Collider2D& c) {
     const Frame f = FrameOf(c);
     const std::size_t n = MakeShapes(c, f);
@@ -411,10 +428,17 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     for (std::size_t i = 0; i < n; ++i) {
       b2Shape* s = c.m_Fixtures[i]->GetShape();
       switch (s->GetType()) {
-        case b2Shape::e_circle: *static_cast<b2CircleShape*>(s) = shapes[i].circle; break;
-        case b2Shape::e_polygon: *static_cast<b2PolygonShape*>(s) = shapes[i].polygon; break;
-        case b2Shape::e_edge: *static_cast<b2EdgeShape*>(s) = shapes[i].edge; break;
-        default: break;
+        case b2Shape::e_circle:
+          *static_cast<b2CircleShape*>(s) = shapes[i].circle;
+          break;
+        case b2Shape::e_polygon:
+          *static_cast<b2PolygonShape*>(s) = shapes[i].polygon;
+          break;
+        case b2Shape::e_edge:
+          *static_cast<b2EdgeShape*>(s) = shapes[i].edge;
+          break;
+        default:
+          break;
       }
     }
     RecordBuilt(c, f);
@@ -422,6 +446,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     // Puts the new extents into the broad phase.
     b2Body* b = c.m_Body;
     b->SetTransform(b->GetPosition(), b->GetAngle());
+    if (b->GetType() != b2_staticBody) b->SetAwake(true);
   }
 
   void FlushPending() {
@@ -444,6 +469,14 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   void PrepareBody(Rigidbody2D& rb, float dt) {
     b2Body* b = rb.m_Body;
     Transform& t = rb.transform();
+    if (rb.m_Type == RigidbodyType2D::Dynamic) {
+      // A dynamic body owns its world place: only a change of its object's own values moves it.
+      if (!(t.localPosition() == rb.m_SyncedLocalPosition) ||
+          !(t.localRotation() == rb.m_SyncedLocalRotation))
+        Teleport(rb, t);
+      if (rb.m_HasMoveTarget || rb.m_HasMoveAngle) MoveStep(rb, dt);
+      return;
+    }
     const Vec3 p = t.position();
     const Quat q = t.rotation();
     const bool moved = !(p == rb.m_SyncedPosition) || !(q == rb.m_SyncedRotation);
@@ -476,16 +509,27 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       }
       return;
     }
-    if (moved) {
-      const float angle = ZAngle(q);
-      b->SetTransform(b2Vec2(p.x, p.y), angle);
-      if (rb.m_Type == RigidbodyType2D::Dynamic) b->SetAwake(true);
-      rb.m_SyncedPosition = p;
-      rb.m_SyncedRotation = q;
-      rb.m_SyncedBodyPosition = {p.x, p.y};
-      rb.m_SyncedAngle = angle;
-    }
-    if (rb.m_Type == RigidbodyType2D::Dynamic && (rb.m_HasMoveTarget || rb.m_HasMoveAngle)) MoveStep(rb, dt);
+    if (moved) Teleport(rb, t);
+  }
+
+  // Places the body where the game put its object.
+  static void Teleport(Rigidbody2D& rb, Transform& t) {
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    const float angle = ZAngle(q);
+    b2Body* b = rb.m_Body;
+    b->SetTransform(b2Vec2(p.x, p.y), angle);
+    if (rb.m_Type == RigidbodyType2D::Dynamic) b->SetAwake(true);
+    MarkSynced(rb, t, p, q, angle);
+  }
+
+  static void MarkSynced(Rigidbody2D& rb, const Transform& t, Vec3 p, Quat q, float angle) {
+    rb.m_SyncedPosition = p;
+    rb.m_SyncedRotation = q;
+    rb.m_SyncedBodyPosition = {p.x, p.y};
+    rb.m_SyncedAngle = angle;
+    rb.m_SyncedLocalPosition = t.localPosition();
+    rb.m_SyncedLocalRotation = t.localRotation();
   }
 
   static void MoveStep(Rigidbody2D& rb, float dt) {
@@ -524,7 +568,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     const Vec3 s = t.lossyScale();
     bool resize = c.m_ShapeDirty || s.x != c.m_BuiltScale.x || s.y != c.m_BuiltScale.y;
     if (!resize && c.m_Rigidbody && &c.m_Rigidbody->gameObject() != &c.gameObject())
-      resize = !(t.localPosition() == c.m_BuiltLocalPosition) || !(t.localRotation() == c.m_BuiltLocalRotation);
+      resize =
+          !(t.localPosition() == c.m_BuiltLocalPosition) || !(t.localRotation() == c.m_BuiltLocalRotation);
     if (resize) Refresh(c);
   }
 
@@ -538,14 +583,26 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     if (rb.m_Type == RigidbodyType2D::Static || rb.m_Driving) return;
     const b2Vec2& bp = b->GetPosition();
     const float ba = b->GetAngle();
-    if (bp.x == rb.m_SyncedBodyPosition.x && bp.y == rb.m_SyncedBodyPosition.y && ba == rb.m_SyncedAngle) return;
+    if (bp.x == rb.m_SyncedBodyPosition.x && bp.y == rb.m_SyncedBodyPosition.y && ba == rb.m_SyncedAngle)
+      return;
     Transform& t = rb.transform();
     t.SetPosition({bp.x, bp.y, rb.m_SyncedPosition.z});
-    if (ba != rb.m_SyncedAngle) t.SetRotation(Quat::AngleZ((ba - rb.m_SyncedAngle) * kRad2Deg) * rb.m_SyncedRotation);
-    rb.m_SyncedPosition = t.position();
-    rb.m_SyncedRotation = t.rotation();
+    if (ba != rb.m_SyncedAngle) {
+      // Turns the object about z by the body's turn, keeping any tilt it has about x and y.
+      const float half = 0.5f * (ba - rb.m_SyncedAngle);
+      Quat q = Quat{0, 0, std::sin(half), std::cos(half)} * rb.m_SyncedRotation;
+      const float n = 1.f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+      rb.m_SyncedRotation = {q.x * n, q.y * n, q.z * n, q.w * n};
+      t.SetRotation(rb.m_SyncedRotation);
+    }
     rb.m_SyncedBodyPosition = {bp.x, bp.y};
     rb.m_SyncedAngle = ba;
+    rb.m_SyncedLocalPosition = t.localPosition();
+    rb.m_SyncedLocalRotation = t.localRotation();
+    if (rb.m_Type == RigidbodyType2D::Kinematic) {
+      rb.m_SyncedPosition = t.position();
+      rb.m_SyncedRotation = t.rotation();
+    }
   }
 
   // --- dispatch
@@ -564,6 +621,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
         cp.normal = n;
         cp.separation = wm.separations[i];
         cp.normalImpulse = m->points[i].normalImpulse;
+        if (cp.normalImpulse == 0 && contact == p.contact) cp.normalImpulse = p.impulse[i];
         cp.tangentImpulse = m->points[i].tangentImpulse;
       }
     };
@@ -575,7 +633,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     // Several fixtures: walk the contacts of a moving body among the two.
     b2Body* body = p.a->m_Rigidbody ? p.a->m_Body : p.b->m_Body;
     if (!body) return;
-    for (b2ContactEdge* e = body->GetContactList(); e && out.contactCount < Collision2D::kMaxContacts; e = e->next) {
+    for (b2ContactEdge* e = body->GetContactList(); e && out.contactCount < Collision2D::kMaxContacts;
+         e = e->next) {
       b2Contact* contact = e->contact;
       if (!contact->IsTouching()) continue;
       const Collider2D* ca = ColliderOf(contact->GetFixtureA());
@@ -588,57 +647,77 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     return c->m_Rigidbody && c->m_Body ? FromB2(c->m_Body->GetLinearVelocity()) : Vec2{};
   }
 
-  // Calls fn on every enabled behaviour of the collider's object (and of its body's object) while keep() holds.
+  // Calls fn on every enabled behaviour of the collider's object (and of its body's object), the physics
+  // components themselves left out. After each hook keep() tells whether the touch is still to be reported:
+  // hooks may switch the objects off.
   template <typename Fn, typename Keep>
   static void Deliver(Collider2D& ours, Fn&& fn, Keep&& keep) {
+    Rigidbody2D* rb = ours.m_Rigidbody;
     GameObject* receivers[2] = {&ours.gameObject(), nullptr};
-    if (ours.m_Rigidbody && &ours.m_Rigidbody->gameObject() != receivers[0])
-      receivers[1] = &ours.m_Rigidbody->gameObject();
+    if (rb && &rb->gameObject() != receivers[0]) receivers[1] = &rb->gameObject();
     for (GameObject* o : receivers) {
       if (!o) continue;
       const auto& comps = o->components();
       for (std::size_t k = 0; k < comps.size(); ++k) {
-        if (!keep()) return;
         Component* comp = comps[k].get();
-        if (comp->IsDestroying()) continue;
-        auto* b = dynamic_cast<Behaviour*>(comp);
-        if (b && b->isActiveAndEnabled()) fn(*b);
+        if (comp == &ours || comp == rb || comp->IsDestroying()) continue;
+        Behaviour* b = comp->AsBehaviour();
+        if (!b || !b->isActiveAndEnabled()) continue;
+        fn(*b);
+        if (!keep()) return;
       }
     }
   }
 
+  static bool BothLive(ObjectHandle a, ObjectHandle b) {
+    return Live(static_cast<Collider2D*>(Object::Lookup(a))) &&
+           Live(static_cast<Collider2D*>(Object::Lookup(b)));
+  }
+  static bool OursLive(ObjectHandle ours, ObjectHandle other) {
+    return Live(static_cast<Collider2D*>(Object::Lookup(ours))) && Object::Lookup(other) != nullptr;
+  }
+
   void Collide(std::size_t pairIndex, Collider2D& ours, Collider2D& other, Vec2 relativeVelocity, int kind) {
+    // Built when the first receiver is found: objects with no behaviour of their own cost nothing.
     Collision2D col;
-    col.gameObject = &other.gameObject();
-    col.collider = &other;
-    col.otherCollider = &ours;
-    col.rigidbody = other.m_Rigidbody;
-    col.otherRigidbody = ours.m_Rigidbody;
-    col.relativeVelocity = relativeVelocity;
-    if (pairIndex != kNone) FillContacts(pairs[pairIndex], &ours, col);
+    bool built = false;
+    auto collision = [&]() -> const Collision2D& {
+      if (!built) {
+        built = true;
+        col.gameObject = &other.gameObject();
+        col.collider = &other;
+        col.otherCollider = &ours;
+        col.rigidbody = other.m_Rigidbody;
+        col.otherRigidbody = ours.m_Rigidbody;
+        col.relativeVelocity = relativeVelocity;
+        if (pairIndex != kNone) FillContacts(pairs[pairIndex], &ours, col);
+      }
+      return col;
+    };
     const ObjectHandle ho = ours.Handle(), hx = other.Handle();
-    auto bothLive = [ho, hx] {
-      return Live(static_cast<Collider2D*>(Object::Lookup(ho))) && Live(static_cast<Collider2D*>(Object::Lookup(hx)));
-    };
-    auto oursLive = [ho, hx] {
-      return Live(static_cast<Collider2D*>(Object::Lookup(ho))) && Object::Lookup(hx) != nullptr;
-    };
-    if (kind == 0) Deliver(ours, [&](Behaviour& b) { b.OnCollisionEnter2D(col); }, bothLive);
-    else if (kind == 1) Deliver(ours, [&](Behaviour& b) { b.OnCollisionStay2D(col); }, bothLive);
-    else Deliver(ours, [&](Behaviour& b) { b.OnCollisionExit2D(col); }, oursLive);
+    if (kind == 0) {
+      Deliver(
+          ours, [&](Behaviour& b) { b.OnCollisionEnter2D(collision()); },
+          [ho, hx] { return BothLive(ho, hx); });
+    } else if (kind == 1) {
+      Deliver(
+          ours, [&](Behaviour& b) { b.OnCollisionStay2D(collision()); },
+          [ho, hx] { return BothLive(ho, hx); });
+    } else {
+      Deliver(
+          ours, [&](Behaviour& b) { b.OnCollisionExit2D(collision()); },
+          [ho, hx] { return OursLive(ho, hx); });
+    }
   }
 
   void Trigger(Collider2D& ours, Collider2D& other, bool enter) {
     const ObjectHandle ho = ours.Handle(), hx = other.Handle();
     if (enter) {
-      Deliver(ours, [&](Behaviour& b) { b.OnTriggerEnter2D(other); },
-              [ho, hx] {
-                return Live(static_cast<Collider2D*>(Object::Lookup(ho))) &&
-                       Live(static_cast<Collider2D*>(Object::Lookup(hx)));
-              });
+      Deliver(
+          ours, [&](Behaviour& b) { b.OnTriggerEnter2D(other); }, [ho, hx] { return BothLive(ho, hx); });
     } else {
-      Deliver(ours, [&](Behaviour& b) { b.OnTriggerExit2D(other); },
-              [ho, hx] { return Live(static_cast<Collider2D*>(Object::Lookup(ho))) && Object::Lookup(hx) != nullptr; });
+      Deliver(
+          ours, [&](Behaviour& b) { b.OnTriggerExit2D(other); }, [ho, hx] { return OursLive(ho, hx); });
     }
   }
 
@@ -697,20 +776,21 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       ++w;
     }
     pairs.resize(w);
+    freshStart = pairs.size();
   }
 
   PhysicsSystem& system;
   b2World world;
-  std::vector<Rigidbody2D*> bodies;   // rigidbodies with a body in the world
-  std::vector<Collider2D*> colliders; // enabled colliders
+  std::vector<Rigidbody2D*> bodies;    // rigidbodies with a body in the world
+  std::vector<Collider2D*> colliders;  // enabled colliders
   std::vector<Rigidbody2D*> pendingBodies;
   std::vector<Collider2D*> pendingColliders;
   std::vector<Pair> pairs;
   std::vector<Event> events;
   std::vector<ShapeSlot> shapes;
-  std::vector<Collider2D*> hits;
   std::uint32_t masks[kLayerCount];
-  std::size_t ownBodies = 0;  // static bodies of colliders without a rigidbody
+  std::size_t freshStart = 0;  // pairs from here on began since the last dispatch
+  std::size_t ownBodies = 0;   // static bodies of colliders without a rigidbody
   std::uint32_t nextSerial = 1;
 };
 
@@ -785,7 +865,8 @@ void PhysicsSystem::SetBounceThreshold(float speed) { m_BounceThreshold = std::m
 
 void PhysicsSystem::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) {
-    Debug::LogError(Format("IgnoreLayerCollision({0}, {1}) was refused: layers are numbered 0 to 31", layerA, layerB));
+    Debug::LogError(
+        Format("IgnoreLayerCollision({0}, {1}) was refused: layers are numbered 0 to 31", layerA, layerB));
     return;
   }
   const std::uint32_t bitA = 1u << layerA, bitB = 1u << layerB;
@@ -923,9 +1004,10 @@ void PhysicsSystem::ApplyMaterial(Collider2D& c) {
 const ContactPoint2D& Collision2D::GetContact(int i) const {
   static const ContactPoint2D kNoContact{};
   if (i < 0 || i >= contactCount) {
-    Debug::LogError(Format("Collision2D::GetContact({0}) is out of range: the collision has {1} contacts; check "
-                           "contactCount first",
-                           i, contactCount));
+    Debug::LogError(
+        Format("Collision2D::GetContact({0}) is out of range: the collision has {1} contacts; check "
+               "contactCount first",
+               i, contactCount));
     return kNoContact;
   }
   return contacts[static_cast<std::size_t>(i)];

@@ -10,11 +10,17 @@
 //   4. the world advances one step (8 velocity and 3 position iterations);
 //   5. the objects of dynamic bodies (and of kinematic bodies that move by their own velocity) follow them;
 //   6. the contact and trigger hooks run: enter and exit in the order the touches began and ended, then stay
-//      for every touch that goes on. Velocities read in a hook are the ones after the step (after the bounce).
+//      for every touch that goes on. Velocities read in a hook are the ones after the step (after the
+//      bounce).
 //
 // Hooks go to every enabled behaviour of the collider's object, and of its body's object when that is another
-// one. A hook is skipped when either collider's object was deactivated or destroyed meanwhile (the exit hook
-// of a touch ended by deactivating or destroying one side still goes to the other side).
+// one; the two sides of a touch get theirs one after the other. An enter or stay hook is skipped when either
+// collider was disabled, or its object deactivated or marked for destruction, meanwhile (also by an earlier
+// hook of the same step). A touch ended by disabling a collider or deactivating its object gives the other
+// side its exit hook at the next step; a touch whose other side was destroyed by then ends without one.
+//
+// Touches are found only when at least one side is a dynamic body (kinematic and static colliders do not
+// touch each other, triggers included).
 //
 // It is also the game's point query (ColliderQuery) while it exists.
 #include <cstddef>
@@ -63,9 +69,9 @@ class PhysicsSystem final : public EngineSystem, public IColliderQuery {
   GameObject* OverlapPoint(Vec2 worldPoint, int layerMask) override;
 
   // Figures for tests and tools.
-  std::size_t BodyCount() const;           // bodies in the world, the colliders' own static bodies included
-  std::size_t ColliderCount() const;       // enabled colliders
-  std::size_t TouchingPairCount() const;   // pairs of colliders touching now
+  std::size_t BodyCount() const;          // bodies in the world, the colliders' own static bodies included
+  std::size_t ColliderCount() const;      // enabled colliders
+  std::size_t TouchingPairCount() const;  // pairs of colliders touching now
   std::uint64_t StepCount() const { return m_Steps; }
 
   // Used by the components. Register queues a body or collider to be (re)built at the next step; Unregister

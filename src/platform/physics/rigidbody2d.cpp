@@ -12,9 +12,12 @@ b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
 b2BodyType ToB2(RigidbodyType2D t) {
   switch (t) {
-    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-    case RigidbodyType2D::Static: return b2_staticBody;
-    default: return b2_dynamicBody;
+    case RigidbodyType2D::Kinematic:
+      return b2_kinematicBody;
+    case RigidbodyType2D::Static:
+      return b2_staticBody;
+    default:
+      return b2_dynamicBody;
   }
 }
 }  // namespace
@@ -125,8 +128,10 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
     (mode == ForceMode2D::Impulse ? m_PendingImpulse : m_PendingForce) += force;
     return;
   }
-  if (mode == ForceMode2D::Impulse) m_Body->ApplyLinearImpulseToCenter(ToB2(force), true);
-  else m_Body->ApplyForceToCenter(ToB2(force), true);
+  if (mode == ForceMode2D::Impulse)
+    m_Body->ApplyLinearImpulseToCenter(ToB2(force), true);
+  else
+    m_Body->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode) {
@@ -135,8 +140,10 @@ void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mo
     AddForce(force, mode);  // the body does not exist yet: at its centre
     return;
   }
-  if (mode == ForceMode2D::Impulse) m_Body->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
-  else m_Body->ApplyForce(ToB2(force), ToB2(worldPoint), true);
+  if (mode == ForceMode2D::Impulse)
+    m_Body->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
+  else
+    m_Body->ApplyForce(ToB2(force), ToB2(worldPoint), true);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
@@ -145,8 +152,10 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
     (mode == ForceMode2D::Impulse ? m_PendingAngularImpulse : m_PendingTorque) += torque;
     return;
   }
-  if (mode == ForceMode2D::Impulse) m_Body->ApplyAngularImpulse(torque, true);
-  else m_Body->ApplyTorque(torque, true);
+  if (mode == ForceMode2D::Impulse)
+    m_Body->ApplyAngularImpulse(torque, true);
+  else
+    m_Body->ApplyTorque(torque, true);
 }
 
 void Rigidbody2D::MovePosition(Vec2 worldPoint) {
@@ -174,6 +183,7 @@ void Rigidbody2D::SetPosition(Vec2 p) {
   m_Body->SetAwake(true);
   m_SyncedPosition = t.position();
   m_SyncedBodyPosition = p;
+  m_SyncedLocalPosition = t.localPosition();
 }
 
 float Rigidbody2D::rotation() const {
@@ -192,11 +202,10 @@ void Rigidbody2D::SetRotation(float degrees) {
   m_Body->SetAwake(true);
   m_SyncedRotation = t.rotation();
   m_SyncedAngle = degrees * kDeg2Rad;
+  m_SyncedLocalRotation = t.localRotation();
 }
 
-Vec2 Rigidbody2D::worldCenterOfMass() const {
-  return m_Body ? FromB2(m_Body->GetWorldCenter()) : position();
-}
+Vec2 Rigidbody2D::worldCenterOfMass() const { return m_Body ? FromB2(m_Body->GetWorldCenter()) : position(); }
 
 bool Rigidbody2D::IsAwake() const { return m_Body && m_Body->IsAwake(); }
 void Rigidbody2D::WakeUp() {

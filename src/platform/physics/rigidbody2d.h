@@ -3,8 +3,9 @@
 // to the next Rigidbody2D). One world unit is one metre of the physics; angles are in degrees.
 //
 // Dynamic bodies fall and bounce; after each physics step their object's world x, y and z rotation follow the
-// body (the transform's z is kept). Moving the transform of a dynamic body places the body there at the next
-// step, keeping its velocity.
+// body (the transform's z and any tilt about x and y are kept). Setting the position or rotation of a dynamic
+// body's own transform places the body there at the next step, keeping its velocity; moving a parent does not
+// move a dynamic body.
 //
 // Kinematic bodies are moved by their transform: when the game moves the object, the next physics step gives
 // the body the velocity that takes it to the new position (and angle) in that step, at most 2 units per step,
@@ -47,7 +48,9 @@ class Rigidbody2D final : public Behaviour {
   // Changing the type ends the body's contacts; they begin anew at the next step.
   void SetBodyType(RigidbodyType2D type);
   bool isKinematic() const { return m_Type == RigidbodyType2D::Kinematic; }
-  void SetIsKinematic(bool kinematic) { SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic); }
+  void SetIsKinematic(bool kinematic) {
+    SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+  }
 
   Vec2 velocity() const;
   void SetVelocity(Vec2 velocity);
@@ -131,13 +134,15 @@ class Rigidbody2D final : public Behaviour {
   // Kept by the physics system.
   PhysicsSystem* m_System = nullptr;
   b2Body* m_Body = nullptr;
-  Vec3 m_SyncedPosition{};  // the transform as the system last wrote or read it
+  Vec3 m_SyncedPosition{};  // the transform (world) as the system last wrote or read it
   Quat m_SyncedRotation{};
+  Vec3 m_SyncedLocalPosition{};  // and its local values then
+  Quat m_SyncedLocalRotation{};
   Vec2 m_SyncedBodyPosition{};  // the body's place when the transform was last written or read
-  float m_SyncedAngle = 0;       // the body's angle (radians) then
-  Vec2 m_VelocityBeforeMove{};   // restored after a MovePosition step
+  float m_SyncedAngle = 0;      // the body's angle (radians) then
+  Vec2 m_VelocityBeforeMove{};  // restored after a MovePosition step
   float m_AngularVelocityBeforeMove = 0;
-  bool m_Moving = false;         // this step is a MovePosition step
+  bool m_Moving = false;  // this step is a MovePosition step
   std::uint32_t m_Index = UINT32_MAX;
   bool m_Pending = false;
 };

@@ -45,20 +45,21 @@ Vec3 ScreenMapping::ScreenToWorld(Vec2 s, float z) const {
           cameraPosition.y + (screenHeight / 2 - s.y) / pixelsPerUnit, z};
 }
 
-void Canvas::DrawQuad(const Transform& t, const Rect& local, TextureHandle texture, const Rect& texels, Color color,
-                      bool flipX, bool flipY) {
+void Canvas::DrawQuad(const Transform& t, const Rect& local, TextureHandle texture, const Rect& texels,
+                      Color color, bool flipX, bool flipY) {
   const Vec3 scale = t.lossyScale();
   const float w = std::fabs(local.width * scale.x) * m_Mapping.pixelsPerUnit;
   const float h = std::fabs(local.height * scale.y) * m_Mapping.pixelsPerUnit;
   if (w < 0.01f || h < 0.01f) return;
-  const Vec2 c = m_Mapping.WorldToScreen(t.TransformPoint({local.x + local.width / 2, local.y + local.height / 2, 0}));
+  const Vec2 c =
+      m_Mapping.WorldToScreen(t.TransformPoint({local.x + local.width / 2, local.y + local.height / 2, 0}));
   const float angle = t.rotation().AngleZDegrees();
   DrawScreenQuad({c.x - w / 2, c.y - h / 2, w, h}, texture, texels, color, angle, flipX != (scale.x < 0),
                  flipY != (scale.y < 0));
 }
 
-void Canvas::DrawScreenQuad(const Rect& px, TextureHandle texture, const Rect& texels, Color color, float angleDeg,
-                            bool flipX, bool flipY) {
+void Canvas::DrawScreenQuad(const Rect& px, TextureHandle texture, const Rect& texels, Color color,
+                            float angleDeg, bool flipX, bool flipY) {
   if (color.a <= 0.002f) return;
   SDL_Renderer* r = render_backend::Renderer();
   if (!r) return;
@@ -66,7 +67,8 @@ void Canvas::DrawScreenQuad(const Rect& px, TextureHandle texture, const Rect& t
   const float cx = px.x + px.width / 2, cy = px.y + px.height / 2;
   const float reach = angleDeg == 0 ? 0.f : std::sqrt(px.width * px.width + px.height * px.height) / 2;
   const float rx = angleDeg == 0 ? px.width / 2 : reach, ry = angleDeg == 0 ? px.height / 2 : reach;
-  if (cx + rx < 0 || cy + ry < 0 || cx - rx > m_Mapping.screenWidth || cy - ry > m_Mapping.screenHeight) return;
+  if (cx + rx < 0 || cy + ry < 0 || cx - rx > m_Mapping.screenWidth || cy - ry > m_Mapping.screenHeight)
+    return;
 
   if (texture == kNoTexture) texture = Textures::White();
   SDL_Texture* tex = render_backend::Native(texture);

@@ -49,8 +49,10 @@ Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255
 
 KeyCode MapKey(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
-  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+  if (k >= SDLK_0 && k <= SDLK_9)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
   switch (k) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
@@ -107,6 +109,7 @@ struct RenderSystem::Impl {
   int pictureW = 0, pictureH = 0;
   std::uint64_t pictureVersion = 0;
   bool pictureValid = false;
+  bool pictureMirrored = false;
   std::vector<std::uint32_t> pictureArgb;
   std::string screenshotPath;
   std::uint64_t screenshotFrame = 0;
@@ -114,6 +117,10 @@ struct RenderSystem::Impl {
   int drawCalls = 0;
   std::vector<DrawItem> items;
   std::vector<StackEntry> stack;
+  // The renderer and scene texture of a render system that was live when this one started (another engine
+  // of the process); given back when this one closes.
+  SDL_Renderer* previousRenderer = nullptr;
+  TextureHandle previousScene = kNoTexture;
 
   bool OpenWindow();
   bool OpenOffscreen(int w, int h);
@@ -129,22 +136,25 @@ struct RenderSystem::Impl {
 
 bool RenderSystem::Impl::OpenWindow() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Debug::LogWarning(Format("The video system couldn't start ({0}): running without a window", SDL_GetError()));
+    Debug::LogWarning(
+        Format("The video system couldn't start ({0}): running without a window", SDL_GetError()));
     return false;
   }
   videoInit = true;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                            options.height, flags);
+  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            options.width, options.height, flags);
   if (!window) {
-    Debug::LogWarning(Format("The window couldn't be created ({0}): running without a window", SDL_GetError()));
+    Debug::LogWarning(
+        Format("The window couldn't be created ({0}): running without a window", SDL_GetError()));
     return false;
   }
   Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
   if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
   renderer = SDL_CreateRenderer(window, -1, rflags);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer)
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer) {
     Debug::LogWarning(Format("No renderer for the window ({0}): running without a window", SDL_GetError()));
     SDL_DestroyWindow(window);
@@ -162,7 +172,8 @@ bool RenderSystem::Impl::OpenWindow() {
 bool RenderSystem::Impl::OpenOffscreen(int w, int h) {
   surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
-    Debug::LogError(Format("The offscreen picture of {0} x {1} couldn't be created: {2}", w, h, SDL_GetError()));
+    Debug::LogError(
+        Format("The offscreen picture of {0} x {1} couldn't be created: {2}", w, h, SDL_GetError()));
     return false;
   }
   renderer = SDL_CreateSoftwareRenderer(surface);
@@ -189,6 +200,7 @@ void RenderSystem::Impl::CloseOffscreen() {
 }
 
 void RenderSystem::Impl::SyncSize() {
+  if (renderer && render_backend::Renderer() != renderer) render_backend::SetRenderer(renderer);
   if (headless) {
     const int w = Screen::width(), h = Screen::height();
     if (w == width && h == height && renderer) return;
@@ -225,30 +237,35 @@ void RenderSystem::Impl::PumpEvents() {
         Application::Quit();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::InjectFocus(true);
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::InjectFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+          Input::InjectFocus(true);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          Input::InjectFocus(false);
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-          Input::InjectPointerMove({static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy});
+          Input::InjectPointerMove(
+              {static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy});
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID) {
           const int b = MapButton(e.button.button);
           if (b >= 0)
-            Input::InjectPointerButton(b, e.type == SDL_MOUSEBUTTONDOWN,
-                                       {static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy});
+            Input::InjectPointerButton(
+                b, e.type == SDL_MOUSEBUTTONDOWN,
+                {static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy});
         }
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        const TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+        const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                  : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                           : TouchPhase::Moved;
-        Input::InjectTouch(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), phase,
-                           {e.tfinger.x * static_cast<float>(width), e.tfinger.y * static_cast<float>(height)});
+        Input::InjectTouch(
+            static_cast<int>(e.tfinger.fingerId & 0x7fffffff), phase,
+            {e.tfinger.x * static_cast<float>(width), e.tfinger.y * static_cast<float>(height)});
         break;
       }
       case SDL_KEYDOWN:
@@ -283,12 +300,25 @@ void RenderSystem::Impl::DrawPicture() {
     pictureH = view.height;
     pictureValid = false;
   }
-  if (!pictureValid || view.version != pictureVersion) {
-    const std::size_t n = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
+  if (!pictureValid || view.version != pictureVersion || view.mirror != pictureMirrored) {
+    // Converted (and mirrored) here: the software renderer's own flip goes through its slow rotating path.
+    const auto w = static_cast<std::size_t>(view.width);
+    const std::size_t n = w * static_cast<std::size_t>(view.height);
     pictureArgb.resize(n);
-    render_backend::RgbaToArgb(view.rgba, pictureArgb.data(), n);
+    if (!view.mirror) {
+      render_backend::RgbaToArgb(view.rgba, pictureArgb.data(), n);
+    } else {
+      for (std::size_t y = 0; y < static_cast<std::size_t>(view.height); ++y) {
+        const std::uint8_t* in = view.rgba + y * w * 4;
+        std::uint32_t* out = pictureArgb.data() + y * w;
+        for (std::size_t x = 0; x < w; ++x, in += 4)
+          out[w - 1 - x] = (std::uint32_t{in[3]} << 24) | (std::uint32_t{in[0]} << 16) |
+                           (std::uint32_t{in[1]} << 8) | in[2];
+      }
+    }
     SDL_UpdateTexture(picture, nullptr, pictureArgb.data(), view.width * 4);
     pictureVersion = view.version;
+    pictureMirrored = view.mirror;
     pictureValid = true;
   }
   // Aspect fill: the picture covers the whole screen, centred, its overflow cut.
@@ -297,7 +327,7 @@ void RenderSystem::Impl::DrawPicture() {
   const int dw = static_cast<int>(std::lround(static_cast<float>(view.width) * scale));
   const int dh = static_cast<int>(std::lround(static_cast<float>(view.height) * scale));
   SDL_Rect dst{(width - dw) / 2, (height - dh) / 2, dw, dh};
-  SDL_RenderCopyEx(renderer, picture, nullptr, &dst, 0, nullptr, view.mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  SDL_RenderCopy(renderer, picture, nullptr, &dst);
 }
 
 void RenderSystem::Impl::Collect(int cullingMask) {
@@ -316,7 +346,8 @@ void RenderSystem::Impl::Collect(int cullingMask) {
       if (go.IsDestroying() || !go.activeSelf()) continue;
       Color tint = top.tint;
       for (const auto& c : go.components())
-        if (const auto* t = dynamic_cast<const Tint*>(c.get()); t && !c->IsDestroying()) tint = Multiply(tint, t->color);
+        if (const auto* t = dynamic_cast<const Tint*>(c.get()); t && !c->IsDestroying())
+          tint = Multiply(tint, t->color);
       const bool visible = (cullingMask & (1 << (go.layer() & 31))) != 0;
       for (const auto& c : go.components()) {
         auto* d = dynamic_cast<Drawable*>(c.get());
@@ -349,11 +380,13 @@ void RenderSystem::Impl::TakeScreenshot() {
   }
   SDL_SetRenderTarget(renderer, nullptr);
   if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
-    Debug::LogError(Format("Screenshot '{0}' couldn't be read from the screen: {1}", screenshotPath, SDL_GetError()));
+    Debug::LogError(
+        Format("Screenshot '{0}' couldn't be read from the screen: {1}", screenshotPath, SDL_GetError()));
   } else if (IMG_SavePNG(shot, screenshotPath.c_str()) != 0) {
-    Debug::LogError(Format("Screenshot '{0}' couldn't be written: {1} (check that the folder exists and is "
-                           "writable)",
-                           screenshotPath, IMG_GetError()));
+    Debug::LogError(
+        Format("Screenshot '{0}' couldn't be written: {1} (check that the folder exists and is "
+               "writable)",
+               screenshotPath, IMG_GetError()));
   } else {
     Debug::Log(Format("Screenshot saved to {0}", screenshotPath));
   }
@@ -372,13 +405,17 @@ RenderSystem::RenderSystem(RenderOptions options) : m(std::make_unique<Impl>()) 
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches reach the game once, as touches
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   Input::Reset();
+  m->previousRenderer = render_backend::Renderer();
+  m->previousScene = render_backend::SceneTexture();
 
   const Engine* engine = Engine::Current();
   const bool wantWindow = !m->options.forceHeadless && engine && !engine->options().headless;
   m->headless = true;
   if (wantWindow) {
-    if (!DisplayAvailable()) Debug::Log("No display found: running headless");
-    else if (m->OpenWindow()) m->headless = false;
+    if (!DisplayAvailable())
+      Debug::Log("No display found: running headless");
+    else if (m->OpenWindow())
+      m->headless = false;
   }
   if (m->headless) {
     if (m->window) SDL_DestroyWindow(m->window);
@@ -395,10 +432,11 @@ RenderSystem::RenderSystem(RenderOptions options) : m(std::make_unique<Impl>()) 
 
 RenderSystem::~RenderSystem() {
   if (m->scene != kNoTexture) Textures::Destroy(m->scene);
-  if (render_backend::SceneTexture() == m->scene) render_backend::SetSceneTexture(kNoTexture);
   m->CloseOffscreen();
   if (m->window) SDL_DestroyWindow(m->window);
   if (m->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  render_backend::SetRenderer(m->previousRenderer);
+  render_backend::SetSceneTexture(m->previousScene);
 }
 
 RenderSystem* RenderSystem::Current() {
@@ -439,7 +477,8 @@ bool RenderSystem::ReadScreenPixels(std::vector<std::uint8_t>& rgba) const {
   std::vector<std::uint32_t> argb(n);
   SDL_Texture* previous = SDL_GetRenderTarget(m->renderer);
   SDL_SetRenderTarget(m->renderer, nullptr);
-  const int rc = SDL_RenderReadPixels(m->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), m->width * 4);
+  const int rc =
+      SDL_RenderReadPixels(m->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), m->width * 4);
   SDL_SetRenderTarget(m->renderer, previous);
   if (rc != 0) {
     Debug::LogError(Format("Reading the screen failed: {0}", SDL_GetError()));
@@ -456,7 +495,8 @@ int RenderSystem::drawCalls() const { return m->drawCalls; }
 void RenderSystem::BeginFrame() {
   if (!m->headless) m->PumpEvents();
   Input::BeginFrame();
-  if (Input::GetKeyDown(KeyCode::Escape) && m->options.quitOnBack && Input::backPressed().ListenerCount() == 0) {
+  if (Input::GetKeyDown(KeyCode::Escape) && m->options.quitOnBack &&
+      Input::backPressed().ListenerCount() == 0) {
     Debug::Log("Back pressed: quitting");
     Application::Quit();
   }
@@ -469,6 +509,7 @@ void RenderSystem::RenderScene() {
   if (!m->renderer) return;
   m->SyncSize();
   m->EnsureSceneTexture();
+  render_backend::SetSceneTexture(m->scene);
   SDL_Texture* scene = render_backend::Native(m->scene);
   if (!scene) return;
   Color bg = m->options.backgroundColor;

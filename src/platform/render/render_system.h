@@ -36,7 +36,7 @@ struct RenderOptions {
   bool forceHeadless = false;  // offscreen even when the engine is not headless
   bool quitOnBack = true;      // Escape with no backPressed listener quits
   std::string title = "Juggle";
-  std::string screenshotFolder;             // F12 screenshots; empty: the data folder, else the working folder
+  std::string screenshotFolder;  // F12 screenshots; empty: the data folder, else the working folder
   Color backgroundColor{0.1f, 0.12f, 0.15f, 1};  // when no scene camera gives one
 };
 

@@ -16,8 +16,8 @@ class SpriteRenderer : public Drawable {
   TextureHandle texture = kNoTexture;  // kNoTexture: a plain quad of the colour
   Color color = Color::White();
   float alpha = 1.f;
-  Vec2 size{1, 1};          // local units
-  Vec2 pivot{0.5f, 0.5f};   // the point of the quad at the object's position: (0, 0) bottom left
+  Vec2 size{1, 1};         // local units
+  Vec2 pivot{0.5f, 0.5f};  // the point of the quad at the object's position: (0, 0) bottom left
   bool flipX = false, flipY = false;
 
   // Uses the image of that name from the asset library (shared; not destroyed with the sprite).

@@ -9,7 +9,6 @@
 #include <map>
 #include <set>
 #include <system_error>
-#include <tuple>
 #include <vector>
 
 #include "platform/engine/debug_log.h"
@@ -18,18 +17,25 @@
 namespace juggle {
 namespace {
 
-struct FontKey {
+struct FontEntry {
   std::string file;
   int size;
   int outline;
-  bool operator<(const FontKey& o) const { return std::tie(file, size, outline) < std::tie(o.file, o.size, o.outline); }
+  TTF_Font* font;
 };
 
+constexpr std::size_t kMaxFonts = 48;  // a window dragged through many sizes opens many pixel sizes
+
 struct State {
+  ~State() {
+    for (FontEntry& e : fonts)
+      if (e.font) TTF_CloseFont(e.font);
+    if (initOk) TTF_Quit();
+  }
   bool initTried = false, initOk = false;
   std::map<std::string, std::string, std::less<>> paths;  // file name -> full path ("" = missing)
-  std::map<FontKey, TTF_Font*> fonts;
-  std::string text;                 // null-terminated copy of the text being rendered
+  std::vector<FontEntry> fonts;      // few: a linear search, and no allocation to look one up
+  std::string text;                  // null-terminated copy of the text being rendered
   std::vector<std::uint8_t> pixels;  // composed RGBA
 };
 
@@ -43,7 +49,8 @@ bool EnsureInit() {
   if (!s.initTried) {
     s.initTried = true;
     s.initOk = TTF_Init() == 0;
-    if (!s.initOk) Debug::LogError(Format("The text renderer couldn't start (TTF_Init): {0}", TTF_GetError()));
+    if (!s.initOk)
+      Debug::LogError(Format("The text renderer couldn't start (TTF_Init): {0}", TTF_GetError()));
   }
   return s.initOk;
 }
@@ -55,7 +62,8 @@ std::string Search(std::string_view fileName) {
   dirs.emplace_back("/usr/share/fonts/truetype/dejavu");
   dirs.emplace_back("/usr/share/fonts/dejavu");
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) dirs.emplace_back(fs::path(xdg) / "fonts");
-  if (const char* home = std::getenv("HOME"); home && *home) dirs.emplace_back(fs::path(home) / ".local/share/fonts");
+  if (const char* home = std::getenv("HOME"); home && *home)
+    dirs.emplace_back(fs::path(home) / ".local/share/fonts");
   dirs.emplace_back("/usr/local/share/fonts");
   dirs.emplace_back("/usr/share/fonts");
   std::error_code ec;
@@ -74,18 +82,22 @@ std::string Search(std::string_view fileName) {
 
 TTF_Font* Font(std::string_view file, int size, int outline) {
   State& s = S();
-  const std::string path = TextRenderer::FindFont(file);
+  for (const FontEntry& e : s.fonts)
+    if (e.size == size && e.outline == outline && e.file == file) return e.font;
+  const std::string& path = TextRenderer::FindFont(file);
   if (path.empty()) return nullptr;
-  FontKey key{std::string(file), size, outline};
-  if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
   TTF_Font* f = TTF_OpenFont(path.c_str(), size);
   if (!f) {
-    Debug::LogError(Format("Font '{0}' couldn't be opened: {1} (reinstall the package fonts-dejavu-core)", path,
-                           TTF_GetError()));
+    Debug::LogError(Format("Font '{0}' couldn't be opened: {1} (reinstall the package fonts-dejavu-core)",
+                           path, TTF_GetError()));
   } else if (outline > 0) {
     TTF_SetFontOutline(f, outline);
   }
-  s.fonts.emplace(std::move(key), f);
+  if (s.fonts.size() >= kMaxFonts) {  // the oldest goes; fonts are only used while a text is rendered
+    if (s.fonts.front().font) TTF_CloseFont(s.fonts.front().font);
+    s.fonts.erase(s.fonts.begin());
+  }
+  s.fonts.push_back({std::string(file), size, outline, f});
   return f;
 }
 
@@ -113,7 +125,8 @@ SDL_Surface* RenderSurface(TTF_Font* font, const std::string& text, bool multiLi
 
 // Straight-alpha "over" of a glyph surface (ARGB8888) onto the composed RGBA picture at (ox, oy), the
 // colour's alpha applied to the glyph coverage.
-void Over(std::vector<std::uint8_t>& dst, int dw, int dh, const SDL_Surface* src, int ox, int oy, float alpha) {
+void Over(std::vector<std::uint8_t>& dst, int dw, int dh, const SDL_Surface* src, int ox, int oy,
+          float alpha) {
   for (int y = 0; y < src->h; ++y) {
     const int ty = y + oy;
     if (ty < 0 || ty >= dh) continue;
@@ -143,17 +156,17 @@ void Over(std::vector<std::uint8_t>& dst, int dw, int dh, const SDL_Surface* src
 
 }  // namespace
 
-std::string TextRenderer::FindFont(std::string_view fileName) {
+const std::string& TextRenderer::FindFont(std::string_view fileName) {
   State& s = S();
   if (auto it = s.paths.find(fileName); it != s.paths.end()) return it->second;
   std::string path = Search(fileName);
   if (path.empty())
-    Debug::LogError(Format("Font '{0}' was not found in the font folders (/usr/share/fonts and below): install "
-                           "the package fonts-dejavu-core (apt-get install fonts-dejavu-core), or set "
-                           "JUGGLE_FONT_DIR to a folder that holds it",
-                           fileName));
-  s.paths.emplace(std::string(fileName), path);
-  return path;
+    Debug::LogError(
+        Format("Font '{0}' was not found in the font folders (/usr/share/fonts and below): install "
+               "the package fonts-dejavu-core (apt-get install fonts-dejavu-core), or set "
+               "JUGGLE_FONT_DIR to a folder that holds it",
+               fileName));
+  return s.paths.emplace(std::string(fileName), std::move(path)).first->second;
 }
 
 bool TextRenderer::Render(std::string_view text, const TextStyle& style, TextureHandle& texture, int& width,

@@ -33,8 +33,9 @@ class TextRenderer {
   // text or a missing font.
   static bool Render(std::string_view text, const TextStyle& style, TextureHandle& texture, int& width,
                      int& height);
-  // The full path of the font file, "" (with one error line) when it is not installed.
-  static std::string FindFont(std::string_view fileName);
+  // The full path of the font file, "" (with one error line) when it is not installed. The reference stays
+  // valid for the whole process.
+  static const std::string& FindFont(std::string_view fileName);
 };
 
 }  // namespace juggle

@@ -23,8 +23,8 @@ struct Entry {
   std::mutex lock;  // guards the memory pixels against CopyPixels on other threads
   int width = 0, height = 0;
   TextureFormat format = TextureFormat::RGBA8;
-  bool target = false;  // render texture
-  bool shared = false;  // asset image or built-in: never destroyed
+  bool target = false;              // render texture
+  bool shared = false;              // asset image or built-in: never destroyed
   std::vector<std::uint8_t> bytes;  // RGBA8 or RGB8 pixels
   std::vector<float> floats;        // RGBAFloat32 pixels
   SDL_Texture* gpu = nullptr;
@@ -73,8 +73,8 @@ TextureHandle Add(std::unique_ptr<Entry> e) {
 
 bool ValidSize(int w, int h, std::string_view what) {
   if (w > 0 && h > 0 && w <= 16384 && h <= 16384) return true;
-  Debug::LogError(Format("{0} of {1} x {2} pixels couldn't be created: the size must be 1 to 16384 on each side",
-                         what, w, h));
+  Debug::LogError(juggle::Format(
+      "{0} of {1} x {2} pixels couldn't be created: the size must be 1 to 16384 on each side", what, w, h));
   return false;
 }
 
@@ -143,7 +143,7 @@ bool ReadTarget(Entry& e, std::uint8_t* out) {
   SDL_Texture* previous = SDL_GetRenderTarget(r.renderer);
   if (SDL_SetRenderTarget(r.renderer, e.gpu) != 0 ||
       SDL_RenderReadPixels(r.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, r.argb.data(), e.width * 4) != 0) {
-    Debug::LogError(Format("Reading back a render texture failed: {0}", SDL_GetError()));
+    Debug::LogError(juggle::Format("Reading back a render texture failed: {0}", SDL_GetError()));
     SDL_SetRenderTarget(r.renderer, previous);
     return false;
   }
@@ -196,8 +196,10 @@ std::unique_ptr<Entry> NewMemory(int w, int h, TextureFormat f) {
   e->height = h;
   e->format = f;
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (f == TextureFormat::RGBAFloat32) e->floats.assign(n * 4, 0.f);
-  else e->bytes.assign(n * BytesPerPixel(f), 0);
+  if (f == TextureFormat::RGBAFloat32)
+    e->floats.assign(n * 4, 0.f);
+  else
+    e->bytes.assign(n * BytesPerPixel(f), 0);
   return e;
 }
 
@@ -238,7 +240,8 @@ namespace render_backend {
 
 void RgbaToArgb(const std::uint8_t* in, std::uint32_t* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, in += 4)
-    out[i] = (std::uint32_t{in[3]} << 24) | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+    out[i] =
+        (std::uint32_t{in[3]} << 24) | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
 }
 
 void ArgbToRgba(const std::uint32_t* in, std::uint8_t* out, std::size_t n) {
@@ -270,8 +273,8 @@ SDL_Texture* Native(TextureHandle h) {
       e->gpu = SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, e->width,
                                  e->height);
       if (!e->gpu) {
-        Debug::LogError(Format("A render texture of {0} x {1} couldn't be created: {2}", e->width, e->height,
-                               SDL_GetError()));
+        Debug::LogError(juggle::Format("A render texture of {0} x {1} couldn't be created: {2}", e->width,
+                                       e->height, SDL_GetError()));
         return nullptr;
       }
       SDL_SetTextureScaleMode(e->gpu, SDL_ScaleModeLinear);
@@ -286,9 +289,11 @@ SDL_Texture* Native(TextureHandle h) {
   }
   if (e->gpu && !e->gpuDirty) return e->gpu;
   if (!e->gpu) {
-    e->gpu = SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, e->width, e->height);
+    e->gpu = SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, e->width,
+                               e->height);
     if (!e->gpu) {
-      Debug::LogError(Format("A texture of {0} x {1} couldn't be uploaded: {2}", e->width, e->height, SDL_GetError()));
+      Debug::LogError(juggle::Format("A texture of {0} x {1} couldn't be uploaded: {2}", e->width, e->height,
+                                     SDL_GetError()));
       return nullptr;
     }
     SDL_SetTextureScaleMode(e->gpu, SDL_ScaleModeLinear);
@@ -343,9 +348,10 @@ TextureHandle Textures::FromImage(std::string_view name) {
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4) {
     if (r.warned.insert(std::string(name)).second)
-      Debug::LogWarning(Format("Image '{0}' is not in the asset library: drawn as a plain quad (check the name "
-                               "against assets::ImageNames())",
-                               name));
+      Debug::LogWarning(
+          juggle::Format("Image '{0}' is not in the asset library: drawn as a plain quad (check the name "
+                         "against assets::ImageNames())",
+                         name));
     return kNoTexture;
   }
   TextureHandle h = FromPixels(image->rgba.data(), image->width, image->height);
@@ -357,13 +363,13 @@ TextureHandle Textures::FromImage(std::string_view name) {
 TextureHandle Textures::LoadFile(const std::string& path) {
   SDL_Surface* s = IMG_Load(path.c_str());
   if (!s) {
-    Debug::LogError(Format("Image file '{0}' couldn't be loaded: {1}", path, IMG_GetError()));
+    Debug::LogError(juggle::Format("Image file '{0}' couldn't be loaded: {1}", path, IMG_GetError()));
     return kNoTexture;
   }
   SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(s);
   if (!c) {
-    Debug::LogError(Format("Image file '{0}' couldn't be converted: {1}", path, SDL_GetError()));
+    Debug::LogError(juggle::Format("Image file '{0}' couldn't be converted: {1}", path, SDL_GetError()));
     return kNoTexture;
   }
   std::vector<std::uint8_t> px(static_cast<std::size_t>(c->w) * c->h * 4);
@@ -401,7 +407,8 @@ void Textures::Destroy(TextureHandle h) {
 bool Textures::IsValid(TextureHandle h) {
   Registry& r = R();
   std::lock_guard<std::mutex> g(r.lock);
-  return h > 0 && static_cast<std::size_t>(h) <= r.entries.size() && r.entries[static_cast<std::size_t>(h) - 1];
+  return h > 0 && static_cast<std::size_t>(h) <= r.entries.size() &&
+         r.entries[static_cast<std::size_t>(h) - 1];
 }
 
 int Textures::Width(TextureHandle h) {
@@ -443,8 +450,9 @@ bool Textures::Blit(TextureHandle source, TextureHandle destination) {
   Entry* s = Get(source);
   Entry* d = Get(destination);
   if (!s || !d) {
-    Debug::LogError(Format("Blit from texture {0} to texture {1} failed: {2}", source, destination,
-                           s ? "the destination is not a live texture" : "the source is not a live texture"));
+    Debug::LogError(
+        juggle::Format("Blit from texture {0} to texture {1} failed: {2}", source, destination,
+                       s ? "the destination is not a live texture" : "the source is not a live texture"));
     return false;
   }
   if (s == d) {
@@ -464,7 +472,7 @@ bool Textures::Blit(TextureHandle source, TextureHandle destination) {
     SDL_SetTextureBlendMode(src, SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(r.renderer, previous);
     if (rc != 0) {
-      Debug::LogError(Format("Blit into a render texture failed: {0}", SDL_GetError()));
+      Debug::LogError(juggle::Format("Blit into a render texture failed: {0}", SDL_GetError()));
       return false;
     }
     return true;
@@ -525,14 +533,16 @@ bool Textures::ReadInto(TextureHandle source, TextureHandle destination) {
   Entry* s = Get(source);
   Entry* d = Get(destination);
   if (!s || !d || d->target) {
-    Debug::LogError(Format("Reading texture {0} into texture {1} failed: {2}", source, destination,
-                           !s || !d ? "not a live texture" : "the destination must be a memory texture"));
+    Debug::LogError(
+        juggle::Format("Reading texture {0} into texture {1} failed: {2}", source, destination,
+                       !s || !d ? "not a live texture" : "the destination must be a memory texture"));
     return false;
   }
   if (s->width != d->width || s->height != d->height) {
-    Debug::LogError(Format("Reading a {0} x {1} texture into a {2} x {3} texture failed: the sizes must match "
-                           "(Blit scales)",
-                           s->width, s->height, d->width, d->height));
+    Debug::LogError(
+        juggle::Format("Reading a {0} x {1} texture into a {2} x {3} texture failed: the sizes must match "
+                       "(Blit scales)",
+                       s->width, s->height, d->width, d->height));
     return false;
   }
   if (!s->target && s->format == TextureFormat::RGBAFloat32 && d->format == TextureFormat::RGBAFloat32) {
@@ -550,20 +560,24 @@ bool Textures::ReadInto(TextureHandle source, TextureHandle destination) {
 bool Textures::SetPixels(TextureHandle h, const void* data) {
   Entry* e = Get(h);
   if (!e || e->target || !data) {
-    Debug::LogError(Format("SetPixels on texture {0} failed: {1}", h,
-                           !e ? "not a live texture" : (data ? "a render texture has no memory pixels" : "no data")));
+    Debug::LogError(juggle::Format(
+        "SetPixels on texture {0} failed: {1}", h,
+        !e ? "not a live texture" : (data ? "a render texture has no memory pixels" : "no data")));
     return false;
   }
   std::lock_guard<std::mutex> g(e->lock);
-  if (e->format == TextureFormat::RGBAFloat32) std::memcpy(e->floats.data(), data, e->floats.size() * sizeof(float));
-  else std::memcpy(e->bytes.data(), data, e->bytes.size());
+  if (e->format == TextureFormat::RGBAFloat32)
+    std::memcpy(e->floats.data(), data, e->floats.size() * sizeof(float));
+  else
+    std::memcpy(e->bytes.data(), data, e->bytes.size());
   e->gpuDirty = true;
   return true;
 }
 
 bool Textures::SetPixelsRGBA8(TextureHandle h, const std::uint8_t* rgba, int w, int hgt) {
   Entry* e = Get(h);
-  if (!e || e->target || e->format != TextureFormat::RGBA8 || !rgba || !ValidSize(w, hgt, "A texture")) return false;
+  if (!e || e->target || e->format != TextureFormat::RGBA8 || !rgba || !ValidSize(w, hgt, "A texture"))
+    return false;
   if (e->width != w || e->height != hgt) {
     std::lock_guard<std::mutex> reg(R().lock);  // Width and Height are read under the list's lock
     std::lock_guard<std::mutex> g(e->lock);
@@ -586,10 +600,13 @@ bool Textures::CopyPixels(TextureHandle h, void* destination, std::size_t bytes)
   if (!e || e->target || !destination) return false;
   std::lock_guard<std::mutex> g(e->lock);
   reg.unlock();  // the entry's lock keeps it alive: Destroy waits for it
-  const std::size_t need = e->format == TextureFormat::RGBAFloat32 ? e->floats.size() * sizeof(float) : e->bytes.size();
+  const std::size_t need =
+      e->format == TextureFormat::RGBAFloat32 ? e->floats.size() * sizeof(float) : e->bytes.size();
   if (bytes < need) return false;
-  if (e->format == TextureFormat::RGBAFloat32) std::memcpy(destination, e->floats.data(), need);
-  else std::memcpy(destination, e->bytes.data(), need);
+  if (e->format == TextureFormat::RGBAFloat32)
+    std::memcpy(destination, e->floats.data(), need);
+  else
+    std::memcpy(destination, e->bytes.data(), need);
   return true;
 }
 

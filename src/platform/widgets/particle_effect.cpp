@@ -40,7 +40,7 @@ void ParticleEffect::OnEnable() {
 void ParticleEffect::Play() {
   EnsurePool();
   m_Playing = true;
-  m_Emitting = true;
+  m_Emitting = emissionRate > 0;  // a burst alone is done once its particles are
   m_EmitTime = 0;
   m_EmitDebt = 0;
   Emit(burstCount);

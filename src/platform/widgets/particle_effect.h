@@ -21,20 +21,21 @@ class ParticleEffect : public Drawable {
   ParticleEffect();
 
   // Emission.
-  int maxParticles = 64;     // the pool (a larger value takes effect at the next Play)
-  int burstCount = 16;       // emitted at once by Play
-  float emissionRate = 0;    // particles per second while emitting
-  float duration = 1.f;      // seconds of emission at emissionRate (unless loop)
+  int maxParticles = 64;   // the pool (a larger value takes effect at the next Play)
+  int burstCount = 16;     // emitted at once by Play
+  float emissionRate = 0;  // particles per second while emitting
+  float duration = 1.f;    // seconds of emission at emissionRate (unless loop); a burst alone ends with
+                           // its particles
   bool loop = false;
   bool playOnEnable = false;
   bool worldSpace = false;
   // Particles.
   float startLifetime = 0.6f;
-  float startSpeed = 300.f;  // units per second
+  float startSpeed = 300.f;     // units per second
   float speedVariation = 0.3f;  // fraction: speeds fall in startSpeed * (1 ± variation)
   float startSize = 24.f;
   float startSizeMultiplier = 1.f;
-  Vec3 startRotation;        // radians
+  Vec3 startRotation;  // radians
   Color startColor = Color::White();
   float gravity = 0;         // units per second squared, downwards
   float spreadAngle = 60.f;  // degrees: the full width of the emission cone

@@ -21,8 +21,8 @@ void StatePlayer::AddState(State state) {
   m_States.push_back(std::move(state));
 }
 
-void StatePlayer::AddFrameState(std::string name, const std::vector<std::string>& imageNames, float fps, bool loop,
-                                std::string next) {
+void StatePlayer::AddFrameState(std::string name, const std::vector<std::string>& imageNames, float fps,
+                                bool loop, std::string next) {
   State s;
   s.name = std::move(name);
   for (const std::string& n : imageNames) s.frames.push_back(Textures::FromImage(n));
@@ -62,8 +62,8 @@ void StatePlayer::Rest() {
 bool StatePlayer::Play(std::string_view name) {
   const State* s = Find(name);
   if (!s) {
-    Debug::LogWarning(Format("State '{0}' is not defined on '{1}': add it with AddState before playing it", name,
-                             gameObject().name()));
+    Debug::LogWarning(Format("State '{0}' is not defined on '{1}': add it with AddState before playing it",
+                             name, gameObject().name()));
     return false;
   }
   Rest();
@@ -103,8 +103,9 @@ void StatePlayer::Update() {
   m_Time += Time::deltaTime();
   const State& s = m_States[static_cast<std::size_t>(m_Index)];
   const float fps = s.framesPerSecond > 0 ? s.framesPerSecond : 1.f;
-  const float length =
-      s.duration > 0 ? s.duration : (!s.loop && !s.frames.empty() ? static_cast<float>(s.frames.size()) / fps : 0.f);
+  const float length = s.duration > 0
+                           ? s.duration
+                           : (!s.loop && !s.frames.empty() ? static_cast<float>(s.frames.size()) / fps : 0.f);
   if (length > 0 && m_Time >= length) {
     if (!s.next.empty() && Find(s.next)) {
       const std::string next = s.next;  // Play replaces the current state

@@ -22,14 +22,14 @@ class StatePlayer : public Behaviour {
     std::string name;
     std::vector<TextureHandle> frames;  // shown in turn on the target sprite (none: the sprite is left alone)
     float framesPerSecond = 8.f;
-    bool loop = true;                   // frames and tween repeat; otherwise the state ends after duration
+    bool loop = true;  // frames and tween repeat; otherwise the state ends after duration
     Tween tween = Tween::None;
     // ScaleBounce: the rest scale grows by amount.x, amount.y (fractions) at the top of each bounce;
     // PositionBounce: the rest position moves by amount (local units).
     Vec2 amount{0.1f, 0.1f};
-    float period = 0.5f;   // seconds per bounce
-    float duration = 0;    // seconds (0: the frames' length, or forever when looping)
-    std::string next;      // the state that follows when this one ends ("": stay on the last frame)
+    float period = 0.5f;  // seconds per bounce
+    float duration = 0;   // seconds (0: the frames' length, or forever when looping)
+    std::string next;     // the state that follows when this one ends ("": stay on the last frame)
   };
 
   Ref<UISprite> target;  // default: the sprite on this object

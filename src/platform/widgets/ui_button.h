@@ -19,8 +19,8 @@ class UIButton : public UIInteractive {
   UIButton() = default;
   explicit UIButton(std::function<void()> handler) : clickHandler(std::move(handler)) {}
 
-  Ref<UISprite> target;   // the sprite that is hit and coloured; default: the sprite on this object
-  Vec2 hitSize;           // a hit area of its own (local units, centred); zero: the target's rectangle
+  Ref<UISprite> target;  // the sprite that is hit and coloured; default: the sprite on this object
+  Vec2 hitSize;          // a hit area of its own (local units, centred); zero: the target's rectangle
   Color pressedColor{0.85f, 0.85f, 0.85f, 1};
   Color disabledColor{0.5f, 0.5f, 0.5f, 1};
   float pressedScale = 0.95f;

@@ -7,7 +7,9 @@
 
 namespace juggle {
 
-Vec3 UICamera::ScreenToWorld(Vec2 screenPx, float z) { return ScreenMapping::FromUiCamera().ScreenToWorld(screenPx, z); }
+Vec3 UICamera::ScreenToWorld(Vec2 screenPx, float z) {
+  return ScreenMapping::FromUiCamera().ScreenToWorld(screenPx, z);
+}
 
 Vec2 UICamera::WorldToScreen(Vec3 world) { return ScreenMapping::FromUiCamera().WorldToScreen(world); }
 

@@ -33,8 +33,8 @@ void UILabel::Refresh(float ppu) {
       effect == TextEffect::None ? 0 : std::max(1, static_cast<int>(std::lround(effectDistance * ppu)));
   const Color rgb{color.r, color.g, color.b, 1};
   if (pixels == m_RenderedPixels && rgb == m_RenderedColor && alignment == m_RenderedAlignment &&
-      effect == m_RenderedEffect && effectPixels == m_RenderedEffectPixels && effectColor == m_RenderedEffectColor &&
-      text == m_RenderedText && font == m_RenderedFont)
+      effect == m_RenderedEffect && effectPixels == m_RenderedEffectPixels &&
+      effectColor == m_RenderedEffectColor && text == m_RenderedText && font == m_RenderedFont)
     return;
   m_RenderedText.assign(text);
   m_RenderedFont.assign(font);
@@ -61,7 +61,8 @@ void UILabel::Refresh(float ppu) {
 
 Vec2 UILabel::printedSize() const {
   if (!m_HasText) return {};
-  return {static_cast<float>(m_TexWidth) / m_TexPixelsPerUnit, static_cast<float>(m_TexHeight) / m_TexPixelsPerUnit};
+  return {static_cast<float>(m_TexWidth) / m_TexPixelsPerUnit,
+          static_cast<float>(m_TexHeight) / m_TexPixelsPerUnit};
 }
 
 Rect UILabel::LocalRect() const {

@@ -21,8 +21,10 @@ void UIRoot::Refresh() {
   const float mh = static_cast<float>(std::max(1, manualHeight));
   bool keepWidth = fitWidth && !fitHeight;
   if (fitWidth && fitHeight) keepWidth = w / mw < h / mh;  // the screen is relatively taller: keep the width
-  if (keepWidth) m_VisibleSize = {mw, h * mw / w};
-  else m_VisibleSize = {w * mh / h, mh};
+  if (keepWidth)
+    m_VisibleSize = {mw, h * mw / w};
+  else
+    m_VisibleSize = {w * mh / h, mh};
   m_Scale = 2.f / m_VisibleSize.y;
   transform().SetLocalScale({m_Scale, m_Scale, m_Scale});
 }

@@ -52,11 +52,14 @@ void UISlider::UpdateVisuals() {
     fg->fill = direction == Direction::Horizontal ? UISprite::Fill::Horizontal : UISprite::Fill::Vertical;
     fg->fillAmount = m_Value;
   }
-  if (Transform* t = thumb.get()) {
+  if (GameObject* o = thumb.get()) {
+    Transform* t = &o->transform();
     const Rect r = TrackRect();
     Vec3 p = t->localPosition();
-    if (direction == Direction::Horizontal) p.x = r.xMin() + m_Value * r.width;
-    else p.y = r.yMin() + m_Value * r.height;
+    if (direction == Direction::Horizontal)
+      p.x = r.xMin() + m_Value * r.width;
+    else
+      p.y = r.yMin() + m_Value * r.height;
     t->SetLocalPosition(p);
   }
 }

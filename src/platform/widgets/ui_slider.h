@@ -17,7 +17,7 @@ class UISlider : public UIInteractive {
 
   Ref<UISprite> background;  // the track: hit area and length; default: the sprite on this object
   Ref<UISprite> foreground;  // filled up to the value (its fill is set to match the direction)
-  Ref<Transform> thumb;      // moved along the track (local position in this object's units)
+  Ref<GameObject> thumb;     // moved along the track: a child of the slider, placed in its local units
   Direction direction = Direction::Horizontal;
   int numberOfSteps = 0;  // 0 or 1: continuous; n >= 2: n evenly spaced values from 0 to 1
   Vec2 size{400, 40};     // track size in local units when there is no background sprite
@@ -34,7 +34,11 @@ class UISlider : public UIInteractive {
   void OnPointerDown(Vec2 screenPx) override;
   void OnPointerDrag(Vec2 screenPx) override;
 
+  // Brings the foreground and the thumb in line with the value (after they were assigned).
+  void Refresh() { UpdateVisuals(); }
+
   void Awake() override;
+  void Start() override { UpdateVisuals(); }
 
  private:
   Rect TrackRect() const;  // local units of this object

@@ -34,15 +34,17 @@ void UISprite::Draw(Canvas& canvas, const Color& inheritedTint) {
     } else {
       const float h = local.height * amount, t = tex.height * amount;
       // Local y grows up, texture rows grow down: the bottom of the sprite is the end of the texture.
-      if (invertFill) local.y += local.height - h;
-      else tex.y += tex.height - t;
+      if (invertFill)
+        local.y += local.height - h;
+      else
+        tex.y += tex.height - t;
       local.height = h;
       tex.height = t;
     }
   }
 
-  const bool sliced = texture != kNoTexture && (border.left > 0 || border.right > 0 || border.top > 0 ||
-                                                border.bottom > 0);
+  const bool sliced =
+      texture != kNoTexture && (border.left > 0 || border.right > 0 || border.top > 0 || border.bottom > 0);
   if (!sliced || fill != Fill::None) {
     canvas.DrawQuad(transform(), local, texture, texture != kNoTexture ? tex : Rect{}, c, flipX, flipY);
     return;
@@ -53,7 +55,8 @@ void UISprite::Draw(Canvas& canvas, const Color& inheritedTint) {
   const float sx = std::min(1.f, local.width / std::max(1e-6f, bl + br));
   const float sy = std::min(1.f, local.height / std::max(1e-6f, bt + bb));
   const float xs[4] = {local.xMin(), local.xMin() + bl * sx, local.xMax() - br * sx, local.xMax()};
-  const float ys[4] = {local.yMax(), local.yMax() - bt * sy, local.yMin() + bb * sy, local.yMin()};  // top down
+  const float ys[4] = {local.yMax(), local.yMax() - bt * sy, local.yMin() + bb * sy,
+                       local.yMin()};  // top down
   const float us[4] = {0, border.left, tw - border.right, tw};
   const float vs[4] = {0, border.top, th - border.bottom, th};
   for (int row = 0; row < 3; ++row)

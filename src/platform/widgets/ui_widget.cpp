@@ -21,8 +21,8 @@ bool UIWidget::ContainsScreenPoint(Vec2 screenPx) const {
 Rect UIWidget::ScreenRect() const {
   const ScreenMapping m = ScreenMapping::FromUiCamera();
   const Rect r = LocalRect();
-  const Vec3 corners[4] = {{r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0},
-                           {r.xMax(), r.yMax(), 0}};
+  const Vec3 corners[4] = {
+      {r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}};
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (const Vec3& c : corners) {
     const Vec2 s = m.WorldToScreen(transform().TransformPoint(c));

@@ -1,6 +1,6 @@
 #pragma once
-// Base of the drawn widgets (sprites, labels): a rectangle of size x size UI units (local units of its object)
-// placed by its pivot at the object's position, a colour and an alpha.
+// Base of the drawn widgets (sprites, labels): a rectangle of size x size UI units (local units of its
+// object) placed by its pivot at the object's position, a colour and an alpha.
 #include "platform/engine/math.h"
 #include "platform/render/drawable.h"
 

@@ -1,0 +1,300 @@
+// What the engine's physics layer costs on top of Box2D itself.
+//
+// The same world is stepped twice, side by side: 40 bouncing balls in a box of four static walls with three
+// kinematic paddles sweeping through it. Once through the engine (engine frames of one physics step each, the
+// paddles moved by their transforms, contact hooks to a behaviour on every ball, transforms synced), once
+// through raw Box2D with the same bodies and a contact listener that only counts. Prints the time of each,
+// the allocations per step of the layer after warm-up, and as the last line the ratio.
+//
+//   build/bench/physics_overhead [steps]
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/physics/collider2d.h"
+#include "platform/physics/collision2d.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody2d.h"
+#include "support/alloc_counter.h"
+
+namespace {
+
+using namespace juggle;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBalls = 40;
+constexpr int kPaddles = 3;
+constexpr float kRadius = 0.3f;
+constexpr float kBounciness = 0.8f;
+constexpr float kHalfWidth = 8.f, kHalfHeight = 5.f, kWall = 1.f;
+constexpr float kStep = 1.f / 60.f;
+constexpr float kUiScale = 0.0015625f;  // balls live under a scaled root, as in the game
+constexpr float kBallScale = 15000.f;
+
+struct BallStart {
+  float x, y, vx, vy;
+};
+
+std::vector<BallStart> Starts() {
+  std::vector<BallStart> s;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < kBalls; ++i) {
+    const float x = -6.5f + static_cast<float>(i % 10) * 1.45f;
+    const float y = -1.f + static_cast<float>(i / 10) * 1.3f;
+    s.push_back({x, y, (next() - 0.5f) * 8.f, (next() - 0.5f) * 8.f});
+  }
+  return s;
+}
+
+// The paddles are bars that spin near the floor and swing sideways, so that the balls never come to rest.
+struct Pose {
+  Vec2 p;
+  float angle;  // radians
+};
+Pose PaddleTarget(int i, double t) {
+  const double x = -4.5 + 4.5 * i + std::sin(0.7 * t + i);
+  return {{static_cast<float>(x), -3.6f},
+          static_cast<float>(std::fmod((2.5 + 0.5 * i) * t, 6.283185307179586))};
+}
+
+struct WallSpec {
+  float x, y, w, h;
+};
+constexpr WallSpec kWalls[4] = {
+    {0, -kHalfHeight - kWall / 2, 2 * kHalfWidth + 2 * kWall, kWall},
+    {0, kHalfHeight + kWall / 2, 2 * kHalfWidth + 2 * kWall, kWall},
+    {-kHalfWidth - kWall / 2, 0, kWall, 2 * kHalfHeight},
+    {kHalfWidth + kWall / 2, 0, kWall, 2 * kHalfHeight},
+};
+
+// ---------------------------------------------------------------- through the engine
+
+struct BallHooks final : Behaviour {
+  long enters = 0, stays = 0, exits = 0;
+  float sum = 0;  // keeps the reads from being optimised away
+  Rigidbody2D* body = nullptr;
+  void Awake() override { body = GetComponent<Rigidbody2D>(); }
+  void OnCollisionEnter2D(const Collision2D& c) override {
+    ++enters;
+    // What the ball does on a touch: the other's tag, its own velocity, the first contact.
+    if (c.gameObject->CompareTag("Detection")) sum += 1;
+    const Vec2 v = body->velocity();
+    if (c.contactCount > 0) sum += v.y * c.contacts[0].normal.y;
+  }
+  void OnCollisionStay2D(const Collision2D& c) override {
+    ++stays;
+    if (c.gameObject->CompareTag("Detection")) sum += body->velocity().x * 1e-3f;
+  }
+  void OnCollisionExit2D(const Collision2D&) override { ++exits; }
+};
+
+struct PaddleMover final : Behaviour {
+  int index = 0;
+  void FixedUpdate() override {
+    const Pose p = PaddleTarget(index, Time::fixedTime() + Time::fixedDeltaTime());
+    transform().SetPosition({p.p.x, p.p.y, 0});
+    transform().SetRotation(Quat::AngleZ(p.angle * kRad2Deg));
+  }
+};
+
+struct LayerRun {
+  double ms = 0;
+  double meanSpeed = 0;  // of the balls at the end
+  double allocationsPerStep = 0;
+  long enters = 0, stays = 0, exits = 0;
+  std::uint64_t steps = 0;
+};
+
+LayerRun RunLayer(int steps, int warmup) {
+  Engine engine;
+  auto& physics = engine.AddSystem(std::make_unique<PhysicsSystem>());
+  physics.SetGravity({0, -9.81f});
+  for (const WallSpec& w : kWalls) {
+    GameObject& o = CreateGameObject("Wall");
+    o.SetTag("Wall");
+    o.transform().SetPosition({w.x, w.y, 0});
+    o.AddComponent<BoxCollider2D>(Vec2{w.w, w.h});
+  }
+  for (int i = 0; i < kPaddles; ++i) {
+    GameObject& o = CreateGameObject("Paddle");
+    o.SetTag("Detection");
+    const Pose p = PaddleTarget(i, 0);
+    o.transform().SetPosition({p.p.x, p.p.y, 0});
+    o.AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+    o.AddComponent<BoxCollider2D>(Vec2{3.f, 0.2f});
+    o.AddComponent<PaddleMover>().index = i;
+  }
+  GameObject& root = CreateGameObject("UI Root");
+  root.transform().SetLocalScale({kUiScale, kUiScale, kUiScale});
+  std::vector<BallHooks*> hooks;
+  std::vector<Rigidbody2D*> balls;
+  for (const BallStart& s : Starts()) {
+    GameObject& o = CreateGameObject("Ball", &root.transform());
+    o.SetTag("Ball");
+    o.transform().SetLocalScale({kBallScale, kBallScale, kBallScale});
+    o.transform().SetPosition({s.x, s.y, 5000 * kUiScale});
+    auto& rb = o.AddComponent<Rigidbody2D>();
+    rb.SetVelocity({s.vx, s.vy});
+    balls.push_back(&rb);
+    o.AddComponent<CircleCollider2D>(kRadius / (kUiScale * kBallScale)).SetBounciness(kBounciness);
+    hooks.push_back(&o.AddComponent<BallHooks>());
+  }
+
+  for (int i = 0; i < warmup; ++i) engine.Frame(kStep);
+  for (BallHooks* h : hooks) h->enters = h->stays = h->exits = 0;
+  const std::uint64_t stepsBefore = physics.StepCount();
+  const std::uint64_t allocBefore = bench::AllocationCount();
+  const auto t0 = Clock::now();
+  for (int i = 0; i < steps; ++i) engine.Frame(kStep);
+  const auto t1 = Clock::now();
+  LayerRun r;
+  r.allocationsPerStep =
+      static_cast<double>(bench::AllocationCount() - allocBefore) / static_cast<double>(std::max(1, steps));
+  r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  r.steps = physics.StepCount() - stepsBefore;
+  for (Rigidbody2D* b : balls) r.meanSpeed += b->velocity().Length() / kBalls;
+  for (BallHooks* h : hooks) {
+    r.enters += h->enters;
+    r.stays += h->stays;
+    r.exits += h->exits;
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------- raw Box2D
+
+struct CountingListener final : b2ContactListener {
+  long begins = 0, ends = 0;
+  void BeginContact(b2Contact*) override { ++begins; }
+  void EndContact(b2Contact*) override { ++ends; }
+};
+
+struct RawRun {
+  double ms = 0;
+  double meanSpeed = 0;
+  long begins = 0, ends = 0;
+};
+
+RawRun RunRaw(int steps, int warmup) {
+  b2World world(b2Vec2(0, -9.81f));
+  CountingListener listener;
+  world.SetContactListener(&listener);
+  for (const WallSpec& w : kWalls) {
+    b2BodyDef def;
+    def.position.Set(w.x, w.y);
+    b2Body* b = world.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(w.w / 2, w.h / 2);
+    b2FixtureDef fd;
+    fd.shape = &box;
+    fd.friction = 0.4f;
+    b->CreateFixture(&fd);
+  }
+  b2Body* paddles[kPaddles];
+  std::vector<b2Body*> balls;
+  for (int i = 0; i < kPaddles; ++i) {
+    b2BodyDef def;
+    def.type = b2_kinematicBody;
+    const Pose p = PaddleTarget(i, 0);
+    def.position.Set(p.p.x, p.p.y);
+    paddles[i] = world.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(1.5f, 0.1f);
+    b2FixtureDef fd;
+    fd.shape = &box;
+    fd.friction = 0.4f;
+    paddles[i]->CreateFixture(&fd);
+  }
+  for (const BallStart& s : Starts()) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(s.x, s.y);
+    def.linearVelocity.Set(s.vx, s.vy);
+    def.angularDamping = 0.05f;
+    b2Body* b = world.CreateBody(&def);
+    balls.push_back(b);
+    b2CircleShape circle;
+    circle.m_radius = kRadius;
+    b2FixtureDef fd;
+    fd.shape = &circle;
+    fd.friction = 0.4f;
+    fd.restitution = kBounciness;
+    fd.density = 1;
+    b->CreateFixture(&fd);
+    b2MassData md;
+    b->GetMassData(&md);
+    const float scale = 1.f / md.mass;  // mass 1, as the layer gives
+    md.I *= scale;
+    md.mass = 1;
+    b->SetMassData(&md);
+  }
+  double t = 0;
+  auto step = [&] {
+    for (int i = 0; i < kPaddles; ++i) {
+      // The same drive the layer gives a kinematic body moved by its transform.
+      const Pose target = PaddleTarget(i, t + kStep);
+      b2Vec2 v = (1.f / kStep) * (b2Vec2(target.p.x, target.p.y) - paddles[i]->GetPosition());
+      const float maxSpeed = 2.f / kStep;
+      if (v.Length() > maxSpeed) v *= maxSpeed / v.Length();
+      paddles[i]->SetLinearVelocity(v);
+      float da = std::remainder(target.angle - paddles[i]->GetAngle(), 6.283185307179586f);
+      paddles[i]->SetAngularVelocity(std::clamp(da / kStep, -b2_maxRotation / kStep, b2_maxRotation / kStep));
+    }
+    world.Step(kStep, 8, 3);
+    t += kStep;
+  };
+  for (int i = 0; i < warmup; ++i) step();
+  listener.begins = listener.ends = 0;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < steps; ++i) step();
+  const auto t1 = Clock::now();
+  RawRun r;
+  r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  for (b2Body* b : balls) r.meanSpeed += b->GetLinearVelocity().Length() / kBalls;
+  r.begins = listener.begins;
+  r.ends = listener.ends;
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
+  const int warmup = 300;
+  const int rounds = 5;  // the best of five for each side, taken in turns
+  LayerRun layer;
+  RawRun raw;
+  layer.ms = raw.ms = 1e300;
+  for (int k = 0; k < rounds; ++k) {
+    LayerRun l = RunLayer(steps, warmup);
+    RawRun r = RunRaw(steps, warmup);
+    if (l.ms < layer.ms) layer = l;
+    if (r.ms < raw.ms) raw = r;
+  }
+  std::printf(
+      "world: %d balls (restitution %.1f), %d kinematic paddles, 4 static walls; %d steps of 1/60 s\n",
+      kBalls, kBounciness, kPaddles, steps);
+  std::printf(
+      "physics layer (engine frames, hooks, transform sync): %8.2f ms  %6.2f us/step  "
+      "physics steps %llu  enter hooks %ld  stay hooks %ld  exit hooks %ld  mean ball speed %.2f\n",
+      layer.ms, 1000.0 * layer.ms / steps, static_cast<unsigned long long>(layer.steps), layer.enters,
+      layer.stays, layer.exits, layer.meanSpeed);
+  std::printf(
+      "raw Box2D (counting listener):                        %8.2f ms  %6.2f us/step  "
+      "begins %ld  ends %ld  mean ball speed %.2f\n",
+      raw.ms, 1000.0 * raw.ms / steps, raw.begins, raw.ends, raw.meanSpeed);
+  std::printf("allocations per step in the layer after warm-up: %.3f\n", layer.allocationsPerStep);
+  std::printf("physics layer / raw Box2D: %.2f\n", layer.ms / raw.ms);
+  return 0;
+}

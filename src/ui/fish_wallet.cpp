@@ -1,0 +1,36 @@
+#include "ui/fish_wallet.h"
+
+#include "platform/storage/player_prefs.h"
+
+namespace juggle {
+
+void FishWallet::EnsureLoaded() {
+  if (s_Initialized) return;
+  s_Initialized = true;
+  s_CurrentCount = PlayerPrefs::GetInt(PLAYERPREF_CURRENT, 0);
+}
+
+std::int32_t FishWallet::_CurrentCount() {
+  EnsureLoaded();
+  return s_CurrentCount;
+}
+
+void FishWallet::Deposit(std::int32_t count) {
+  EnsureLoaded();
+  s_CurrentCount += count;
+  PlayerPrefs::SetInt(PLAYERPREF_CURRENT, s_CurrentCount);
+}
+
+void FishWallet::Pay(std::int32_t count) {
+  EnsureLoaded();
+  if (s_CurrentCount < count) return;
+  s_CurrentCount -= count;
+  PlayerPrefs::SetInt(PLAYERPREF_CURRENT, s_CurrentCount);
+}
+
+void FishWallet::Unload() {
+  s_Initialized = false;
+  s_CurrentCount = 0;
+}
+
+}  // namespace juggle
