@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "alloc_counter.h"
 #include "assets/asset_library.h"
 #include "assets/asset_set.h"
+#include "support/alloc_counter.h"
 
 namespace {
 

@@ -41,8 +41,8 @@ struct Receiver : Behaviour {
   void OnResult(const std::string&) { ++results; }
 };
 
-void HandOff(const char* spec, int frames) {
-  if (!VisionBackends::Select(spec)) return;
+void HandOff(const char* choice, int frames) {
+  if (!VisionBackends::Select(choice)) return;
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "juggle-bench-vision";
   const std::filesystem::path shipped = data / "shipped";
   std::filesystem::create_directories(shipped);
@@ -69,7 +69,7 @@ void HandOff(const char* spec, int frames) {
   for (int i = 0; i < frames; ++i) frame();
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   const std::uint64_t results = receiver.results - r0;
-  std::printf("%-28s %6d frames, %6llu results, %.2f allocations per frame, %.1f us per frame\n", spec,
+  std::printf("%-28s %6d frames, %6llu results, %.2f allocations per frame, %.1f us per frame\n", choice,
               frames, static_cast<unsigned long long>(results),
               static_cast<double>(bench::AllocationCount() - a0) / frames, seconds * 1e6 / frames);
   NativeManager::onJsonData().RemoveListener(&receiver, &Receiver::OnResult);

@@ -281,8 +281,9 @@ void DrawBomb(Canvas& canvas, Vec2 centre, float radius) {
 void GenerateBallImages(AssetSet& into) {
   constexpr int kSize = 128;
   const Vec2 c{kSize * 0.5f, kSize * 0.5f};
+  Canvas canvas(kSize, kSize);
   const auto make = [&](const char* name, void (*draw)(Canvas&, Vec2, float), float radius) {
-    Canvas canvas(kSize, kSize);
+    canvas.Clear();
     draw(canvas, c, radius);
     into.images[name] = canvas.ToImage();
   };

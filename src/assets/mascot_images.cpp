@@ -190,8 +190,8 @@ void DrawExtras(Canvas& c, Vec2 o, const Pose& pose) {
   }
 }
 
-Image DrawMascot(const Canvas& torso, const Pose& pose) {
-  Canvas c(kSize, kSize);
+Image DrawMascot(Canvas& c, const Canvas& torso, const Pose& pose) {
+  c.Clear();
   const Vec2 o{0, -pose.lift};
   // Shadow on the ground, smaller while hopping.
   const float shrink = 1.0f - pose.lift / 60.0f;
@@ -217,10 +217,11 @@ void GenerateMascotImages(AssetSet& into) {
   win.confetti = true;
   Pose lose{0.08f, 0.08f, Eyes::Sad, Mouth::Frown, 0.0f};
   lose.tear = true;
-  into.images["mascot"] = DrawMascot(torso, idle);
-  into.images["mascot_hi"] = DrawMascot(torso, hi);
-  into.images["mascot_win"] = DrawMascot(torso, win);
-  into.images["mascot_lose"] = DrawMascot(torso, lose);
+  Canvas canvas(kSize, kSize);
+  into.images["mascot"] = DrawMascot(canvas, torso, idle);
+  into.images["mascot_hi"] = DrawMascot(canvas, torso, hi);
+  into.images["mascot_win"] = DrawMascot(canvas, torso, win);
+  into.images["mascot_lose"] = DrawMascot(canvas, torso, lose);
 }
 
 }  // namespace juggle::assets

@@ -259,8 +259,9 @@ void GeneratePickupImages(AssetSet& into) {
   const Vec2 mid{64, 64};
   const float bubble = 58.0f;
   const Color ballBubble = Hex(0x3FA9F5);
+  Canvas c(kItem, kItem);
   const auto item = [&](const char* name, Color tint, auto&& drawInside) {
-    Canvas c(kItem, kItem);
+    c.Clear();
     DrawBubble(c, mid, bubble, tint);
     drawInside(c);
     DrawBubbleGloss(c, mid, bubble);

@@ -194,6 +194,8 @@ float DistanceField::Interpolate(int x0, int y0, float tx, float ty) const {
 Canvas::Canvas(int width, int height)
     : m_Width(width), m_Height(height), m_Pixels(static_cast<std::size_t>(width) * height * 4, 0.0f) {}
 
+void Canvas::Clear() { std::fill(m_Pixels.begin(), m_Pixels.end(), 0.0f); }
+
 Color Canvas::Get(int x, int y) const {
   const float* px = &m_Pixels[(static_cast<std::size_t>(y) * m_Width + x) * 4];
   if (px[3] <= 0.0f) return {0, 0, 0, 0};

@@ -169,6 +169,8 @@ class Canvas {
   Canvas(int width, int height);
 
   int Width() const { return m_Width; }
+  // Makes every pixel transparent again, so that one canvas can draw several pictures of a size.
+  void Clear();
   int Height() const { return m_Height; }
 
   // Source-over of a straight-alpha colour at the given coverage.

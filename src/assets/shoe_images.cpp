@@ -31,10 +31,12 @@ struct ShoeShape {
   float Upper(Vec2 p) const { return outline(p) + rim; }
 };
 
-// Where the toe cap ends: a curve across the forefoot, lower at the sides.
+// Where the toe cap ends: a curve across the forefoot, lower at the sides (negative above it; divided by
+// the slope so that it reads as a distance).
 float ToeCapLine(Vec2 p) {
   const float dx = p.x - 52.0f;
-  return p.y - (34.0f + 0.014f * dx * dx);
+  const float slope = 0.028f * dx;
+  return (p.y - (34.0f + 0.014f * dx * dx)) / std::sqrt(1.0f + slope * slope);
 }
 
 struct Skin {
@@ -83,8 +85,8 @@ void DrawLaces(Canvas& c, const Skin& skin) {
   }
 }
 
-Image DrawShoe(const Skin& skin, const DistanceField& field) {
-  Canvas c(kWidth, kHeight);
+Image DrawShoe(Canvas& c, const Skin& skin, const DistanceField& field) {
+  c.Clear();
   const ShoeShape shape{field, skin.rim};
   const auto outline = [&](Vec2 p) { return shape.Outline(p); };
   const auto upper = [&](Vec2 p) { return shape.Upper(p); };
@@ -330,8 +332,9 @@ Image DrawGlow() {
 
 void GenerateShoeImages(AssetSet& into) {
   const DistanceField outline(kWidth, kHeight, ShoeOutline);
+  Canvas canvas(kWidth, kHeight);
   for (const Skin& skin : Skins()) {
-    Image left = DrawShoe(skin, outline);
+    Image left = DrawShoe(canvas, skin, outline);
     into.images["shoe_" + skin.name + "_right"] = MirrorHorizontally(left);
     into.images["shoe_" + skin.name + "_left"] = std::move(left);
   }

@@ -69,7 +69,7 @@ class BallScript : public Behaviour {
   Vec3 _initialScale{1, 1, 1};  // local scale taken at each showing
   Quat _initRotation;           // local rotation taken at creation
   float timeTakenDuringLerp = 2.f;
-  Ref<AudioClip> wallClip;
+  Ref<const AudioClip> wallClip;
   std::int32_t pitchCount = 0;  // wall hits since the last kick
   CommEnum::BallType ballType = CommEnum::BallType::INVALID;
   ScaleChangeEvent _ScaleChangeByKick = ScaleChangeEvent::None;

@@ -15,7 +15,7 @@ class FootScript : public Behaviour {
  public:
   CommEnum::FootType footType = CommEnum::FootType::INVALID;  // LEFT or RIGHT, set on the mark
   Ref<GameObject> glowObject;
-  Ref<AudioClip> kickClip;
+  Ref<const AudioClip> kickClip;
 
   // Kick feedback and the score event. The normal points from the foot towards the ball.
   void OnHit(CommEnum::BallType ballType, Vec2 contactPoint, Vec2 contactNormal);

@@ -30,7 +30,7 @@ class GameManager : public SceneSingleton<GameManager> {
   static constexpr float DESTROY_BALL_DELAY = 1.0f;
 
   CommEnum::FootType prevFootType = CommEnum::FootType::INVALID;
-  Ref<AudioClip> startClip;
+  Ref<const AudioClip> startClip;
   Ref<GameObject> arcadeUnlockedText;
   std::int32_t kicks = 0;
   std::int32_t combo = 1;

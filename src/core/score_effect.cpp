@@ -1,6 +1,7 @@
 #include "core/score_effect.h"
 
-#include "platform/engine/format.h"
+#include <cstdio>
+
 #include "platform/engine/time.h"
 #include "platform/widgets/ui_label.h"
 
@@ -23,7 +24,12 @@ void ScoreEffect::SetPosition(Vec3 worldPoint) {
 }
 
 void ScoreEffect::SetNumber(std::int32_t number) {
-  if (UILabel* l = label()) l->SetText(Format("+{0}", number));
+  UILabel* l = label();
+  if (!l) return;
+  // Formatted in place: a pop-up per kick must not reach the heap.
+  char text[16];
+  std::snprintf(text, sizeof text, "+%d", static_cast<int>(number));
+  l->SetText(text);
 }
 
 void ScoreEffect::Show() {

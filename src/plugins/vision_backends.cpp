@@ -5,7 +5,10 @@
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
+#include "platform/engine/random.h"
+#include "plugins/autoplay_vision.h"
 #include "plugins/null_vision.h"
+#include "plugins/pointer_vision.h"
 #include "plugins/replay_file.h"
 #include "plugins/replay_vision.h"
 #include "vision/aos_manager.h"
@@ -40,6 +43,22 @@ PluginFactory MakeReplay(std::string_view argument) {
   return [shared] { return std::make_unique<ReplayVision>(shared); };
 }
 
+PluginFactory MakeAutoplay(std::string_view argument) {
+  AutoplaySkill skill;
+  if (!AutoplaySkill::FromName(argument, skill)) {
+    Debug::LogError(Format("Unknown skill '{0}' for the simulated player; write autoplay:human or autoplay:expert",
+                           argument));
+    return {};
+  }
+  return [skill] { return std::make_unique<AutoplayVision>(skill, Random::Seed()); };
+}
+
+PluginFactory MakePointer(std::string_view argument) {
+  if (!argument.empty())
+    Debug::LogWarning(Format("The vision back end 'pointer' takes no argument; ':{0}' was ignored", argument));
+  return [] { return std::make_unique<PointerVision>(); };
+}
+
 struct State {
   std::mutex mutex;
   std::vector<Backend> backends;
@@ -49,6 +68,9 @@ struct State {
     backends.push_back({"null", "null", "an empty result for every frame", MakeNull});
     backends.push_back({"replay", "replay:FILE",
                         "the results recorded in FILE (--record-vision), one per frame", MakeReplay});
+    backends.push_back({"autoplay", "autoplay[:human|expert]",
+                        "a simulated player that kicks the balls (human-like by default)", MakeAutoplay});
+    backends.push_back({"pointer", "pointer", "the mouse or touch moves the feet", MakePointer});
   }
 };
 
@@ -59,11 +81,11 @@ State& Registry() {
 
 }  // namespace
 
-bool VisionBackends::Select(std::string_view spec) {
-  const std::size_t colon = spec.find(':');
-  const std::string_view name = spec.substr(0, colon);
+bool VisionBackends::Select(std::string_view choice) {
+  const std::size_t colon = choice.find(':');
+  const std::string_view name = choice.substr(0, colon);
   const std::string_view argument =
-      colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1);
+      colon == std::string_view::npos ? std::string_view() : choice.substr(colon + 1);
   Maker make;
   {
     State& s = Registry();
@@ -82,7 +104,7 @@ bool VisionBackends::Select(std::string_view spec) {
   PluginRegistry::Register(AOSManager::kPluginClassName, std::move(factory));
   State& s = Registry();
   std::lock_guard lock(s.mutex);
-  s.selected = std::string(spec);
+  s.selected = std::string(choice);
   return true;
 }
 

@@ -5,7 +5,7 @@
 //   VisionBackends::Select("null");                 // every frame answered with an empty result
 //   VisionBackends::Select("replay:run.replay");    // results recorded earlier, one per frame
 //
-// A spec is a back end's name, optionally followed by ':' and an argument (a file, a device number).
+// A choice is a back end's name, optionally followed by ':' and an argument (a file, a device number).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,8 +23,8 @@ class VisionBackends {
 
   // Registers the chosen back end. False, with an error line, for an unknown name (the line lists the known
   // ones) or a back end that cannot start; the earlier choice, if any, then stays.
-  static bool Select(std::string_view spec);
-  // The spec of the back end selected last (empty before any).
+  static bool Select(std::string_view choice);
+  // The choice selected last (empty before any).
   static std::string Selected();
 
   // Adds (or replaces) a back end. `usage` is how it is written on the command line ("replay:FILE").

@@ -1,5 +1,7 @@
 #include "vision/vision_data.h"
 
+#include "vision/native_detect_data.h"
+
 namespace juggle {
 
 void VisionData::Set(const VisionData* data) {
@@ -11,6 +13,14 @@ void VisionData::Set(const VisionData* data) {
   lifetime = data->lifetime;
   footType = data->footType;
   velocity = data->velocity;
+}
+
+void VisionData::Set(const Recognition* data) {
+  if (data == nullptr) return;
+  category = data->Category;
+  name = data->ModelName;
+  rect = Rect{data->x, data->y, data->w, data->h};
+  score = data->score;
 }
 
 }  // namespace juggle

@@ -8,6 +8,8 @@
 
 namespace juggle {
 
+struct Recognition;
+
 struct VisionData {
   std::string category;
   std::string name;
@@ -21,6 +23,11 @@ struct VisionData {
 
   // Copies all seven fields of data; does nothing without data.
   void Set(const VisionData* data);
+  void Set(const VisionData& data) { Set(&data); }
+  // Copies the box's category, name, rectangle and score; leaves lifetime, foot type and velocity as they
+  // are. Does nothing without data.
+  void Set(const Recognition* data);
+  void Set(const Recognition& data) { Set(&data); }
 };
 
 }  // namespace juggle

@@ -33,7 +33,7 @@ TEST(VisionDataTest, SetCopiesEveryFieldAndIgnoresNothing) {
   EXPECT_EQ(target.footType, CommEnum::FootType::RIGHT);
   EXPECT_EQ(target.velocity, source.velocity);
 
-  target.Set(nullptr);
+  target.Set(static_cast<const VisionData*>(nullptr));
   EXPECT_EQ(target.name, "shoe");
 }
 

@@ -8,8 +8,8 @@
 //   - render textures: the renderer's own targets, read back on request.
 // Pixels are always top row first, left to right. Float channels are 0..1.
 //
-// Threads: every call is main-thread only, except CopyPixels, Width, Height and Format, which a plug-in
-// thread may call for a texture that the main thread no longer writes (each texture has its own lock).
+// Threads: every call is main-thread only, except CopyPixels, IsValid, Width, Height and Format, which a
+// plug-in thread may call at any time (each texture has its own lock; a copy never sees half a write).
 // Handles are never reused within a process, so a stale handle reads as invalid, never as another texture.
 #include <cstddef>
 #include <cstdint>

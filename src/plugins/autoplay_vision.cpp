@@ -1,0 +1,147 @@
+#include "plugins/autoplay_vision.h"
+
+#include <algorithm>
+
+#include "platform/engine/debug_log.h"
+#include "plugins/play_view.h"
+
+namespace juggle {
+namespace {
+AutoplayVision* g_Current = nullptr;
+}
+
+bool AutoplaySkill::FromName(std::string_view name, AutoplaySkill& out) {
+  if (name == "expert") {
+    out = Expert();
+    return true;
+  }
+  if (name == "human" || name.empty()) {
+    out = Human();
+    return true;
+  }
+  return false;
+}
+
+AutoplayVision::AutoplayVision(AutoplaySkill skill, std::uint64_t seed) : m_Skill(skill), m_Rng(seed * 7919 + 17) {
+  m_Text.reserve(512);
+  g_Current = this;
+}
+
+AutoplayVision::~AutoplayVision() {
+  if (g_Current == this) g_Current = nullptr;
+}
+
+AutoplayVision* AutoplayVision::Current() { return g_Current; }
+
+void AutoplayVision::Configure() {
+  IPlayView* view = PlayView::Get();
+  if (!view) return;
+  AutoplayBrain::Config c;
+  const float half = view->HalfWidth();
+  c.footHalfWidth = 0.12f;
+  c.footHalfHeight = 0.14f;
+  c.groundY = -1.f + c.footHalfHeight + 0.16f;
+  c.minX = -half + c.footHalfWidth * 0.6f;
+  c.maxX = half - c.footHalfWidth * 0.6f;
+  c.footGap = 2.2f * c.footHalfWidth;
+  c.gravity = view->Gravity();
+  m_Brain = AutoplayBrain(c);
+  m_Configured = true;
+}
+
+const AutoplayVision::Snapshot& AutoplayVision::Seen(double time) const {
+  // The newest snapshot that is at least the reaction time old (else the oldest kept).
+  const double wanted = time - m_Skill.reactionSeconds;
+  const Snapshot* best = nullptr;
+  for (const Snapshot& s : m_History) {
+    if (s.time < 0) continue;
+    if (s.time <= wanted + 1e-6 && (!best || s.time > best->time)) best = &s;
+  }
+  if (!best)
+    for (const Snapshot& s : m_History)
+      if (s.time >= 0 && (!best || s.time < best->time)) best = &s;
+  return best ? *best : m_History[0];
+}
+
+void AutoplayVision::Tick(double time, float dt) {
+  ++m_Frame;
+  m_Time = time;
+  IPlayView* view = PlayView::Get();
+  if (!view) return;
+  if (!m_Configured) Configure();
+  Snapshot& snap = m_History[m_Next];
+  m_Next = (m_Next + 1) % m_History.size();
+  snap.time = time;
+  snap.count = view->Balls(snap.balls.data(), static_cast<int>(snap.balls.size()));
+
+  const Snapshot& seen = Seen(time);
+  // What the player saw a reaction time ago, carried forward along its flight to now.
+  std::array<BallView, 8> now{};
+  const float age = static_cast<float>(std::max(0.0, time - seen.time));
+  for (int i = 0; i < seen.count; ++i) {
+    BallView b = seen.balls[static_cast<std::size_t>(i)];
+    b.position += b.velocity * age + Vec2{0, -0.5f * view->Gravity() * age * age};
+    b.velocity.y -= view->Gravity() * age;
+    now[static_cast<std::size_t>(i)] = b;
+  }
+  // The feet move in small steps so a long frame does not make them jump.
+  float left = dt;
+  while (left > 1e-6f) {
+    float step = std::min(left, 1.f / 120.f);
+    m_Brain.Step(step, now.data(), seen.count);
+    left -= step;
+  }
+  SimFoot feet[2];
+  for (int i = 0; i < 2; ++i) {
+    feet[i].center = m_Brain.Foot(i);
+    feet[i].halfSize = {m_Brain.config().footHalfWidth, m_Brain.config().footHalfHeight};
+  }
+  SimFeet::ShowInPicture(feet, "default");
+  Deliver();
+}
+
+void AutoplayVision::OnFrame(CommEnum::VisionMode /*mode*/, std::int32_t /*texture*/) {
+  // The picture is taken now; the answer leaves after the latency and the rate cap.
+  SimFoot feet[2];
+  for (int i = 0; i < 2; ++i) {
+    feet[i].center = m_Brain.Foot(i);
+    feet[i].halfSize = {m_Brain.config().footHalfWidth, m_Brain.config().footHalfHeight};
+  }
+  std::uniform_real_distribution<float> unit(0.f, 1.f);
+  if (m_Skill.dropChance > 0 && unit(m_Rng) < m_Skill.dropChance) feet[0].visible = feet[1].visible = false;
+  Vec2 jitter[2];
+  for (Vec2& j : jitter) {
+    if (m_Skill.jitterPx > 0) {
+      std::uniform_real_distribution<float> d(-m_Skill.jitterPx, m_Skill.jitterPx);
+      j = {d(m_Rng), d(m_Rng)};
+    }
+  }
+  if (!PlayView::Get()) {
+    m_Text.clear();
+  } else {
+    SimFeet::WriteResult(feet, jitter, m_Text);
+  }
+  m_Pending = true;
+  m_DueFrame = m_Frame + static_cast<std::uint64_t>(std::max(0, m_Skill.latencyFrames));
+  m_DueTime = m_Skill.maxResultsPerSecond > 0 ? m_LastAnswerTime + 1.0 / m_Skill.maxResultsPerSecond : -1e9;
+  Deliver();
+}
+
+void AutoplayVision::Deliver() {
+  if (!m_Pending || m_Frame < m_DueFrame || m_Time + 1e-6 < m_DueTime) return;
+  m_Pending = false;
+  m_LastAnswerTime = m_Time;
+  ++m_Answered;
+  Answer(m_Text);
+}
+
+void AutoplayVision::OnStopVision() {
+  // A frame still with us is answered at once so the camera can be armed again.
+  if (m_Pending) {
+    m_Pending = false;
+    ++m_Answered;
+    Answer(m_Text);
+  }
+}
+
+}  // namespace juggle

@@ -1,0 +1,32 @@
+#pragma once
+// A read-only view of the play field that the app gives to the simulated players: the balls in play and the
+// mapping from world units to screen pixels. The game's own code never sees it.
+#include "platform/engine/math.h"
+#include "plugins/autoplay_brain.h"
+
+namespace juggle {
+
+class IPlayView {
+ public:
+  virtual ~IPlayView() = default;
+  // Fills up to max balls that are in play; returns how many.
+  virtual int Balls(BallView* out, int max) const = 0;
+  // World point -> screen pixels (origin top left, y down).
+  virtual Vec2 WorldToScreen(Vec2 world) const = 0;
+  // Screen pixels -> world point.
+  virtual Vec2 ScreenToWorld(Vec2 screen) const = 0;
+  // Screen pixels per world unit.
+  virtual float PixelsPerUnit() const = 0;
+  // Half the visible width in world units.
+  virtual float HalfWidth() const = 0;
+  // Downward acceleration of the balls in world units per second squared.
+  virtual float Gravity() const = 0;
+};
+
+class PlayView {
+ public:
+  static void Set(IPlayView* view);
+  static IPlayView* Get();
+};
+
+}  // namespace juggle

@@ -1,0 +1,14 @@
+#include "plugins/sim_player_system.h"
+
+#include "plugins/autoplay_vision.h"
+#include "plugins/pointer_vision.h"
+
+namespace juggle {
+
+void SimPlayerSystem::BeginFrame() {
+  // Time has already advanced for this frame.
+  if (AutoplayVision* a = AutoplayVision::Current()) a->Tick(Time::time(), Time::deltaTime());
+  if (PointerVision* p = PointerVision::Current()) p->Tick(Time::deltaTime());
+}
+
+}  // namespace juggle

@@ -1,0 +1,71 @@
+#include "scenes/play_view_impl.h"
+
+#include <cmath>
+
+#include "core/ball_script.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/screen.h"
+#include "platform/physics/collider2d.h"
+#include "platform/physics/physics2d.h"
+#include "platform/physics/rigidbody2d.h"
+
+namespace juggle {
+namespace {
+float OrthoSize() {
+  Camera* cam = Camera::FirstWithRole(Camera::Role::Ui);
+  return cam ? cam->orthographicSize : 1.f;
+}
+Vec2 CameraCenter() {
+  Camera* cam = Camera::FirstWithRole(Camera::Role::Ui);
+  return cam ? cam->transform().position().xy() : Vec2{};
+}
+float g_GravityScale = 1.f;
+}  // namespace
+
+int ScenePlayView::Balls(BallView* out, int max) const {
+  Engine* e = Engine::Current();
+  if (!e) return 0;
+  int n = 0;
+  for (const auto& o : e->Objects()) {
+    if (n >= max) break;
+    if (o->IsDestroying() || !o->activeInHierarchy()) continue;
+    BallScript* ball = o->GetComponent<BallScript>();
+    if (!ball || !ball->IsShown()) continue;
+    Rigidbody2D* rb = ball->rb2D.get();
+    if (!rb) continue;
+    BallView& v = out[n++];
+    v.position = rb->position();
+    v.velocity = rb->velocity();
+    v.bomb = ball->ballType == CommEnum::BallType::BOMBBALL;
+    v.radius = 0.1f;
+    if (Collider2D* c = ball->collider2D.get()) {
+      Rect b = c->bounds();
+      v.radius = 0.5f * std::max(b.width, b.height);
+    }
+    g_GravityScale = rb->gravityScale();
+  }
+  return n;
+}
+
+Vec2 ScenePlayView::WorldToScreen(Vec2 world) const {
+  const float ppu = PixelsPerUnit();
+  const Vec2 c = CameraCenter();
+  return {(world.x - c.x) * ppu + Screen::width() * 0.5f, Screen::height() * 0.5f - (world.y - c.y) * ppu};
+}
+
+Vec2 ScenePlayView::ScreenToWorld(Vec2 screen) const {
+  const float ppu = PixelsPerUnit();
+  const Vec2 c = CameraCenter();
+  return {c.x + (screen.x - Screen::width() * 0.5f) / ppu, c.y + (Screen::height() * 0.5f - screen.y) / ppu};
+}
+
+float ScenePlayView::PixelsPerUnit() const { return Screen::height() / (2.f * OrthoSize()); }
+
+float ScenePlayView::HalfWidth() const {
+  return OrthoSize() * static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+}
+
+float ScenePlayView::Gravity() const { return -Physics2D::gravity().y * g_GravityScale; }
+
+}  // namespace juggle

@@ -1,0 +1,47 @@
+#include "scenes/sound_player.h"
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/resources.h"
+#include "platform/engine/engine.h"
+#include "ui/sound_manager.h"
+
+namespace juggle {
+namespace {
+
+AudioSource& AddSource(Transform& parent, const char* name, bool loop) {
+  GameObject& go = CreateGameObject(name, &parent);
+  AudioSource& source = go.AddComponent<AudioSource>();
+  source.playOnAwake = false;
+  source.loop = loop;
+  return source;
+}
+
+}  // namespace
+
+SoundManager& CreateSoundPlayer() {
+  Engine* engine = Engine::Current();
+  // The set-up routes the sources and applies the stored volumes: it must see the finished object.
+  if (engine) engine->HoldHooks();
+  GameObject& go = CreateGameObject("Sound Player");
+  SoundManager& sound = go.AddComponent<SoundManager>();
+  sound.pitchedSfxSource = &AddSource(go.transform(), "PitchedSfxSource", false);
+  sound.sfxSource = &AddSource(go.transform(), "SfxSource", false);
+  sound.musicSource = &AddSource(go.transform(), "MusicSource", true);
+  sound.inGameMusic = Resources::LoadClip("music_game");
+  sound.bonusLoop = Resources::LoadClip("music_bonus_loop");
+  sound.bonusMusic = Resources::LoadClip("music_bonus");
+  sound.menuMusic = Resources::LoadClip("music_menu");
+  sound.buttonDown = Resources::LoadClip("button_down");
+  sound.buttonUp = Resources::LoadClip("button_up");
+  sound.itemDisappear = Resources::LoadClip("item_vanish");
+  if (engine) engine->ReleaseHooks();
+  return sound;
+}
+
+SoundManager& EnsureSoundPlayer() {
+  if (SoundManager* sound = SoundManager::Instance()) return *sound;
+  return CreateSoundPlayer();
+}
+
+}  // namespace juggle

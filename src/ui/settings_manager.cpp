@@ -1,0 +1,63 @@
+#include "ui/settings_manager.h"
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/resources.h"
+#include "platform/engine/math.h"
+#include "platform/engine/scene.h"
+#include "platform/storage/player_prefs.h"
+#include "platform/widgets/ui_slider.h"
+#include "ui/sound_manager.h"
+
+namespace juggle {
+
+float SettingsManager::ToDecibels(float value) {
+  return VOLUME_MININUM + (VOLUME_MAXIMUM - VOLUME_MININUM) * Clamp01(value);
+}
+
+void SettingsManager::SetVolume(std::string_view parameter, float value) {
+  if (AudioMixer* mixer = s_AudioMixer.get()) mixer->SetFloat(parameter, ToDecibels(value));
+}
+
+AudioMixer* SettingsManager::Mixer() { return s_AudioMixer.get(); }
+
+void SettingsManager::Initialize() {
+  if (s_AudioMixer) return;  // this mixer has its stored volumes already
+  s_AudioMixer = Resources::LoadAudioMixer(AUDIOMIXER_RESOURCE);
+  SetVolume(AUDIOPARAM_MUSICVOLUME, PlayerPrefs::GetFloat(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME));
+  SetVolume(AUDIOPARAM_SFXVOLUME, PlayerPrefs::GetFloat(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME));
+}
+
+void SettingsManager::Awake() {
+  m_MusicValue = PlayerPrefs::GetFloat(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME);
+  m_SFXValue = PlayerPrefs::GetFloat(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME);
+  // A slider whose value changes here raises its handler, as a move by the player would.
+  if (UISlider* music = _UISlider_MusicVolume.get()) music->SetValue(m_MusicValue);
+  if (UISlider* sfx = _UISlider_SFXVolume.get()) sfx->SetValue(m_SFXValue);
+  Initialize();
+}
+
+void SettingsManager::OnMusicVolumeChanged(float val) {
+  m_MusicValue = val;
+  SetVolume(AUDIOPARAM_MUSICVOLUME, val);
+}
+
+void SettingsManager::OnSFXVolumeChanged(float val) {
+  m_SFXValue = val;
+  SetVolume(AUDIOPARAM_SFXVOLUME, val);
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayOneShot(sfxTestClip.get());
+}
+
+void SettingsManager::OnClickBack() {
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonDown();
+  SceneManager::LoadScene("Splash", LoadSceneMode::Single);
+}
+
+void SettingsManager::OnDestroy() {
+  if (const UISlider* music = _UISlider_MusicVolume.get()) m_MusicValue = music->value();
+  if (const UISlider* sfx = _UISlider_SFXVolume.get()) m_SFXValue = sfx->value();
+  PlayerPrefs::SetFloat(PLAYERPREF_MUSICVOLUME, m_MusicValue);
+  PlayerPrefs::SetFloat(PLAYERPREF_SFXVOLUME, m_SFXValue);
+}
+
+}  // namespace juggle

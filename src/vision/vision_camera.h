@@ -1,0 +1,77 @@
+#pragma once
+// The vision camera, on the scene camera whose picture shows the player. After that camera has rendered a
+// frame, and only while ReadyToSend is set, it copies the picture, scales it to the detection size and hands
+// the scaled texture (by its handle) to the vision bridge: Detect, Classify or DetectToClassify by Mode.
+// ReadyToSend is cleared when a frame is captured and set again when its result has come back, so one frame
+// at a time is with the plug-in and frames go at the plug-in's pace.
+//
+// The class-level members work on the registered camera (the first one created; a second one stays
+// unregistered): without one the getters answer INVALID, 0 or false and the others do nothing.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/comm_enum.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
+#include "platform/render/texture.h"
+
+namespace juggle {
+
+class VisionCamera : public Behaviour {
+ public:
+  static constexpr std::string_view kCaptureRoutine = "DoingCapture";
+
+  // The registered camera.
+  inline static Ref<VisionCamera> s_Instance;
+
+  // Copy of the full rendered picture (screen size); created at the first frame.
+  TextureHandle _capturedRT = kNoTexture;
+  // The frame sent to the plug-in (detection size, no mipmaps); created at the first frame.
+  TextureHandle _texScreen_S = kNoTexture;
+  bool _visionStart = false;
+  bool _readyToSend = true;
+  CommEnum::VisionMode _visionMode = CommEnum::VisionMode::DETECT_MODE;
+  float _detectionWidth = 224;
+  float _detectionHeight = 400;
+  // 32-bit float RGBA when set, 8-bit RGB when clear; also passed to the plug-in.
+  bool FLOAT_TEXTURE = true;
+  // Data folder given to the plug-in by VisionStart().
+  std::string _visionFilePath;
+
+  static CommEnum::VisionMode Mode();
+  static void SetMode(CommEnum::VisionMode mode);
+  static float DetectionWidth();
+  static float DetectionHeight();
+  static bool ReadyToSend();
+  static void SetReadyToSend(bool ready);
+  // Arms the frame flow: frames on, ReadyToSend set.
+  static void StartVision();
+  static void StopVision();
+
+  // Starts the plug-in with the detection model in the current mode.
+  void InitVision();
+  // Starts the plug-in with the files of the current mode, from the persistent data folder, and sends frames.
+  void VisionStart();
+  void VisionStart(CommEnum::VisionMode mode, std::string_view data_path, std::string_view de_model,
+                   std::string_view de_label, std::string_view cl_model, std::string_view cl_label,
+                   std::optional<std::string_view> find_category,
+                   std::optional<std::string_view> find_target);
+
+  // Frames handed to the bridge since creation (for tools and tests).
+  std::uint64_t framesSent() const { return m_FramesSent; }
+
+  void Awake() override;
+  void Start() override;
+  void OnPostRender() override;
+  void OnDestroy() override;
+
+ private:
+  Routine DoingCapture(TextureHandle source, TextureHandle target);
+  void HandToBridge(TextureHandle target);
+
+  std::uint64_t m_FramesSent = 0;
+};
+
+}  // namespace juggle

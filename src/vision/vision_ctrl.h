@@ -1,0 +1,80 @@
+#pragma once
+// The vision controller: starts and stops the flow of frames, feeds each result's detections slot by slot
+// into the box trackers, and at every displayed frame places the foot marks at the trackers' predictions.
+//
+// Two foot slots, 0 and 1. Slot k has tracker k, the left mark _LeftFootPool[k] and the right mark
+// _RightFootPool[k]; the slot's foot type decides which of the two is shown. The tracker of slot k is created
+// at the slot's first usable detection, and only once slot k - 1 has one, so slot 0 is the first foot seen.
+// While only slot 0 is tracked it shows as the right foot; once both are, slot 0 is the left and slot 1 the
+// right foot. After a kick the other foot's marks glow.
+//
+// Vision starts 1.5 seconds after the controller is set up. The pending values (_maxVisibleMarkCountNew,
+// _scoreFilterValueNew), which the developer screen writes, are taken over when enabled and at every frame.
+#include <array>
+#include <vector>
+
+#include "foundation/comm_enum.h"
+#include "foundation/scene_singleton.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "vision/sort_smoothing.h"
+#include "vision/vision_data.h"
+#include "vision/vision_mark_ui.h"
+
+namespace juggle {
+
+class VisionCtrl : public SceneSingleton<VisionCtrl> {
+ public:
+  using MarkList = std::vector<Ref<VisionMarkUI>>;
+  static constexpr float START_VISION_DELAY = 1.5f;
+  static constexpr int kSlotCount = 2;
+
+  // How many entries of a result are considered.
+  std::int32_t _maxVisibleMarkCount = 10;
+  std::int32_t _maxVisibleMarkCountNew = 10;
+  // The marks of each foot, index = slot.
+  MarkList _LeftFootPool;
+  MarkList _RightFootPool;
+  // Usable slots: the smaller count of the two lists (set when enabled, 0 after disabling).
+  std::int32_t _maxMarkCount = 1;
+  // Minimum score of an entry, inclusive.
+  float _scoreFilterValueCur = 0.2f;
+  float _scoreFilterValueNew = 0.2f;
+  bool _isRun = false;
+  // Detection picture size over the scaled screen size; read by the detection pool.
+  Vec2 _detectionRatio{1, 1};
+  SORTSmoothing smoothing;
+  std::array<bool, kSlotCount> trackerInitialized{false, false};
+
+  VisionCtrl();
+
+  void StartVision();
+  void StopVision();
+  // The detection pool's subscriber: one call per result, with null after an empty result text.
+  void OnNativeVision(const std::vector<VisionData>* value);
+  // After a kick by footType, the other foot's marks glow.
+  void TurnOnGlows(CommEnum::FootType footType);
+  void SetMaxVisibleMarkCount(std::int32_t nCount) { _maxVisibleMarkCountNew = nCount; }
+  void SetScoreFilterValue(float fScore) { _scoreFilterValueNew = fScore; }
+
+  // The registered controller's _detectionRatio; false without a controller.
+  static bool TryGetDetectionRatio(Vec2& ratio);
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ protected:
+  void Init() override;
+  void Deinit() override;
+
+ private:
+  void ApplyPendingValues();
+  void SetFootData(const VisionData& visionData, int index);
+  void HideFeet(int index);
+  void PredictSlot(int slot, CommEnum::FootType footType);
+  VisionMarkUI* LeftMark(int index) const;
+  VisionMarkUI* RightMark(int index) const;
+};
+
+}  // namespace juggle

@@ -1,0 +1,186 @@
+#include "vision/vision_data_pool.h"
+
+#include <cmath>
+
+#include "foundation/comm_func.h"
+#include "platform/engine/debug_log.h"
+#include "vision/native_manager.h"
+#include "vision/vision_ctrl.h"
+#include "vision/vision_warning_text.h"
+
+namespace juggle {
+namespace {
+
+// Room for the detections of one result and the memory, so results do not allocate.
+constexpr std::size_t kReservedDetections = 16;
+
+bool IsFinite(const Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+// Two rectangles overlap when each one's right edge lies strictly right of the other's left edge and each
+// one's bottom edge strictly below the other's top edge.
+bool Overlaps(const Rect& a, const Rect& b) {
+  return a.x + a.width > b.x && b.x + b.width > a.x && a.y + a.height > b.y && b.y + b.height > a.y;
+}
+
+}  // namespace
+
+VisionDataPool::VisionDataPool() {
+  visionData.reserve(kReservedDetections);
+  previousVisionData.reserve(kReservedDetections);
+  nativeVisionData.Recog.reserve(kReservedDetections);
+}
+
+void VisionDataPool::Init() {
+  topYThreshold = 0;
+  maxHeight = 200;
+  maxWidth = 150;
+  minHeight = 40;
+  minWidth = 20;
+  if (NativeManager* native = NativeManager::Instance()) ratio = native->_ratio;
+  NativeManager::onJsonData().AddListener(this, &VisionDataPool::OnNativeVision);
+}
+
+std::optional<Vec2> VisionDataPool::DetectionRatio() const {
+  Vec2 fromController;
+  if (VisionCtrl::TryGetDetectionRatio(fromController)) return fromController;
+  return m_DetectionRatio;
+}
+
+void VisionDataPool::OnNativeVision(const std::string& resp) { OnNativeVision(std::string_view(resp)); }
+
+void VisionDataPool::OnNativeVision(std::string_view resp) {
+  VisionWarningText::SetIsEnable(false);
+  nativeVisionData.Recog.clear();
+
+  previousVisionData.clear();
+  for (const VisionData& current : visionData) {
+    VisionData& remembered = previousVisionData.emplace_back();
+    remembered.Set(current);
+    remembered.lifetime -= 1;
+  }
+  visionData.clear();
+
+  if (resp.empty()) {
+    onNativeVision.Invoke(nullptr);
+    return;
+  }
+
+  CommFunc::JsonPopulate(resp, nativeVisionData);
+
+  const std::optional<Vec2> detectionRatio = DetectionRatio();
+  std::int32_t accepted = 0;
+  for (const Recognition& entry : nativeVisionData.Recog) {
+    if (accepted >= maxDetection) break;
+    if (!IsAcceptable(entry)) continue;
+    if (!detectionRatio || !AddVisionData(entry, *detectionRatio)) {
+      // Without a usable ratio the boxes cannot be placed on the screen: the whole result is dropped.
+      if (!m_WarnedNoRatio) {
+        Debug::LogWarning(
+            "The detection pool dropped a result: there is no usable detection ratio to convert boxes to "
+            "screen pixels. Add a VisionCtrl (and a VisionCamera, which gives the detection size) to the "
+            "scene, or supply the ratio with VisionDataPool::SetDetectionRatio");
+        m_WarnedNoRatio = true;
+      }
+      visionData.clear();
+      return;
+    }
+    ++accepted;
+  }
+
+  if (accepted < maxDetection) AddPreviousDetections();
+  SetLeftRight();
+  onNativeVision.Invoke(&visionData);
+}
+
+bool VisionDataPool::IsAcceptable(const Recognition& e) const {
+  // A value that is not a number (or is infinite) would poison the foot's tracker for good.
+  if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.w) || !std::isfinite(e.h) ||
+      !std::isfinite(e.score))
+    return false;
+  return minHeight < e.h && e.h < maxHeight && minWidth < e.w && e.w < maxWidth && e.y > topYThreshold &&
+         e.score > scoreThreshold;
+}
+
+bool VisionDataPool::AddVisionData(const Recognition& entry, Vec2 detectionRatio) {
+  const float sx = detectionRatio.x * ratio;
+  const float sy = detectionRatio.y * ratio;
+  if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
+
+  VisionData& added = visionData.emplace_back();
+  added.Set(entry);
+  added.rect = Rect{added.rect.x / sx, added.rect.y / sy, added.rect.width / sx, added.rect.height / sy};
+  added.lifetime = framesToPersist;
+  // A box too far out to be placed on the screen counts, but is not kept.
+  if (!IsFinite(added.rect)) {
+    visionData.pop_back();
+    return true;
+  }
+  const std::size_t n = visionData.size();
+  if (n > 1 && Overlaps(visionData[n - 1].rect, visionData[n - 2].rect)) visionData.pop_back();
+  return true;
+}
+
+void VisionDataPool::AddPreviousDetections() {
+  for (const VisionData& current : visionData) RemoveClosestPreviousDetection(current);
+
+  if (IsLargeDetection()) {
+    VisionWarningText::SetText(kTooCloseText);
+    VisionWarningText::SetIsEnable(true);
+    return;
+  }
+  if (IsHighDetection()) {
+    VisionWarningText::SetText(kTooHighText);
+    VisionWarningText::SetIsEnable(true);
+    return;
+  }
+  for (const VisionData& remembered : previousVisionData)
+    if (remembered.lifetime > 0) visionData.push_back(remembered);
+}
+
+void VisionDataPool::RemoveClosestPreviousDetection(const VisionData& current) {
+  const int closest = FindClosestPreviousDetection(current);
+  if (closest >= 0) previousVisionData.erase(previousVisionData.begin() + closest);
+}
+
+int VisionDataPool::FindClosestPreviousDetection(const VisionData& current) const {
+  float best = 999999.f;
+  int match = -1;
+  const Vec2 centre = current.rect.center();
+  for (std::size_t i = 0; i < previousVisionData.size(); ++i) {
+    const float distance = Vec2::Distance(centre, previousVisionData[i].rect.center());
+    if (distance < best) {
+      best = distance;
+      match = static_cast<int>(i);
+    }
+  }
+  return match;
+}
+
+bool VisionDataPool::IsLargeDetection() const {
+  for (const Recognition& e : nativeVisionData.Recog)
+    if ((e.h > maxHeight || e.w > maxWidth) && e.score > scoreThreshold) return true;
+  return false;
+}
+
+bool VisionDataPool::IsHighDetection() const {
+  for (const Recognition& e : nativeVisionData.Recog)
+    if (e.y <= topYThreshold && e.score > scoreThreshold) return true;
+  return false;
+}
+
+void VisionDataPool::SetLeftRight() {
+  // Insertion sort by x: stable, and it needs no buffer.
+  for (std::size_t i = 1; i < visionData.size(); ++i)
+    for (std::size_t j = i; j > 0 && visionData[j].rect.x < visionData[j - 1].rect.x; --j)
+      std::swap(visionData[j], visionData[j - 1]);
+  if (visionData.size() >= 2) {
+    visionData[0].footType = CommEnum::FootType::LEFT;
+    visionData[1].footType = CommEnum::FootType::RIGHT;
+  } else if (visionData.size() == 1) {
+    visionData[0].footType = CommEnum::FootType::RIGHT;
+  }
+}
+
+}  // namespace juggle

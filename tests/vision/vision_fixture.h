@@ -1,0 +1,141 @@
+#pragma once
+// Small fixtures for the vision pipeline's tests: a stand-in vision back end that records the frames it is
+// handed, foot marks like the scenes' ones, and a headless engine with a UI root, the bridge pointed at the
+// stand-in and the detection pool reset.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/foot_script.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/screen.h"
+#include "platform/widgets/ui_factory.h"
+#include "ui/c_resolution.h"
+#include "vision/native_manager.h"
+#include "vision/native_vision.h"
+#include "vision/vision_data_pool.h"
+#include "vision/vision_mark_ui.h"
+
+namespace juggle::testing {
+
+// Records the frames and start-ups it is handed; answers nothing by itself.
+class FakeVisionBackend : public INativeVision {
+ public:
+  struct Frame {
+    std::string method;
+    TextureHandle texture;
+  };
+  std::vector<Frame> frames;
+  int initCalls = 0;
+  int lastInitMode = -2;
+  bool lastInitFloat = false;
+  std::string lastInitPath;
+
+  void InitVision(int nVisionMode, bool float_texture, std::string_view data_path, std::string_view,
+                  std::string_view, std::string_view, std::string_view, std::optional<std::string_view>,
+                  std::optional<std::string_view>) override {
+    ++initCalls;
+    lastInitMode = nVisionMode;
+    lastInitFloat = float_texture;
+    lastInitPath = std::string(data_path);
+  }
+  void StopVision() override {}
+  void Classify(TextureHandle tex) override { frames.push_back({"Classify", tex}); }
+  void Detect(TextureHandle tex) override { frames.push_back({"Detect", tex}); }
+  void DetectToClassify(TextureHandle tex) override { frames.push_back({"DetectToClassify", tex}); }
+  void SetJsonData(const std::string&) override {}
+  float GetCPUUsage() override { return 0; }
+  float GetAvgTime() override { return 0; }
+  float GetScaleFactor() override { return 0; }
+  float GetStatusBarPointHeight() override { return 0; }
+  void SetWeight(float) override {}
+  float GetWeight() override { return 1; }
+};
+
+// A temporary folder, removed with its content.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "juggle-vision-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_Path, ec);
+  }
+  std::string Path() const { return m_Path.string(); }
+
+ private:
+  std::filesystem::path m_Path;
+};
+
+// A foot mark as the scenes make it: tagged "Detection", a VisionMarkUI and a FootScript whose glow is a
+// hidden child. Like a pooled mark it is made under the parent, enabled once, then hidden.
+inline VisionMarkUI& MakeMark(Transform* parent, std::string name, CommEnum::FootType footType) {
+  GameObject& go = CreateGameObject(std::move(name), parent);
+  go.SetTag("Detection");
+  VisionMarkUI& mark = go.AddComponent<VisionMarkUI>();
+  FootScript& foot = go.AddComponent<FootScript>();
+  foot.footType = footType;
+  GameObject& glow = CreateGameObject("Glow", &go.transform());
+  glow.SetActive(false);
+  foot.glowObject = &glow;
+  mark.footScript = &foot;
+  go.SetActive(false);
+  return mark;
+}
+
+inline bool GlowOn(const VisionMarkUI& mark) {
+  const FootScript* foot = mark.footScript.get();
+  const GameObject* glow = foot ? foot->glowObject.get() : nullptr;
+  return glow && glow->activeSelf();
+}
+
+// A headless engine on a screen of the given size with a UI root of 720 x 1280 (its UI camera and its screen
+// mapping, which fits the width by default as on a tall phone), the
+// vision bridge pointed at a stand-in back end, and the detection pool with an empty memory and the bridge's
+// screen ratio. The game's shipped data folder is the repository's, the persistent one a temporary folder.
+class VisionWorld {
+ public:
+  explicit VisionWorld(int width = 1080, int height = 2340, int manualWidth = 720, int manualHeight = 1280,
+                       bool fitWidth = true, bool fitHeight = false)
+      : m_Screen(width, height),
+        engine(EngineOptions{.dataDir = data.Path(),
+                             .streamingDir = std::string(JUGGLE_SOURCE_DIR) + "/data/streaming"}) {
+    root = &CreateUIRoot("UI Root", manualWidth, manualHeight, fitWidth, fitHeight);
+    resolution = &root->gameObject().AddComponent<CResolution>();
+    native = NativeManager::Instance();
+    native->SetNativeInstance(&backend);
+    pool = VisionDataPool::Instance();
+    pool->ClearVisionData();
+    pool->previousVisionData.clear();
+    pool->SetDetectionRatio(std::nullopt);
+    pool->ratio = native->_ratio;
+  }
+  ~VisionWorld() {
+    if (pool) pool->SetDetectionRatio(std::nullopt);
+    NativeManager::cameraHooks = {};
+  }
+
+ private:
+  struct ScreenSize {
+    ScreenSize(int w, int h) { Screen::SetSize(w, h); }
+  };
+  TempFolder data;
+  ScreenSize m_Screen;
+
+ public:
+  Engine engine;
+  FakeVisionBackend backend;
+  UIRoot* root = nullptr;
+  CResolution* resolution = nullptr;
+  NativeManager* native = nullptr;
+  VisionDataPool* pool = nullptr;
+};
+
+}  // namespace juggle::testing
