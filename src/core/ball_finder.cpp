@@ -34,9 +34,10 @@ void BallFinder::Icon::CopyPosition(const Transform& source) {
 void BallFinder::Init() {
   if (_PoolCount <= 0) return;
   if (!_IconPrefab) {
-    Debug::LogError(Format("BallFinder on '{0}' has no icon template: balls above the view get no icon. Set its "
-                           "_IconPrefab in the scene.",
-                           gameObject().name()));
+    Debug::LogError(
+        Format("BallFinder on '{0}' has no icon template: balls above the view get no icon. Set its "
+               "_IconPrefab in the scene.",
+               gameObject().name()));
     return;
   }
   Transform* parent = _ParentTransform ? _ParentTransform : &transform();

@@ -141,7 +141,8 @@ void BallScript::OnFootContact(const Collision2D& collision) {
     point = contact.point;
     normal = contact.normal;
   }
-  if (FootScript* footScript = foot.GetComponentInChildren<FootScript>()) footScript->OnHit(ballType, point, normal);
+  if (FootScript* footScript = foot.GetComponentInChildren<FootScript>())
+    footScript->OnHit(ballType, point, normal);
 
   const Vec2 footVelocity = [&] {
     VisionMarkUI* mark = FindMark(foot);
@@ -157,7 +158,8 @@ void BallScript::OnFootContact(const Collision2D& collision) {
 
 void BallScript::OnWallContact() {
   if (SoundManager* sound = SoundManager::Instance())
-    sound->PlayPitchedClip(wallClip.get(), WALL_PITCH_BASE + WALL_PITCH_STEP * static_cast<float>(pitchCount));
+    sound->PlayPitchedClip(wallClip.get(),
+                           WALL_PITCH_BASE + WALL_PITCH_STEP * static_cast<float>(pitchCount));
   ++pitchCount;
 }
 

@@ -108,7 +108,7 @@ class BallScript : public Behaviour {
   Routine DoingPlayTrailEffect();
 };
 
-inline const BallScript::ScaleChangeEvent BallScript::ScaleChangeEvent::None{BallScript::ScaleChangeMode::Invalid, 0,
-                                                                              0, 0};
+inline const BallScript::ScaleChangeEvent BallScript::ScaleChangeEvent::None{
+    BallScript::ScaleChangeMode::Invalid, 0, 0, 0};
 
 }  // namespace juggle

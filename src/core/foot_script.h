@@ -22,8 +22,8 @@ class FootScript : public Behaviour {
   void TurnOnGlow();
   void TurnOffGlow();
 
-  // The start rotation (radians) of a hit effect for a contact normal: the signed angle from up to the normal,
-  // positive towards +x, so the particles fly along the normal.
+  // The start rotation (radians) of a hit effect for a contact normal: the signed angle from up to the
+  // normal, positive towards +x, so the particles fly along the normal.
   static float HitRotation(Vec2 contactNormal);
 };
 

@@ -48,8 +48,10 @@ void LevelLoader::Load() {
   if (!m_CurrentScene.empty()) SceneManager::UnloadScene(m_CurrentScene);
   // A scene missing from the build is refused with an error line; nothing is loaded then, and the next load
   // of any level starts afresh.
-  if (SceneManager::LoadScene(scene, LoadSceneMode::Additive)) m_CurrentScene.assign(scene);
-  else m_CurrentScene.clear();
+  if (SceneManager::LoadScene(scene, LoadSceneMode::Additive))
+    m_CurrentScene.assign(scene);
+  else
+    m_CurrentScene.clear();
 }
 
 void LevelLoader::LoadCurrentLevel() {
@@ -122,8 +124,8 @@ void LevelLoader::ReturnAllBalls() {
 }
 
 bool LevelLoader::ReturnFX(FXScript* fx) {
-  return ExplosionFXPool::ReturnSingle(fx) || HitFXPool::ReturnSingle(fx) || BlockBrokenFXPool::ReturnSingle(fx) ||
-         ScoreFXPool::ReturnSingle(fx);
+  return ExplosionFXPool::ReturnSingle(fx) || HitFXPool::ReturnSingle(fx) ||
+         BlockBrokenFXPool::ReturnSingle(fx) || ScoreFXPool::ReturnSingle(fx);
 }
 
 void LevelLoader::ReturnAllFXs() {

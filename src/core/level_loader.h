@@ -1,8 +1,9 @@
 #pragma once
-// The switchboard of the gameplay scene. It stays loaded while the scene of each level is loaded on top of it,
-// one at a time: "QMVDefault" for the kick levels, "QMVBonusLevel", "QMVBlockLevel", "QMVArcadeModeLevel";
-// the closing entry of the catalogue loads "Splash" in place of everything. A following level that uses the
-// scene already loaded is not reloaded: the restart event has its managers reset themselves.
+// The switchboard of the gameplay scene. It stays loaded while the scene of each level is loaded on top of
+// it, one at a time: "QMVDefault" for the kick levels, "QMVBonusLevel", "QMVBlockLevel",
+// "QMVArcadeModeLevel"; the closing entry of the catalogue loads "Splash" in place of everything. A following
+// level that uses the scene already loaded is not reloaded: the restart event has its managers reset
+// themselves.
 //
 // It hands out balls and foot marks from the pools, takes balls, marks and effects back, and owns the three
 // events through which the parts of a level reach the manager of the running mode:
@@ -70,7 +71,8 @@ class LevelLoader : public SceneSingleton<LevelLoader> {
 
   // Appends all available marks of the equipped shoes' pools to the lists (nothing for shoes without mark
   // pools), then parks every mark of both lists, those already in them included, under the parent: local
-  // position (10000, 1000, 0), local scale 1, inactive. List is a vector of VisionMarkUI* or Ref<VisionMarkUI>.
+  // position (10000, 1000, 0), local scale 1, inactive. List is a vector of VisionMarkUI* or
+  // Ref<VisionMarkUI>.
   template <typename List>
   static void GetShoesPool(Transform* parent, List& left, List& right) {
     if (!instance) return;
@@ -107,11 +109,13 @@ class LevelLoader : public SceneSingleton<LevelLoader> {
     if (LevelLoader* loader = instance.get()) loader->m_RestartLevelEvent.RemoveListener(listener, method);
   }
   template <typename T>
-  static void RegisterAddScoreEvent(T* listener, void (T::*method)(CommEnum::BallType, CommEnum::FootType, Vec3)) {
+  static void RegisterAddScoreEvent(T* listener,
+                                    void (T::*method)(CommEnum::BallType, CommEnum::FootType, Vec3)) {
     if (LevelLoader* loader = instance.get()) loader->m_AddScoreEvent.AddListener(listener, method);
   }
   template <typename T>
-  static void UnregisterAddScoreEvent(T* listener, void (T::*method)(CommEnum::BallType, CommEnum::FootType, Vec3)) {
+  static void UnregisterAddScoreEvent(T* listener,
+                                      void (T::*method)(CommEnum::BallType, CommEnum::FootType, Vec3)) {
     if (LevelLoader* loader = instance.get()) loader->m_AddScoreEvent.RemoveListener(listener, method);
   }
   template <typename T>

@@ -24,10 +24,11 @@ std::int32_t ClampStoredIndex(std::int32_t stored) {
   const std::int32_t clamped = stored < 0 ? 0 : LevelManager::LAST_INDEX;
   if (s_ReportedBadIndex != stored) {
     s_ReportedBadIndex = stored;
-    Debug::LogWarning(Format(
-        "The stored level \"currentLevel\" is {0}, outside the catalogue's 0 to {1}; playing level {2} instead. "
-        "Delete the key from the stored settings to start from the first level.",
-        stored, LevelManager::LAST_INDEX, clamped));
+    Debug::LogWarning(
+        Format("The stored level \"currentLevel\" is {0}, outside the catalogue's 0 to {1}; playing level "
+               "{2} instead. "
+               "Delete the key from the stored settings to start from the first level.",
+               stored, LevelManager::LAST_INDEX, clamped));
   }
   return clamped;
 }
@@ -37,7 +38,8 @@ std::int32_t ClampStoredIndex(std::int32_t stored) {
 void LevelManager::Initialize() {
   if (s_Levels.empty() && !s_ArcadeModeLevel) {
     s_Levels.reserve(LAST_INDEX + 1);
-    auto add = [](std::int32_t number, LevelType type, std::int32_t kicks, std::int32_t combo, BallType ball) {
+    auto add = [](std::int32_t number, LevelType type, std::int32_t kicks, std::int32_t combo,
+                  BallType ball) {
       s_Levels.push_back(std::make_shared<const Level>(number, type, kicks, combo, ball));
     };
     add(0, LevelType::NO_KICKS, 10, 0, BallType::SOCCER);
@@ -79,10 +81,11 @@ void LevelManager::SaveLevel() {
   const std::int32_t next = s_CurrentLevel < LAST_INDEX ? s_CurrentLevel + 1 : LAST_INDEX;
   PlayerPrefs::SetInt(PLAYERPREF_CURRENTLEVEL, next);
   if (PlayerPrefs::Current() && !PlayerPrefs::Save())
-    Debug::LogWarning(Format(
-        "Level {0} was stored as completed but the stored settings could not be flushed to disk; the progress "
-        "is kept unless the machine loses power before the next flush.",
-        s_CurrentLevel));
+    Debug::LogWarning(
+        Format("Level {0} was stored as completed but the stored settings could not be flushed to disk; the "
+               "progress "
+               "is kept unless the machine loses power before the next flush.",
+               s_CurrentLevel));
 }
 
 }  // namespace juggle

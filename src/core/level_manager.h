@@ -8,8 +8,8 @@
 //
 // A stored index outside 0..8 (the game never writes one) is clamped into 0..8 with one warning line.
 //
-// Two flags live in memory only and are set by the menu before play starts: force-arcade (the current level is
-// the arcade entry and the next one the closing entry) and show-tutorial (read and cleared by the HUD).
+// Two flags live in memory only and are set by the menu before play starts: force-arcade (the current level
+// is the arcade entry and the next one the closing entry) and show-tutorial (read and cleared by the HUD).
 #include <cstdint>
 #include <memory>
 #include <vector>

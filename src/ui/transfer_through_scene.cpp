@@ -3,10 +3,11 @@
 namespace juggle {
 namespace {
 
-// A direct child by exact name (names may hold '/', which Transform::Find would read as a path).
+// A direct child by exact name (names may hold '/', which Transform::Find would read as a path). Children on
+// their way out do not count: the UI the previous copy brought is being replaced, not kept.
 Transform* DirectChild(const Transform& parent, const std::string& name) {
   for (Transform* child : parent.children())
-    if (child->gameObject().name() == name) return child;
+    if (!child->gameObject().IsDestroying() && child->gameObject().name() == name) return child;
   return nullptr;
 }
 
@@ -44,8 +45,8 @@ void TransferThroughScene::Awake() {
   }
 
   RecordObject& record = it->second;
-  // What the previous copy brought goes first; it keeps its place until the end of the frame, so its names
-  // still count as taken below.
+  // What the previous copy brought goes first (at the end of the frame); a child of this copy with the same
+  // name takes its place.
   for (const Ref<GameObject>& item : record._AddedItems)
     if (GameObject* g = item.get()) Destroy(g);
   record._AddedItems.clear();

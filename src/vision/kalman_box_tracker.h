@@ -8,13 +8,13 @@
 
 #include "platform/engine/math.h"
 #include "vision/kalman_helper.h"
-#include "vision/sort_smoothing.h"
+#include "vision/prediction.h"
 
 namespace juggle {
 
 class KalmanBoxTracker {
  public:
-  using Prediction = SORTSmoothing::Prediction;
+  using Prediction = KalmanHelpers::Prediction;
 
   // Index of each value in the state vector.
   static constexpr int kCx = 0, kCy = 1, kArea = 2, kRatio = 3, kVcx = 4, kVcy = 5, kVarea = 6;

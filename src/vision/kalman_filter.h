@@ -68,38 +68,61 @@ class KalmanFilter {
   }
 
   // x <- F x; P <- F P F^T + Q.
-  [[gnu::flatten]] void Predict(const StateMatrix& F, const StateMatrix& Q) {
+  void Predict(const StateMatrix& F, const StateMatrix& Q) {
     const Eigen::Index n = CheckedStateSize("predict");
     detail::CheckKalmanSize("predict", "F", F.rows(), F.cols(), n, n, n);
     detail::CheckKalmanSize("predict", "Q", Q.rows(), Q.cols(), n, n, n);
-
-    StateVector x;
-    x.noalias() = F * m_X;
-    m_X = x;
-
-    StateMatrix fp;
     if constexpr (kFixed) {
-      // Small fixed sizes: the coefficient-wise product is far quicker than the blocked one Eigen picks for
-      // a 7 x 7 x 7 product.
-      fp.noalias() = F.lazyProduct(m_P);
-      m_P = Q;
-      m_P.noalias() += fp.lazyProduct(F.transpose());
+      PredictFixed(F, Q);
     } else {
-      fp.noalias() = F * m_P;
+      m_X = F * m_X;
+      const StateMatrix fp = F * m_P;
       m_P = Q;
       m_P.noalias() += fp * F.transpose();
     }
   }
 
   // Corrects the state with the measurement z.
-  [[gnu::flatten]] void Update(const MeasurementInput& z, const MeasurementMatrix& H,
-                               const MeasurementCovariance& R) {
+  void Update(const MeasurementInput& z, const MeasurementMatrix& H, const MeasurementCovariance& R) {
     const Eigen::Index n = CheckedStateSize("update");
     const Eigen::Index m = z.rows();
     detail::CheckKalmanSize("update", "z", z.rows(), z.cols(), m, 1, n);
     detail::CheckKalmanSize("update", "H", H.rows(), H.cols(), m, n, n);
     detail::CheckKalmanSize("update", "R", R.rows(), R.cols(), m, m, n);
+    if constexpr (kFixed) {
+      UpdateFixed(z, H, R);
+    } else {
+      UpdateSteps(z, H, R);
+    }
+  }
 
+  const StateVector& State() const { return m_X; }
+  // Writable state, for owners that adjust a value between steps. Keep its size: the next step checks it.
+  StateVector& State() { return m_X; }
+  const StateMatrix& Covariance() const { return m_P; }
+  StateMatrix& Covariance() { return m_P; }
+  Eigen::Index StateSize() const { return m_X.rows(); }
+
+ private:
+  // The fixed sizes are built with every Eigen step inlined: at -O2 the compiler otherwise leaves a call per
+  // packet of two values, which doubles the cost of a step.
+  [[gnu::flatten]] void PredictFixed(const StateMatrix& F, const StateMatrix& Q) {
+    StateVector x;
+    x.noalias() = F * m_X;
+    m_X = x;
+    // The coefficient-wise product is far quicker than the blocked one Eigen picks for 7 x 7 x 7.
+    StateMatrix fp;
+    fp.noalias() = F.lazyProduct(m_P);
+    m_P = Q;
+    m_P.noalias() += fp.lazyProduct(F.transpose());
+  }
+
+  [[gnu::flatten]] void UpdateFixed(const MeasurementInput& z, const MeasurementMatrix& H,
+                                    const MeasurementCovariance& R) {
+    UpdateSteps(z, H, R);
+  }
+
+  void UpdateSteps(const MeasurementInput& z, const MeasurementMatrix& H, const MeasurementCovariance& R) {
     // P H^T, the gain's numerator; S = H P H^T + R; K = P H^T S^-1. H P is needed for (I - K H) P, which is
     // worked out as P - K (H P) to save the N x N product with (I - K H).
     Gain pht;
@@ -118,14 +141,6 @@ class KalmanFilter {
     m_P.noalias() -= k * hp;
   }
 
-  const StateVector& State() const { return m_X; }
-  // Writable state, for owners that adjust a value between steps. Keep its size: the next step checks it.
-  StateVector& State() { return m_X; }
-  const StateMatrix& Covariance() const { return m_P; }
-  StateMatrix& Covariance() { return m_P; }
-  Eigen::Index StateSize() const { return m_X.rows(); }
-
- private:
   // The state and covariance can be written through State() and Covariance(), so check they still agree.
   Eigen::Index CheckedStateSize(std::string_view operation) const {
     const Eigen::Index n = m_X.rows();

@@ -2,23 +2,10 @@
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
-#include "vision/kalman_box_tracker.h"
 
 namespace juggle {
 
-VisionData SORTSmoothing::Prediction::ToVisionData() const {
-  VisionData data;
-  data.rect = bbox.ToRect();
-  data.velocity = velocity;
-  return data;
-}
-
 SORTSmoothing::SORTSmoothing() { trackers.reserve(kReservedTrackers); }
-SORTSmoothing::~SORTSmoothing() = default;
-SORTSmoothing::SORTSmoothing(const SORTSmoothing&) = default;
-SORTSmoothing& SORTSmoothing::operator=(const SORTSmoothing&) = default;
-SORTSmoothing::SORTSmoothing(SORTSmoothing&&) noexcept = default;
-SORTSmoothing& SORTSmoothing::operator=(SORTSmoothing&&) noexcept = default;
 
 void SORTSmoothing::InitTracker(const Rect& rect) { trackers.emplace_back(rect); }
 

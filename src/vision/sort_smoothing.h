@@ -7,35 +7,22 @@
 #include <vector>
 
 #include "platform/engine/math.h"
-#include "vision/bounding_box.h"
+#include "vision/kalman_box_tracker.h"
 #include "vision/kalman_helper.h"
+#include "vision/prediction.h"
 #include "vision/vision_data.h"
 
 namespace juggle {
 
-class KalmanBoxTracker;
-
 class SORTSmoothing {
  public:
-  // A tracker's predicted box with the foot's velocity (per step, y pointing up).
-  struct Prediction {
-    KalmanHelpers::BoundingBox bbox;
-    float score = 0;
-    Vec2 velocity;
-
-    // A detection at the predicted rectangle with this velocity; every other field at its starting value.
-    VisionData ToVisionData() const;
-  };
+  // A tracker's predicted box with the foot's velocity (per step, y pointing up); see prediction.h.
+  using Prediction = KalmanHelpers::Prediction;
 
   // Room for the two foot slots is reserved here, so creating their trackers during play does not allocate.
   static constexpr int kReservedTrackers = 2;
 
   SORTSmoothing();
-  ~SORTSmoothing();
-  SORTSmoothing(const SORTSmoothing&);
-  SORTSmoothing& operator=(const SORTSmoothing&);
-  SORTSmoothing(SORTSmoothing&&) noexcept;
-  SORTSmoothing& operator=(SORTSmoothing&&) noexcept;
 
   // Creates a tracker from the rectangle and appends it: its index is the previous tracker count.
   void InitTracker(const Rect& rect);

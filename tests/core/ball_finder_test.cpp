@@ -100,7 +100,8 @@ TEST_F(BallFinderTest, BallInAWallRegionHasAnIconInItsColourUntilItLeavesOrHides
   region.SetTag("Wall");
   region.transform().SetPosition({0, 3, 0});
   region.AddComponent<BoxCollider2D>(Vec2{20, 2}).SetIsTrigger(true);
-  BallScript& ball = *Instantiate(BallTemplate(BallType::SOCCER, kBallWorldRadius)).GetComponent<BallScript>();
+  BallScript& ball =
+      *Instantiate(BallTemplate(BallType::SOCCER, kBallWorldRadius)).GetComponent<BallScript>();
   ball.iconColor = Color::Yellow();
   Frames(1);
   ball.rb2D->SetVelocity({0.5f, 8});  // rises to about 3.3, inside the region, and falls back

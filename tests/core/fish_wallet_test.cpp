@@ -17,7 +17,8 @@ TEST_F(WalletInventoryTest, FirstLaunchHasNoFishAndOnlyTheDefaultShoes) {
   EXPECT_EQ(FishWallet::_CurrentCount(), 0);
   EXPECT_EQ(ShoesInventory::_CurrentEquipped(), ShoesType::DEFAULT);
   EXPECT_TRUE(ShoesInventory::IsPurchased(ShoesType::DEFAULT));
-  for (ShoesType t : {ShoesType::FISH, ShoesType::PENGUIN, ShoesType::SNOWBOOTS}) EXPECT_FALSE(ShoesInventory::IsPurchased(t));
+  for (ShoesType t : {ShoesType::FISH, ShoesType::PENGUIN, ShoesType::SNOWBOOTS})
+    EXPECT_FALSE(ShoesInventory::IsPurchased(t));
 }
 
 TEST_F(WalletInventoryTest, WalletWritesThroughAndRefusesToPayMoreThanItHolds) {

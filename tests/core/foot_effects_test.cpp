@@ -21,8 +21,8 @@ TEST(FootHitRotationTest, SignedAngleFromUpToTheNormal) {
     float radians;
   };
   const Case cases[] = {
-      {{0, 1}, 0.f},          {{0.7071f, 0.7071f}, 0.785398f}, {{-1, 0}, -1.570796f},
-      {{0, -1}, 3.141593f},   {{0, 0}, 0.f},                   {{-0.5f, -0.5f}, -2.356194f},
+      {{0, 1}, 0.f}, {{0.7071f, 0.7071f}, 0.785398f}, {{-1, 0}, -1.570796f}, {{0, -1}, 3.141593f},
+      {{0, 0}, 0.f}, {{-0.5f, -0.5f}, -2.356194f},
   };
   for (const Case& c : cases) EXPECT_NEAR(FootScript::HitRotation(c.normal), c.radians, 1e-4f) << c.normal;
 }

@@ -1,11 +1,14 @@
 // The kick-level rules: kicks, combos, goals, the lost ball, one save per completed level.
 #include "core/game_manager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core_world.h"
+#include "platform/widgets/ui_label.h"
+#include "ui/ui_script.h"
 
 namespace juggle::core_test {
 namespace {
@@ -25,6 +28,10 @@ class GameManagerTest : public CoreTest {
       GameObject& go = CreateGameObject("GameManager");
       auto& gm = go.AddComponent<GameManager>();
       gm.arcadeUnlockedText = &CreateGameObject("ArcadeUnlocked", &go.transform());
+      auto& hud = CreateGameObject("HUD", &go.transform()).AddComponent<UIScript>();
+      for (int i = 0; i < 2; ++i)
+        hud.scoreText.emplace_back(&CreateGameObject("ScoreLine", &hud.transform()).AddComponent<UILabel>());
+      gm.uiScript = &hud;
     });
     for (const char* name : {"QMVBonusLevel", "QMVBlockLevel", "QMVArcadeModeLevel", "Splash"})
       SceneManager::AddToBuild(name, [](Scene&) {});
@@ -44,6 +51,10 @@ class GameManagerTest : public CoreTest {
     PlayerPrefs::SetInt("currentLevel", storedLevel);
     LevelLoader::LoadNextLevel();
     gm.StartGame();
+  }
+  // The text of a HUD score line.
+  static std::string Line(const GameManager& gm, int position) {
+    return gm.uiScript->scoreText.at(static_cast<std::size_t>(position))->text;
   }
   static void Kick(FootType foot) { LevelLoader::AddScoreEvent(BallType::SOCCER, foot, {}); }
   static int SavedLevel() { return PlayerPrefs::GetInt("currentLevel", -1); }
@@ -79,13 +90,15 @@ TEST_F(GameManagerTest, TenthKickEndsTheLevelAndLaterKicksDoNotSaveAgain) {
   Kick(R);
   EXPECT_TRUE(gm.HasLevelEnded());
   EXPECT_EQ(gm.GetKicks(), 10);
+  EXPECT_THAT(Line(gm, 0), testing::AllOf(testing::HasSubstr("Kicks"), testing::HasSubstr("10/10")));
   EXPECT_EQ(SavedLevel(), 1);
   ASSERT_EQ(CompletionEvents(), 1);
   EXPECT_EQ(Analytics::Recorded().back().name, "levelComplete0");
   ASSERT_EQ(SocialSdk::Calls().size(), 1u);
   EXPECT_EQ(SocialSdk::Calls()[0].eventName, SocialSdk::EVENT_LEVEL_ACHIEVED);
   EXPECT_EQ(SocialSdk::Calls()[0].params,
-            (EventParams{{SocialSdk::PARAM_DESCRIPTION, std::string("Level Completed")}, {SocialSdk::PARAM_LEVEL, 0}}));
+            (EventParams{{SocialSdk::PARAM_DESCRIPTION, std::string("Level Completed")},
+                         {SocialSdk::PARAM_LEVEL, 0}}));
 
   // The ball is still in play for a second: its kicks count for nothing.
   for (int i = 0; i < 6; ++i) Kick(i % 2 ? R : L);
@@ -134,7 +147,11 @@ TEST_F(GameManagerTest, KicksAndComboLevelNeedsBothGoalsInEitherOrder) {
   Kick(L);
   EXPECT_TRUE(gm.targetComboReached);
   EXPECT_EQ(gm.GetMaxCombo(), 4);
+  const std::string comboLine = Line(gm, 1);
+  EXPECT_THAT(comboLine, testing::AllOf(testing::HasSubstr("Combo"), testing::HasSubstr("4/4")));
   for (int i = 0; i < 6; ++i) Kick(L);
+  EXPECT_EQ(Line(gm, 1), comboLine) << "the combo line is frozen once its goal is reached";
+  EXPECT_THAT(Line(gm, 0), testing::HasSubstr("9/10"));
   EXPECT_EQ(gm.GetKicks(), 9);
   EXPECT_FALSE(gm.HasLevelEnded());
   Kick(L);
@@ -146,6 +163,8 @@ TEST_F(GameManagerTest, KicksAndComboLevelNeedsBothGoalsInEitherOrder) {
   for (int i = 0; i < 12; ++i) Kick(L);
   EXPECT_EQ(gm.GetKicks(), 10);
   EXPECT_FALSE(gm.HasLevelEnded());
+  EXPECT_THAT(Line(gm, 0), testing::HasSubstr("10/10"));
+  EXPECT_THAT(Line(gm, 1), testing::HasSubstr("1/4"));
   Kick(R);
   Kick(L);
   EXPECT_FALSE(gm.HasLevelEnded());

@@ -20,13 +20,18 @@ using CommEnum::ShoesType;
 
 TEST(LevelLoaderScenesTest, EachKindOfLevelHasItsScene) {
   const std::pair<LevelType, const char*> table[] = {
-      {LevelType::NO_KICKS, "QMVDefault"},      {LevelType::NO_COMBOS, "QMVDefault"},
-      {LevelType::NO_COMBO_KICKS, "QMVDefault"}, {LevelType::TUTORIAL, "QMVDefault"},
-      {LevelType::FREE_PLAY, "QMVDefault"},     {LevelType::BONUS, "QMVBonusLevel"},
-      {LevelType::BLOCK, "QMVBlockLevel"},      {LevelType::ARCADEMODE, "QMVArcadeModeLevel"},
+      {LevelType::NO_KICKS, "QMVDefault"},
+      {LevelType::NO_COMBOS, "QMVDefault"},
+      {LevelType::NO_COMBO_KICKS, "QMVDefault"},
+      {LevelType::TUTORIAL, "QMVDefault"},
+      {LevelType::FREE_PLAY, "QMVDefault"},
+      {LevelType::BONUS, "QMVBonusLevel"},
+      {LevelType::BLOCK, "QMVBlockLevel"},
+      {LevelType::ARCADEMODE, "QMVArcadeModeLevel"},
       {LevelType::INVALID, "Splash"},
   };
-  for (const auto& [type, scene] : table) EXPECT_EQ(LevelLoader::SceneNameFor(type), scene) << CommEnum::Name(type);
+  for (const auto& [type, scene] : table)
+    EXPECT_EQ(LevelLoader::SceneNameFor(type), scene) << CommEnum::Name(type);
 }
 
 // The gameplay base scene and level scenes that count their builds and hold two restart listeners each.
@@ -34,10 +39,12 @@ class LevelLoaderTest : public CoreTest {
  protected:
   LevelLoaderTest() {
     SceneManager::AddToBuild("Gameplay", [](Scene&) { BuildGameplay(); });
-    for (const char* name : {"QMVDefault", "QMVBonusLevel", "QMVBlockLevel", "QMVArcadeModeLevel", "Splash"}) {
+    for (const char* name :
+         {"QMVDefault", "QMVBonusLevel", "QMVBlockLevel", "QMVArcadeModeLevel", "Splash"}) {
       SceneManager::AddToBuild(name, [this, name](Scene&) {
         ++builds[name];
-        for (int i = 0; i < 2; ++i) CreateGameObject("Listener").AddComponent<EventRecorder>().registerOnAwake = true;
+        for (int i = 0; i < 2; ++i)
+          CreateGameObject("Listener").AddComponent<EventRecorder>().registerOnAwake = true;
       });
     }
   }
@@ -53,7 +60,8 @@ class LevelLoaderTest : public CoreTest {
     return VisionMarkDefaultLeftPool::GetAvailableCount() + VisionMarkDefaultRightPool::GetAvailableCount() +
            VisionMarkFishLeftPool::GetAvailableCount() + VisionMarkFishRightPool::GetAvailableCount() +
            VisionMarkPenguinLeftPool::GetAvailableCount() + VisionMarkPenguinRightPool::GetAvailableCount() +
-           VisionMarkSnowBootsLeftPool::GetAvailableCount() + VisionMarkSnowBootsRightPool::GetAvailableCount();
+           VisionMarkSnowBootsLeftPool::GetAvailableCount() +
+           VisionMarkSnowBootsRightPool::GetAvailableCount();
   }
 
   std::map<std::string, int> builds;

@@ -21,10 +21,14 @@ TEST_F(LevelManagerTest, CatalogueHoldsTheNineEntriesInOrderBuiltOnce) {
     BallType ball;
   };
   const Row rows[] = {
-      {LevelType::NO_KICKS, 10, 0, BallType::SOCCER},       {LevelType::NO_KICKS, 20, 0, BallType::SOCCER},
-      {LevelType::NO_COMBOS, 0, 4, BallType::SOCCER},       {LevelType::BONUS, 10, 0, BallType::SOCCER},
-      {LevelType::BLOCK, 0, 0, BallType::SOCCER},           {LevelType::NO_KICKS, 10, 0, BallType::FOOTBALL},
-      {LevelType::NO_COMBO_KICKS, 10, 4, BallType::FOOTBALL}, {LevelType::BONUS, 0, 0, BallType::SOCCER},
+      {LevelType::NO_KICKS, 10, 0, BallType::SOCCER},
+      {LevelType::NO_KICKS, 20, 0, BallType::SOCCER},
+      {LevelType::NO_COMBOS, 0, 4, BallType::SOCCER},
+      {LevelType::BONUS, 10, 0, BallType::SOCCER},
+      {LevelType::BLOCK, 0, 0, BallType::SOCCER},
+      {LevelType::NO_KICKS, 10, 0, BallType::FOOTBALL},
+      {LevelType::NO_COMBO_KICKS, 10, 4, BallType::FOOTBALL},
+      {LevelType::BONUS, 0, 0, BallType::SOCCER},
       {LevelType::INVALID, 0, 0, BallType::SOCCER},
   };
   LevelManager::Initialize();

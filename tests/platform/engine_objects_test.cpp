@@ -208,3 +208,39 @@ TEST_F(EngineObjects, QuitRunsQuitHooksOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hook that copies a template while the created hooks of a scene load are still running: every object of
+// the load must still get its hooks, and the copies get theirs before the copy returns.
+TEST(EngineHooks, TemplateCopiesInsideCreatedHooksLeaveNoObjectWithoutHooks) {
+  struct Marker : Behaviour {
+    bool awake = false;
+    void Awake() override { awake = true; }
+  };
+  struct Spawner : Behaviour {
+    bool copyWasAwake = false;
+    void Awake() override {
+      Template t = [](Scene&, Transform* parent) -> GameObject& {
+        GameObject& o = CreateGameObject("copy", parent);
+        o.AddComponent<Marker>();
+        return o;
+      };
+      GameObject& copy = Instantiate(t, &transform());
+      copyWasAwake = copy.GetComponent<Marker>()->awake;
+    }
+  };
+  Engine engine;
+  SceneManager::AddToBuild("S", [](Scene&) {
+    CreateGameObject("first").AddComponent<Spawner>();
+    CreateGameObject("second").AddComponent<Marker>();
+    CreateGameObject("third").AddComponent<Marker>();
+  });
+  SceneManager::LoadScene("S");
+  engine.Frame(1.0 / 60);
+  EXPECT_TRUE(GameObject::Find("first")->GetComponent<Spawner>()->copyWasAwake);
+  EXPECT_TRUE(GameObject::Find("second")->GetComponent<Marker>()->awake);
+  EXPECT_TRUE(GameObject::Find("third")->GetComponent<Marker>()->awake);
+}
+
+}  // namespace

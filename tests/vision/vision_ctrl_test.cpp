@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/format.h"
+#include "platform/render/render_system.h"
 #include "ui/ui_script.h"
 #include "vision/aos_manager.h"
 #include "vision/kalman_box_tracker.h"
@@ -35,6 +36,12 @@ bool Shown(const Ref<VisionMarkUI>& mark) { return mark && mark->gameObject().ac
 // A controller under the UI root with `marks` marks on each side and a vision camera (224 x 400), running.
 class CtrlTest : public ::testing::Test {
  protected:
+  CtrlTest() {
+    RenderOptions options;
+    options.width = 1080;
+    options.height = 2340;
+    world.engine.AddSystem(std::make_unique<RenderSystem>(options));
+  }
   void Build(int marks) {
     GameObject& cameraObject = CreateGameObject("SceneCamera");
     camera = &cameraObject.AddComponent<VisionCamera>();

@@ -87,19 +87,27 @@ void Engine::DeactivateBehaviour(Behaviour& b) {
 
 void Engine::ReleaseHooks() {
   if (m_HoldDepth == 0 || --m_HoldDepth > 0) return;
-  // Created hooks run in creation order (parents before their children).
-  for (std::size_t i = 0; i < m_PendingHooks.size(); ++i) m_PendingHooks[i]->m_HooksPending = false;
-  std::size_t i = 0;
-  while (i < m_PendingHooks.size()) {
-    GameObject* o = m_PendingHooks[i++];
-    if (o->IsDestroying() || !o->activeInHierarchy()) continue;
-    const auto& comps = o->components();
-    for (std::size_t k = 0; k < comps.size(); ++k) {
-      if (!o->activeInHierarchy()) break;
-      if (auto* b = comps[k]->AsBehaviour(); b && !b->IsDestroying()) ActivateBehaviour(*b);
+  // Created hooks run in creation order (parents before their children). A hook may copy templates itself:
+  // those copies collect in a fresh list and run in the nested release, so each batch is taken out first.
+  while (!m_PendingHooks.empty()) {
+    std::vector<GameObject*> batch;
+    if (!m_SpareLists.empty()) {
+      batch.swap(m_SpareLists.back());
+      m_SpareLists.pop_back();
     }
+    batch.swap(m_PendingHooks);
+    for (GameObject* o : batch) o->m_HooksPending = false;
+    for (GameObject* o : batch) {
+      if (o->IsDestroying() || !o->activeInHierarchy()) continue;
+      const auto& comps = o->components();
+      for (std::size_t k = 0; k < comps.size(); ++k) {
+        if (!o->activeInHierarchy()) break;
+        if (auto* b = comps[k]->AsBehaviour(); b && !b->IsDestroying()) ActivateBehaviour(*b);
+      }
+    }
+    batch.clear();
+    m_SpareLists.push_back(std::move(batch));
   }
-  m_PendingHooks.clear();
 }
 
 GameObject& Engine::NewObject(std::string name, Transform* parent) {

@@ -138,6 +138,7 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> m_Systems;
   std::vector<std::unique_ptr<GameObject>> m_Objects;
   std::vector<GameObject*> m_PendingHooks;
+  std::vector<std::vector<GameObject*>> m_SpareLists;  // reused batches of ReleaseHooks
   std::vector<GameObject*> m_DestroyQueue;
   std::vector<Component*> m_DestroyComponents;
   std::vector<PendingInvoke> m_Invokes;

@@ -1,0 +1,128 @@
+#include "app/run_report.h"
+
+#include <cstdio>
+
+#include "core/game_manager.h"
+#include "core/level_loader.h"
+#include "core/level_manager.h"
+#include "foundation/comm_enum.h"
+#include "platform/engine/engine.h"
+#include "platform/widgets/ui_button.h"
+#include "platform/widgets/ui_label.h"
+#include "ui/ui_script.h"
+#include "vision/native_manager.h"
+#include "vision/vision_ctrl.h"
+#include "vision/vision_mark_ui.h"
+#include "core/ball_script.h"
+#include <cstdlib>
+
+namespace juggle {
+namespace {
+// The pilot waits this long on a screen before pressing its button, as a player would.
+constexpr double kPressDelay = 0.5;
+constexpr double kNextDelay = 1.2;
+constexpr int kMaxAttempts = 30;
+
+bool Visible(const Ref<UIButton>& b) {
+  UIButton* button = b.get();
+  return button && button->gameObject().activeInHierarchy() && button->interactable();
+}
+}  // namespace
+
+RunReport::RunReport(const Options& options, bool headless)
+    : m_Pilot(headless && options.scene.empty() && options.demo.empty()), m_LevelLimit(options.levels.value_or(0)) {
+  NativeManager::onJsonData().AddListener(this, &RunReport::OnResult);
+}
+
+RunReport::~RunReport() { NativeManager::onJsonData().RemoveListener(this, &RunReport::OnResult); }
+
+void RunReport::OnResult(const std::string& /*text*/) { ++m_Results; }
+
+void RunReport::AfterFrame() {
+  if (std::getenv("JUGGLE_DEBUG") && Time::frameCount() % 30 == 0) {
+    if (VisionCtrl* v = VisionCtrl::Instance()) {
+      std::printf("dbg f%llu run=%d max=%d trk=%d,%d L=%zu R=%zu", (unsigned long long)Time::frameCount(), v->_isRun, v->_maxMarkCount,
+                  v->trackerInitialized[0], v->trackerInitialized[1], v->_LeftFootPool.size(), v->_RightFootPool.size());
+      for (auto& m : v->_RightFootPool) if (m) std::printf(" R(%d %.0f,%.0f s%.2f)", m->gameObject().activeInHierarchy(), m->transform().localPosition().x, m->transform().localPosition().y, m->transform().localScale().x);
+      for (auto& m : v->_LeftFootPool) if (m) std::printf(" L(%d %.0f,%.0f)", m->gameObject().activeInHierarchy(), m->transform().localPosition().x, m->transform().localPosition().y);
+      if (GameManager* g = GameManager::Instance()) if (auto* b = g->activeBall.get()) std::printf(" ball(%d %.2f,%.2f)", b->IsShown(), b->GetWorldPosition().x, b->GetWorldPosition().y);
+      std::printf("\n");
+    }
+  }
+  if (m_Pilot) Pilot();
+}
+
+void RunReport::LevelEnded(bool won) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  const Level& level = gm->GetCurrentLevel();
+  std::printf("level %d %s %s: attempts %d, kicks %d, longest combo %d, game time %.1f s\n", level.number,
+              std::string(CommEnum::Name(level.levelType)).c_str(), won ? "complete" : "failed", m_Attempts,
+              gm->GetKicks(), gm->GetMaxCombo(), Time::time() - m_LevelStart);
+  std::fflush(stdout);
+  ++m_LevelsEnded;
+  if (m_LevelLimit > 0 && m_LevelsEnded >= m_LevelLimit) m_Finished = true;
+}
+
+void RunReport::Pilot() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  UIScript* ui = gm->uiScript.get();
+  if (!ui) return;
+  const double now = Time::time();
+  const int number = gm->GetCurrentLevel().number;
+  if (number != m_Level) {
+    m_Level = number;
+    m_Attempts = 0;
+    m_LevelStart = -1;
+    m_EndSeen = false;
+    m_Playing = false;
+  }
+  if (gm->HasLevelEnded() && !m_EndSeen) {
+    m_EndSeen = true;
+    m_EndTime = now;
+    LevelEnded(true);
+    if (m_Finished) return;
+  }
+  // The tutorial first, when it is up.
+  if (GameObject* next = ui->tutorialNextButton.get(); next && next->activeInHierarchy()) {
+    ui->LeaveTutorial();
+    return;
+  }
+  if (Visible(ui->nextButton) && m_EndSeen && now - m_EndTime >= kNextDelay) {
+    // Stop before a level whose scene is not built yet, with a line that names it.
+    const Level& following = LevelManager::NextLevel();
+    const std::string_view sceneName = LevelLoader::SceneNameFor(following.levelType);
+    if (!SceneManager::InBuild(sceneName)) {
+      std::printf("stopping: the next level (%d, %s) needs the scene \"%.*s\", which is not built yet\n",
+                  following.number, std::string(CommEnum::Name(following.levelType)).c_str(),
+                  static_cast<int>(sceneName.size()), sceneName.data());
+      m_Finished = true;
+      return;
+    }
+    ui->nextButton->Click();
+    return;
+  }
+  if (Visible(ui->startButton)) {
+    if (m_ButtonSeen < 0) m_ButtonSeen = now;
+    if (now - m_ButtonSeen < kPressDelay) return;
+    m_ButtonSeen = -1;
+    if (m_Attempts >= kMaxAttempts) {
+      std::printf("level %d: not completed after %d attempts; stopping\n", number, m_Attempts);
+      m_Finished = true;
+      m_ExitCode = 1;
+      return;
+    }
+    ++m_Attempts;
+    if (m_LevelStart < 0) m_LevelStart = now;
+    ui->startButton->Click();
+  } else {
+    m_ButtonSeen = -1;
+  }
+}
+
+void RunReport::PrintEnd() {
+  if (m_Results > 0) std::printf("vision results received: %llu\n", static_cast<unsigned long long>(m_Results));
+}
+
+}  // namespace juggle

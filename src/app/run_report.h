@@ -1,0 +1,51 @@
+#pragma once
+// What a run prints, and the headless pilot that presses the HUD's buttons for the simulated player:
+// start (and retry after a lost ball) and next. Each level's end prints one line; the run stops after
+// --levels ends, or when the next level needs a scene that is not built into the game.
+#include <cstdint>
+#include <string>
+
+#include "app/frame_stats.h"
+#include "app/options.h"
+
+namespace juggle {
+
+class RunReport {
+ public:
+  RunReport(const Options& options, bool headless);
+  ~RunReport();
+  RunReport(const RunReport&) = delete;
+  RunReport& operator=(const RunReport&) = delete;
+
+  void AfterFrame();
+  bool Finished() const { return m_Finished; }
+  void PrintEnd();
+  int ExitCode() const { return m_ExitCode; }
+
+  // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
+  void OnResult(const std::string& text);
+
+ private:
+  void Pilot();
+  void LevelEnded(bool won);
+
+  bool m_Pilot;
+  int m_LevelLimit;  // 0: no limit
+  bool m_Finished = false;
+  int m_ExitCode = 0;
+  int m_LevelsEnded = 0;
+
+  // The level being played.
+  int m_Level = -1;
+  int m_Attempts = 0;
+  double m_LevelStart = -1;
+  bool m_Playing = false;
+  bool m_EndSeen = false;
+  double m_EndTime = 0;
+  double m_ButtonSeen = -1;
+
+  // Vision figures.
+  std::uint64_t m_Results = 0;
+};
+
+}  // namespace juggle

@@ -1,0 +1,201 @@
+#include "scenes/templates.h"
+
+#include <string>
+
+#include "core/ball_script.h"
+#include "core/foot_script.h"
+#include "core/fx_script.h"
+#include "core/score_effect.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/resources.h"
+#include "platform/physics/collider2d.h"
+#include "platform/physics/rigidbody2d.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/texture.h"
+#include "platform/widgets/particle_effect.h"
+#include "platform/widgets/ui_label.h"
+#include "platform/widgets/ui_sprite.h"
+#include "scenes/tuning.h"
+#include "vision/vision_mark_ui.h"
+
+namespace juggle::templates {
+namespace {
+
+using CommEnum::BallType;
+using CommEnum::FootType;
+using CommEnum::ShoesType;
+
+const tuning::BallKind& KindOf(BallType type) {
+  switch (type) {
+    case BallType::FOOTBALL:
+      return tuning::kFootball;
+    case BallType::BASKETBALL:
+      return tuning::kBasketball;
+    case BallType::BOMBBALL:
+      return tuning::kBomb;
+    default:
+      return tuning::kSoccer;
+  }
+}
+
+std::string SkinName(ShoesType shoes) {
+  std::string s(CommEnum::Name(shoes));
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s.empty() ? "default" : s;
+}
+
+GameObject& MakeBall(BallType type, Transform* parent) {
+  const tuning::BallKind& kind = KindOf(type);
+  const float r = kind.worldRadius / tuning::kBallWorldPerLocal;  // local units
+  GameObject& ball = CreateGameObject(kind.name, parent);
+  ball.SetTag("Ball");
+  ball.SetActive(false);
+
+  auto& trailObject = CreateGameObject("Trail", &ball.transform());
+  auto& trail = trailObject.AddComponent<ParticleEffect>();
+  trail.worldSpace = true;
+  trail.loop = true;
+  trail.burstCount = 0;
+  trail.emissionRate = 70;
+  trail.maxParticles = 48;
+  trail.startSpeed = 0;
+  trail.speedVariation = 0;
+  trail.startLifetime = 0.3f;
+  trail.startSize = 1.7f * r;
+  trail.endSizeMultiplier = 0.2f;
+  trail.startColor = kind.trailColor;
+  trail.sortingOrder = 4;
+
+  auto& sprite = ball.AddComponent<SpriteRenderer>(kind.image);
+  sprite.size = {2 * r, 2 * r};
+  sprite.sortingOrder = 6;
+  auto& rb = ball.AddComponent<Rigidbody2D>();
+  rb.SetMass(kind.mass);
+  rb.SetDrag(kind.drag);
+  rb.SetAngularDrag(0.5f);
+  rb.SetCollisionDetectionMode(CollisionDetectionMode2D::Continuous);
+  auto& col = ball.AddComponent<CircleCollider2D>(r);
+  col.SetBounciness(kind.bounciness);
+  col.SetFriction(0.5f);
+
+  auto& script = ball.AddComponent<BallScript>();
+  script.rb2D = Ref<Rigidbody2D>(rb);
+  script.collider2D = Ref<Collider2D>(static_cast<Collider2D&>(col));
+  script.bounceThrust = kind.bounceThrust;
+  script.trailEffect = Ref<ParticleEffect>(trail);
+  script.waitForTrailEffect._Time = tuning::kTrailSeconds;
+  script.iconColor = kind.iconColor;
+  script.wallClip = Ref<const AudioClip>(Resources::LoadClip("wall"));
+  script.ballType = type;
+  return ball;
+}
+
+GameObject& MakeMark(ShoesType shoes, FootType foot, Transform* parent) {
+  const bool left = foot == FootType::LEFT;
+  const std::string skin = SkinName(shoes);
+  GameObject& mark = CreateGameObject(std::string("Mark ") + skin + (left ? " left" : " right"), parent);
+  mark.SetTag("Detection");
+  mark.SetActive(false);
+  const float s = tuning::kMarkLocalSize;
+
+  GameObject& glow = CreateGameObject("Glow", &mark.transform());
+  auto& glowSprite = glow.AddComponent<SpriteRenderer>("shoe_glow");
+  glowSprite.size = {s * 1.5f, s * 1.5f};
+  glowSprite.color = Color{1.f, 0.92f, 0.45f, 0.9f};
+  glowSprite.sortingOrder = 2;
+  glow.SetActive(false);
+
+  auto& sprite = mark.AddComponent<SpriteRenderer>("shoe_" + skin + (left ? "_left" : "_right"));
+  sprite.size = {s, s};
+  sprite.alpha = 0.55f;  // the player's own shoes show through from the camera picture
+  sprite.sortingOrder = 3;
+  mark.AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+  auto& col = mark.AddComponent<CapsuleCollider2D>(Vec2{s * 0.9f, s}, CapsuleDirection2D::Vertical);
+  col.SetBounciness(tuning::kFootBounciness);
+  col.SetFriction(0.6f);
+  auto& footScript = mark.AddComponent<FootScript>();
+  footScript.footType = foot;
+  footScript.glowObject = Ref<GameObject>(glow);
+  footScript.kickClip = Ref<const AudioClip>(Resources::LoadClip("kick"));
+  auto& ui = mark.AddComponent<VisionMarkUI>();
+  ui.footScript = Ref<FootScript>(footScript);
+  return mark;
+}
+
+GameObject& MakeBurst(const char* name, Transform* parent, float life, Color color, int count, float speed,
+                      float size, float gravity) {
+  GameObject& fx = CreateGameObject(name, parent);
+  fx.SetActive(false);
+  auto& p = fx.AddComponent<ParticleEffect>();
+  p.playOnEnable = true;
+  p.burstCount = count;
+  p.maxParticles = count;
+  p.startSpeed = speed;
+  p.startSize = size;
+  p.startLifetime = life * 0.7f;
+  p.startColor = color;
+  p.gravity = gravity;
+  p.spreadAngle = 110;
+  p.sortingOrder = 8;
+  auto& script = fx.AddComponent<FXScript>();
+  script._LifeTime = life;
+  return fx;
+}
+
+}  // namespace
+
+Template Ball(BallType type) {
+  return [type](Scene&, Transform* parent) -> GameObject& { return MakeBall(type, parent); };
+}
+
+Template Mark(ShoesType shoes, FootType foot) {
+  return [shoes, foot](Scene&, Transform* parent) -> GameObject& { return MakeMark(shoes, foot, parent); };
+}
+
+Template HitEffect() {
+  return [](Scene&, Transform* parent) -> GameObject& {
+    GameObject& fx = MakeBurst("HitFX", parent, tuning::kHitEffectLife, Color{1, 0.95f, 0.6f, 1}, 14, 520, 26, 900);
+    fx.GetComponent<ParticleEffect>()->spreadAngle = 70;
+    return fx;
+  };
+}
+
+Template ScoreEffectTemplate() {
+  return [](Scene&, Transform* parent) -> GameObject& {
+    GameObject& fx = CreateGameObject("ScoreFX", parent);
+    fx.SetActive(false);
+    auto& label = fx.AddComponent<UILabel>("+0", 56);
+    label.color = Color{1, 0.9f, 0.3f, 1};
+    label.effect = TextEffect::Outline;
+    label.sortingOrder = 9;
+    fx.AddComponent<ScoreEffect>();
+    fx.AddComponent<FXScript>()._LifeTime = tuning::kScoreEffectLife;
+    return fx;
+  };
+}
+
+Template ExplosionEffect() {
+  return [](Scene&, Transform* parent) -> GameObject& {
+    return MakeBurst("ExplosionFX", parent, tuning::kExplosionLife, Color{1, 0.55f, 0.15f, 1}, 40, 700, 60, 300);
+  };
+}
+
+Template BlockBrokenEffect() {
+  return [](Scene&, Transform* parent) -> GameObject& {
+    GameObject& fx = MakeBurst("BlockBrokenFX", parent, 1.0f, Color{0.9f, 0.8f, 0.7f, 1}, 12, 450, 40, 1400);
+    fx.GetComponent<ParticleEffect>()->texture = Textures::FromImage("block_piece_0");
+    return fx;
+  };
+}
+
+Template FinderIcon() {
+  return [](Scene&, Transform* parent) -> GameObject& {
+    GameObject& icon = CreateGameObject("FinderIcon", parent);
+    auto& ring = icon.AddComponent<UISprite>("finder_arrow");
+    ring.size = {56, 56};
+    ring.sortingOrder = 20;
+    return icon;
+  };
+}
+
+}  // namespace juggle::templates
