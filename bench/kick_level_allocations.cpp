@@ -39,7 +39,7 @@ Template BallTemplate(BallType type) {
     go.SetTag("Ball");
     auto& rb = go.AddComponent<Rigidbody2D>();
     auto& collider = go.AddComponent<CircleCollider2D>(kBallLocalRadius);
-    collider.SetBounciness(0.9f);
+    collider.SetBounciness(0.5f);
     auto& trail = CreateGameObject("Trail", &go.transform()).AddComponent<ParticleEffect>();
     trail.emissionRate = 60;
     trail.loop = true;
@@ -49,7 +49,7 @@ Template BallTemplate(BallType type) {
     ball.trailEffect = &trail;
     ball.waitForTrailEffect._Time = 0.4f;
     ball.ballType = type;
-    ball.bounceThrust = 20.f;
+    ball.bounceThrust = 5.f;
     return go;
   };
 }
@@ -108,13 +108,15 @@ int main() {
     AddPool<VisionMarkDefaultRightPool>(MarkTemplate(FootType::RIGHT), 2);
     CreateGameObject("LevelLoader").AddComponent<LevelLoader>();
   });
-  SceneManager::AddToBuild("QMVDefault", [](Scene&) { CreateGameObject("GameManager").AddComponent<GameManager>(); });
+  SceneManager::AddToBuild("QMVDefault",
+                           [](Scene&) { CreateGameObject("GameManager").AddComponent<GameManager>(); });
   SceneManager::LoadScene("Gameplay");
   engine.RunFrames(2);
 
   GameManager* gm = GameManager::Instance();
   if (!gm || !gm->activeBall) {
-    std::fprintf(stderr, "kick_level_allocations: the kick level did not come up; check the scene builders\n");
+    std::fprintf(stderr,
+                 "kick_level_allocations: the kick level did not come up; check the scene builders\n");
     return 1;
   }
   gm->currentLevel.targetKicks = 1 << 30;  // a level that never ends
@@ -132,7 +134,8 @@ int main() {
   gm->StartGame();
 
   int losses = 0;
-  // The foot follows the ball sideways and rises and falls one and a half times a second; its mark hands that velocity on.
+  // The foot follows the ball sideways and rises and falls one and a half times a second; its mark hands that
+  // velocity on.
   auto moveFoot = [&] {
     const float t = static_cast<float>(Time::time());
     const float y = -1.6f + 0.4f * std::sin(t * 3.f * 3.14159f);
@@ -160,7 +163,8 @@ int main() {
     engine.Frame(1.0 / 60);
   }
   const std::uint64_t allocations = bench::AllocationCount() - before;
-  std::printf("kicks counted: %d in %d frames (balls lost: %d)\n", counter.kicks - kicksBefore, frames, losses);
+  std::printf("kicks counted: %d in %d frames (balls lost: %d)\n", counter.kicks - kicksBefore, frames,
+              losses);
   std::printf("allocations per frame: %g\n", static_cast<double>(allocations) / frames);
   return 0;
 }

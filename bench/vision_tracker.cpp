@@ -93,7 +93,7 @@ void ReportAllocations() {
   }
   const std::uint64_t after = juggle::bench::AllocationCount();
   std::printf(
-      "heap allocations: %llu while creating 2 trackers (reserved: 0 expected), %llu over %d frames of "
+      "heap allocations: %llu creating 2 trackers (room reserved up front), %llu over %d frames of "
       "2 trackers with an update every 3rd frame (checksum %.1f)\n",
       static_cast<unsigned long long>(afterCreate - beforeCreate),
       static_cast<unsigned long long>(after - before), kSteps, static_cast<double>(checksum));

@@ -30,7 +30,10 @@ struct Controller {
 
   void OnNativeVision(const VisionDataPool::VisionList* list) {
     if (list) {
-      if (list->size() > 2) std::abort();  // the pool never hands more than two detections on
+      // Two fresh detections at most, plus remembered ones that no fresh one claimed: only boxes more than a
+      // million pixels apart escape the claim, and then every remembered one ages out within its lifetime.
+      if (list->size() > 2 + static_cast<std::size_t>(VisionDataPool::Instance()->framesToPersist))
+        std::abort();
       for (int k = 0; k < 2; ++k) {
         if (static_cast<std::size_t>(k) >= list->size()) break;
         const VisionData& d = (*list)[static_cast<std::size_t>(k)];
@@ -81,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     begin = end + 1;
   }
   pool->OnNativeVision(text);
-  if (pool->visionData.size() > 2) std::abort();
+  if (pool->visionData.size() > 2 + static_cast<std::size_t>(pool->framesToPersist)) std::abort();
 
   pool->onNativeVision.RemoveListener(&controller, &Controller::OnNativeVision);
   return 0;

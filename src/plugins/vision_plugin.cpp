@@ -17,8 +17,8 @@ std::optional<std::string> Nullable(const PluginArg& a) {
 
 }  // namespace
 
-void VisionPlugin::Answer(std::string text) {
-  Bridge::SendMessage(kResultObject, kResultMethod, std::move(text));
+void VisionPlugin::Answer(std::string_view text) {
+  Bridge::SendMessage(kResultObject, kResultMethod, text);
 }
 
 bool VisionPlugin::Call(std::string_view method, std::span<const PluginArg> args) {

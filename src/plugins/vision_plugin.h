@@ -30,7 +30,7 @@ class VisionPlugin : public Plugin {
   bool Call(std::string_view method, std::span<const PluginArg> args) final;
 
   // Sends one result text to the game: an empty text means the frame gave no result. Any thread.
-  static void Answer(std::string text);
+  static void Answer(std::string_view text);
 
   bool initialised() const { return m_Initialised; }
   const InitParams& initParams() const { return m_Init; }

@@ -16,6 +16,7 @@
 #include "platform/widgets/ui_factory.h"
 #include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_root.h"
+#include "platform/widgets/ui_sprite.h"
 
 namespace juggle {
 namespace {
@@ -38,7 +39,9 @@ class PointerPaddle : public Behaviour {
     Camera* cam = Camera::FirstWithRole(Camera::Role::Ui);
     if (!cam) return;
     Vec2 p = Input::pointerDevicePosition();
-    if (p != m_LastPointer) m_Follow = true;
+    // It follows the pointer once the pointer has moved; until then (and in headless runs) it sweeps.
+    if (m_Seen && p != m_LastPointer) m_Follow = true;
+    m_Seen = true;
     m_LastPointer = p;
     if (m_Follow) {
       Vec3 w = cam->ScreenToWorldPoint({p.x, p.y, 0});
@@ -50,7 +53,8 @@ class PointerPaddle : public Behaviour {
   }
 
  private:
-  Vec2 m_LastPointer{-1, -1};
+  Vec2 m_LastPointer{};
+  bool m_Seen = false;
   bool m_Follow = false;
 };
 
@@ -137,7 +141,7 @@ void BuildDemo(Scene&) {
   auto& prb = paddle.AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
   (void)prb;
   paddle.AddComponent<BoxCollider2D>(Vec2{0.36f, 0.06f}).SetBounciness(0.5f);
-  auto& ps = paddle.AddComponent<SpriteRenderer>("button");
+  auto& ps = paddle.AddComponent<SpriteRenderer>("slider_fill");
   ps.size = {0.36f, 0.06f};
   ps.color = Color::Rgb8(255, 190, 60);
   ps.sortingOrder = 3;
@@ -148,9 +152,17 @@ void BuildDemo(Scene&) {
   fps.gameObject().AddComponent<FrameRateLabel>();
   CreateLabel(ui, "Title", "Physics demo", 34, {0, 500, 0}, Color::Rgb8(200, 220, 255));
   Ref<DemoBalls> demoRef(demo);
-  CreateButton(ui, "Reset", "button", {260, 90}, {0, -560, 0}, "RESET", [demoRef] {
+  UIButton& reset = CreateButton(ui, "Reset", "button", {260, 90}, {0, 430, 0}, "RESET", [demoRef] {
     if (DemoBalls* d = demoRef.get()) d->ResetBalls();
   });
+  if (UISprite* s = reset.gameObject().GetComponent<UISprite>()) {
+    s->sortingOrder = 10;
+    s->color = Color{1, 0.85f, 0.45f, 1};
+  }
+  if (UILabel* l = reset.label()) {
+    l->sortingOrder = 11;
+    l->color = Color::Rgb8(40, 50, 70);
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr Color kBackgroundGlow{0.3f, 0.62f, 0.86f, 1};
 constexpr Color kInk{0.17f, 0.24f, 0.33f, 1};
 constexpr Color kTitle{1, 1, 1, 1};
 constexpr Vec2 kPanelSize{620, 700};
-constexpr Vec3 kPanelPosition{0, 20, 0};
+constexpr Vec3 kPanelPosition{0, 18, 0};  // edges on whole pixels in the default 540 x 960 window
 constexpr Vec2 kSliderSize{440, 44};
 constexpr float kMusicY = 130;
 constexpr float kEffectsY = -110;

@@ -5,8 +5,8 @@
 // The first object of a name that carries this component is recorded as the root of that name and stays as
 // it is. A later object of the same name (the "UI Root" of the next level scene) first destroys what the
 // previous copy brought, then moves each of its children whose name none of the root's remaining children has
-// under the root, keeping their local placement, and finally destroys itself with the children it left behind. So the
-// root holds the UI of exactly one level scene at a time, next to its own children.
+// under the root, keeping their local placement, and finally destroys itself with the children it left
+// behind. So the root holds the UI of exactly one level scene at a time, next to its own children.
 //
 // The registry follows the live components: when the last one is destroyed (a scene loaded in place of all
 // others) it is emptied and the next scene starts a fresh one.

@@ -32,12 +32,13 @@ void KalmanBoxTracker::InitHyperParams() {
   H.setZero();
   H.leftCols<kBoxMeasurementSize>().setIdentity();
 
-  // The vertical rate gets the least process noise: feet move up and down smoothly.
+  // Process noise: 1 on the box values, 0.01 on the rates of cx and s, and the least, 0.0001, on the rate of
+  // cy.
   BoxKalmanFilter::StateVector q;
   q << 1, 1, 1, 1, 0.01, 0.0001, 0.01;
   Q = q.asDiagonal();
 
-  // Area and ratio of a detection jitter more than its centre.
+  // A detection's area and ratio are trusted less than its centre.
   BoxKalmanFilter::MeasurementVector r;
   r << 1, 1, 10, 10;
   R = r.asDiagonal();

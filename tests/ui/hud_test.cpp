@@ -26,7 +26,8 @@ using CommEnum::LevelType;
 
 ::testing::AssertionResult SameColor(const Color& a, const Color& b) {
   const float e = 1e-4f;
-  if (std::fabs(a.r - b.r) < e && std::fabs(a.g - b.g) < e && std::fabs(a.b - b.b) < e && std::fabs(a.a - b.a) < e)
+  if (std::fabs(a.r - b.r) < e && std::fabs(a.g - b.g) < e && std::fabs(a.b - b.b) < e &&
+      std::fabs(a.a - b.a) < e)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << a << " is not " << b;
 }
@@ -117,15 +118,16 @@ TEST_F(HudTest, ProgressLinesReadTheirFormatTurnWinColourAtTargetAndPulse) {
     bool winColour;
   };
   const Case cases[] = {
-      {"kicks below target", [](UIScript& h) { h.UpdateScoreText(0, "Kicks", 7, 10); }, 0, "Kicks: 7/10", true,
-       false},
+      {"kicks below target", [](UIScript& h) { h.UpdateScoreText(0, "Kicks", 7, 10); }, 0, "Kicks: 7/10",
+       true, false},
       {"kicks at target", [](UIScript& h) { h.UpdateScoreText(0, "Kicks", 10, 10); }, 0, "Kicks: 10/10", true,
        true},
-      {"combo below target", [](UIScript& h) { h.UpdateComboLevelText(1, "Combo", 3, 4); }, 1, "Combo x3/4", true,
+      {"combo below target", [](UIScript& h) { h.UpdateComboLevelText(1, "Combo", 3, 4); }, 1, "Combo x3/4",
+       true, false},
+      {"combo at target", [](UIScript& h) { h.UpdateComboLevelText(1, "Combo", 4, 4); }, 1, "Combo x4/4",
+       true, true},
+      {"arcade score", [](UIScript& h) { h.UpdateArcadeText(0, "Score", 120); }, 0, "Score: 120", true,
        false},
-      {"combo at target", [](UIScript& h) { h.UpdateComboLevelText(1, "Combo", 4, 4); }, 1, "Combo x4/4", true,
-       true},
-      {"arcade score", [](UIScript& h) { h.UpdateArcadeText(0, "Score", 120); }, 0, "Score: 120", true, false},
       {"arcade combo 2", [](UIScript& h) { h.UpdateComboText(1, "Combo", 2); }, 1, "Combo x2", true, false},
       {"arcade combo 1", [](UIScript& h) { h.UpdateComboText(1, "Combo", 1); }, 1, "", false, false},
       {"arcade combo 0", [](UIScript& h) { h.UpdateComboText(1, "Combo", 0); }, 1, "", false, false},

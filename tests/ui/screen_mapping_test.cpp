@@ -33,10 +33,10 @@ TEST_F(ScreenMappingTest, FitsTheWidthOnlyOnRelativelyTallerScreens) {
     bool fitWidth;
     float vW, vH, ratio;
   } cases[] = {
-      {1080, 2340, true, 720, 1560, 720.f / 1080.f},   // taller than 9:16
-      {720, 1280, false, 720, 1280, 1},                // exactly the manual aspect: the height is fitted
-      {1440, 2560, false, 720, 1280, 0.5f},            // the same aspect, larger
-      {1280, 1280, false, 1280, 1280, 1},              // wider
+      {1080, 2340, true, 720, 1560, 720.f / 1080.f},  // taller than 9:16
+      {720, 1280, false, 720, 1280, 1},               // exactly the manual aspect: the height is fitted
+      {1440, 2560, false, 720, 1280, 0.5f},           // the same aspect, larger
+      {1280, 1280, false, 1280, 1280, 1},             // wider
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
@@ -60,7 +60,8 @@ TEST_F(ScreenMappingTest, LogsTheViewTheRootAndTheScreenSizes) {
   MakeResolution();
   const auto& lines = log.Lines();
   auto at = [&](std::string_view text) {
-    return std::find_if(lines.begin(), lines.end(), [&](const LogCapture::Line& l) { return l.text == text; });
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const LogCapture::Line& l) { return l.text == text; });
   };
   auto view = at("view size : (720, 1560)");
   auto root = at("UIRoot size : 720, 1280");
@@ -208,7 +209,8 @@ TEST_F(TransferTest, LevelUiJoinsTheGameplayRootAndOnlyTheLastLevelsStays) {
   SceneManager::LoadScene("Menu");
   Frames(1);
   EXPECT_EQ(TransferThroughScene::ReferenceCount(), 0);
-  EXPECT_EQ(TransferThroughScene::GetRecordedUIRoot(), nullptr) << "a scene loaded in place of all starts afresh";
+  EXPECT_EQ(TransferThroughScene::GetRecordedUIRoot(), nullptr)
+      << "a scene loaded in place of all starts afresh";
 }
 
 TEST_F(TransferTest, ALevelLoadedTwiceInARowReplacesItsOwnUi) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -146,7 +145,8 @@ TEST_F(SettingsScreenTest, SlidersStartAtTheStoredValues) {
   EXPECT_FLOAT_EQ(Music(), -25);
   EXPECT_FLOAT_EQ(Effects(), -10);
   EXPECT_EQ(Plays("coin"), 0) << "an effects slider that did not move plays nothing";
-  EXPECT_NE(FindObjectOfType<SoundManager>(), nullptr) << "the screen brings the sound player when none exists";
+  EXPECT_NE(FindObjectOfType<SoundManager>(), nullptr)
+      << "the screen brings the sound player when none exists";
 }
 
 TEST_F(SettingsScreenTest, EffectsSliderPlaysTheTestClipOncePerChangeMusicSliderPlaysNothing) {
@@ -203,8 +203,6 @@ TEST_F(SettingsScreenTest, DrawsThePanelTheSlidersAndTheBackButton) {
   PlayerPrefs::SetFloat(SettingsManager::PLAYERPREF_MUSICVOLUME, 0.5f);
   Open();
   Frames(1);
-  if (const char* shot = std::getenv("JUGGLE_UI_SHOT")) render.RequestScreenshot(shot);
-  Frames(1);
   std::vector<std::uint8_t> px;
   ASSERT_TRUE(render.ReadScreenPixels(px));
   auto at = [&](int x, int y) {
@@ -215,7 +213,7 @@ TEST_F(SettingsScreenTest, DrawsThePanelTheSlidersAndTheBackButton) {
   EXPECT_FALSE(light(at(10, 10))) << "the blue background at the corner";
   EXPECT_GT(at(10, 10)[2], at(10, 10)[0]);
   EXPECT_TRUE(light(at(270, 300))) << "the panel in the middle";
-  EXPECT_TRUE(light(at(270 - 120, 960 - 170 * 540 / 720 - 10))) << "the back button face";
+  EXPECT_TRUE(light(at(200, 820))) << "the back button face";
 }
 
 }  // namespace

@@ -16,11 +16,15 @@ struct Message {
   std::string text;
 };
 
+// Slots are reused: a message's text is assigned into a slot's existing capacity, so once the texts have
+// reached their usual length, queueing and delivering allocate nothing.
 struct Queue {
   std::mutex mutex;
   std::vector<Message> pending;
+  std::size_t pendingCount = 0;
   // Owned by the delivering thread; swapped with `pending` under the lock.
   std::vector<Message> delivering;
+  std::size_t deliveringCount = 0;
   bool inDelivery = false;
   Queue() {
     pending.reserve(Bridge::kReservedMessages);
@@ -41,6 +45,10 @@ void CopyName(char (&to)[Bridge::kMaxNameLength + 1], std::string_view from) {
 }  // namespace
 
 void Bridge::SendMessage(std::string_view objectName, std::string_view methodName, std::string text) {
+  SendMessage(objectName, methodName, std::string_view(text));
+}
+
+void Bridge::SendMessage(std::string_view objectName, std::string_view methodName, std::string_view text) {
   if (objectName.size() > kMaxNameLength || methodName.size() > kMaxNameLength) {
     Debug::LogError(
         Format("Plug-in message to '{0}.{1}' dropped: object and method names may have at most {2} "
@@ -51,10 +59,11 @@ void Bridge::SendMessage(std::string_view objectName, std::string_view methodNam
   Queue& q = State();
   std::lock_guard lock(q.mutex);
   // Past the reserved size the queue grows (one allocation) rather than lose a message.
-  Message& m = q.pending.emplace_back();
+  if (q.pendingCount == q.pending.size()) q.pending.emplace_back();
+  Message& m = q.pending[q.pendingCount++];
   CopyName(m.object, objectName);
   CopyName(m.method, methodName);
-  m.text = std::move(text);
+  m.text.assign(text);
 }
 
 std::size_t Bridge::DeliverPending() {
@@ -63,19 +72,22 @@ std::size_t Bridge::DeliverPending() {
   if (q.inDelivery) return 0;
   {
     std::lock_guard lock(q.mutex);
-    if (q.pending.empty()) return 0;
+    if (q.pendingCount == 0) return 0;
     q.pending.swap(q.delivering);
+    q.deliveringCount = q.pendingCount;
+    q.pendingCount = 0;
   }
   q.inDelivery = true;
   struct Done {
     Queue& q;
     ~Done() {
-      q.delivering.clear();  // keeps the capacity
+      q.deliveringCount = 0;  // the slots and their texts' capacity stay for reuse
       q.inDelivery = false;
     }
   } done{q};
   std::size_t delivered = 0;
-  for (Message& m : q.delivering) {
+  for (std::size_t i = 0; i < q.deliveringCount; ++i) {
+    Message& m = q.delivering[i];
     GameObject* target = GameObject::Find(m.object);
     if (!target) {
       Debug::LogWarning(Format("Plug-in message dropped: no active object named '{0}' to receive '{1}'",
@@ -95,13 +107,13 @@ std::size_t Bridge::DeliverPending() {
 std::size_t Bridge::PendingCount() {
   Queue& q = State();
   std::lock_guard lock(q.mutex);
-  return q.pending.size();
+  return q.pendingCount;
 }
 
 void Bridge::Clear() {
   Queue& q = State();
   std::lock_guard lock(q.mutex);
-  q.pending.clear();
+  q.pendingCount = 0;
 }
 
 BridgeSystem::BridgeSystem() { Bridge::Clear(); }

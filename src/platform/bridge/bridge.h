@@ -22,6 +22,11 @@ class Bridge {
 
   // Any thread. A name longer than kMaxNameLength is refused with an error line (the message is dropped).
   static void SendMessage(std::string_view objectName, std::string_view methodName, std::string text);
+  // The same, copying the text into a reused slot (no allocation once texts have reached their usual length).
+  static void SendMessage(std::string_view objectName, std::string_view methodName, std::string_view text);
+  static void SendMessage(std::string_view objectName, std::string_view methodName, const char* text) {
+    SendMessage(objectName, methodName, std::string_view(text ? text : ""));
+  }
 
   // Main thread. Delivers every message queued before the call; messages queued while delivering wait for the
   // next call. Returns the number delivered to a method.

@@ -1,0 +1,154 @@
+#include "app/game_session.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/audio/audio_system.h"
+#include "platform/bridge/bridge.h"
+#include "platform/camera/synthetic_picture.h"
+#include "platform/camera/webcam_picture.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/format.h"
+#include "platform/engine/screen.h"
+#include "platform/physics/physics_system.h"
+#include "platform/render/render_system.h"
+#include "platform/services/analytics.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/player_prefs.h"
+#include "plugins/play_view.h"
+#include "plugins/result_recorder.h"
+#include "plugins/sim_feet.h"
+#include "plugins/sim_player_system.h"
+#include "plugins/vision_backends.h"
+#include "scenes/play_view_impl.h"
+#include "scenes/scenes.h"
+
+namespace juggle {
+namespace {
+
+// The game's shipped data folder: $JUGGLE_STREAMING_DIR, else data/streaming next to the build folder.
+std::string StreamingDir() {
+  if (const char* env = std::getenv("JUGGLE_STREAMING_DIR"); env && *env) return env;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n > 0) {
+    exe[n] = '\0';
+    std::filesystem::path p = std::filesystem::path(exe).parent_path();
+    for (int up = 0; up < 4 && !p.empty(); ++up, p = p.parent_path())
+      if (std::filesystem::is_directory(p / "data" / "streaming")) return (p / "data" / "streaming").string();
+  }
+  return "data/streaming";
+}
+
+std::string StartSceneOf(const Options& options) {
+  if (!options.scene.empty()) return options.scene;
+  if (options.demo == "physics") return "PhysicsDemo";
+  return "Game";
+}
+
+std::string VisionChoice(const Options& options, bool headless) {
+  if (!options.vision.empty()) {
+    if (options.vision == "autoplay") return "autoplay:" + options.skill;
+    return options.vision;
+  }
+  return headless ? "autoplay:" + options.skill : "pointer";
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen")) return false;
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+GameSession::GameSession(const Options& options, bool headless) : m_Headless(headless) {
+  if (headless) setenv("ALSOFT_DRIVERS", "null", 0);
+  EngineOptions eo;
+  eo.headless = headless;
+  eo.seed = options.seed;
+  std::optional<std::filesystem::path> overrideDir;
+  if (!options.dataDir.empty()) overrideDir = options.dataDir;
+  m_DataDir = ResolveDataDir(overrideDir);
+  eo.dataDir = m_DataDir.string();
+  eo.streamingDir = StreamingDir();
+  PlayerPrefs::Open(m_DataDir);
+  Analytics::Open(m_DataDir);
+
+  m_Engine = std::make_unique<Engine>(eo);
+  RenderOptions ro;
+  ro.fullscreen = options.fullscreen;
+  ro.forceHeadless = headless;
+  ro.screenshotFolder = eo.dataDir;
+  m_Render = &m_Engine->AddSystem(std::make_unique<RenderSystem>(ro));
+  m_Engine->AddSystem(std::make_unique<BridgeSystem>());
+  m_Engine->AddSystem(std::make_unique<SimPlayerSystem>());
+  m_Engine->AddSystem(std::make_unique<PhysicsSystem>());
+  AudioOptions ao;
+  ao.silent = headless;
+  m_Engine->AddSystem(std::make_unique<AudioSystem>(ao));
+
+  // The camera picture: a webcam when asked for, else the synthetic floor with the simulated shoes.
+  SyntheticPicture* synthetic = nullptr;
+  if (options.camera >= 0) {
+    if (auto cam = WebcamPicture::Open(options.camera)) m_Picture = std::move(cam);
+    else std::fprintf(stderr, "juggle: camera %d could not be opened; showing the synthetic picture\n", options.camera);
+  }
+  if (!m_Picture) {
+    auto s = std::make_unique<SyntheticPicture>(Screen::width(), Screen::height());
+    synthetic = s.get();
+    m_Picture = std::move(s);
+  }
+  m_Render->SetBackgroundSource(m_Picture.get());
+  SimFeet::SetPicture(synthetic);
+  m_PlayView = std::make_unique<ScenePlayView>();
+  PlayView::Set(m_PlayView.get());
+
+  const std::string vision = VisionChoice(options, headless);
+  if (!VisionBackends::Select(vision)) {
+    m_Error = Format("the vision back end '{0}' cannot start (see the error above)", vision);
+    return;
+  }
+  m_Recorder = std::make_unique<ResultRecorder>();
+  if (!options.recordVision.empty()) {
+    if (!m_Recorder->Open(options.recordVision)) {
+      m_Error = Format("cannot record vision results into '{0}'", options.recordVision);
+      return;
+    }
+    m_Recorder->Attach();
+  }
+  RegisterScenes();
+  if (options.level) SetStoredLevel(*options.level);
+  m_StartScene = StartSceneOf(options);
+  m_Ok = true;
+}
+
+GameSession::~GameSession() {
+  if (m_Recorder) m_Recorder->Detach();
+  PlayView::Set(nullptr);
+  SimFeet::SetPicture(nullptr);
+  // Objects may store settings when they are destroyed (the settings screen does): the engine goes first.
+  m_Engine.reset();
+  m_Picture.reset();
+  PlayerPrefs::Save();
+  Analytics::Close();
+  PlayerPrefs::Close();
+}
+
+bool GameSession::Start() {
+  if (!m_Ok) return false;
+  if (!SceneManager::LoadScene(m_StartScene)) {
+    std::string known;
+    for (const std::string& n : SceneManager::BuildNames()) known += " " + n;
+    m_Error = Format("the scene '{0}' is not built into the game (known:{1})", m_StartScene, known);
+    return false;
+  }
+  return true;
+}
+
+void GameSession::Frame(double seconds) { m_Engine->Frame(seconds); }
+void GameSession::Frame() { m_Engine->Frame(m_Engine->options().frameStep); }
+
+}  // namespace juggle

@@ -1,0 +1,57 @@
+#pragma once
+// One run of the game: stored settings and the event log opened on the data folder, the engine with its
+// systems (rendering, plug-in bridge, simulated players, physics, audio), the camera picture, the vision back
+// end and the scenes. The program, the whole-scene tests and the benchmarks all start the game through it.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+
+namespace juggle {
+
+class Engine;
+class IBackgroundSource;
+class RenderSystem;
+class ResultRecorder;
+class ScenePlayView;
+
+class GameSession {
+ public:
+  // Sets everything up; ok() tells whether it worked (error() says why not).
+  GameSession(const Options& options, bool headless);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  bool ok() const { return m_Ok; }
+  const std::string& error() const { return m_Error; }
+  bool headless() const { return m_Headless; }
+  Engine& engine() { return *m_Engine; }
+  RenderSystem& render() { return *m_Render; }
+  const std::filesystem::path& dataDir() const { return m_DataDir; }
+  const std::string& startScene() const { return m_StartScene; }
+
+  // Loads the start scene (the next frame completes the load).
+  bool Start();
+  // One frame of the given length (headless: the fixed step).
+  void Frame(double seconds);
+  void Frame();
+
+ private:
+  bool m_Ok = false;
+  bool m_Headless;
+  std::string m_Error;
+  std::string m_StartScene;
+  std::filesystem::path m_DataDir;
+  std::unique_ptr<Engine> m_Engine;
+  RenderSystem* m_Render = nullptr;
+  std::unique_ptr<IBackgroundSource> m_Picture;
+  std::unique_ptr<ScenePlayView> m_PlayView;
+  std::unique_ptr<ResultRecorder> m_Recorder;
+};
+
+// Whether a window can be opened (a display is set and SDL is not told to stay offscreen).
+bool DisplayAvailable();
+
+}  // namespace juggle
