@@ -11,10 +11,6 @@
 #include "platform/widgets/ui_label.h"
 #include "ui/ui_script.h"
 #include "vision/native_manager.h"
-#include "vision/vision_ctrl.h"
-#include "vision/vision_mark_ui.h"
-#include "core/ball_script.h"
-#include <cstdlib>
 
 namespace juggle {
 namespace {
@@ -39,16 +35,6 @@ RunReport::~RunReport() { NativeManager::onJsonData().RemoveListener(this, &RunR
 void RunReport::OnResult(const std::string& /*text*/) { ++m_Results; }
 
 void RunReport::AfterFrame() {
-  if (std::getenv("JUGGLE_DEBUG") && Time::frameCount() % 30 == 0) {
-    if (VisionCtrl* v = VisionCtrl::Instance()) {
-      std::printf("dbg f%llu run=%d max=%d trk=%d,%d L=%zu R=%zu", (unsigned long long)Time::frameCount(), v->_isRun, v->_maxMarkCount,
-                  v->trackerInitialized[0], v->trackerInitialized[1], v->_LeftFootPool.size(), v->_RightFootPool.size());
-      for (auto& m : v->_RightFootPool) if (m) std::printf(" R(%d %.0f,%.0f s%.2f)", m->gameObject().activeInHierarchy(), m->transform().localPosition().x, m->transform().localPosition().y, m->transform().localScale().x);
-      for (auto& m : v->_LeftFootPool) if (m) std::printf(" L(%d %.0f,%.0f)", m->gameObject().activeInHierarchy(), m->transform().localPosition().x, m->transform().localPosition().y);
-      if (GameManager* g = GameManager::Instance()) if (auto* b = g->activeBall.get()) std::printf(" ball(%d %.2f,%.2f)", b->IsShown(), b->GetWorldPosition().x, b->GetWorldPosition().y);
-      std::printf("\n");
-    }
-  }
   if (m_Pilot) Pilot();
 }
 
