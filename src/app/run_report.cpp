@@ -11,6 +11,9 @@
 #include "platform/widgets/ui_label.h"
 #include "ui/ui_script.h"
 #include "vision/native_manager.h"
+#include "vision/vision_camera.h"
+#include "vision/vision_ctrl.h"
+#include "vision/vision_data_pool.h"
 
 namespace juggle {
 namespace {
@@ -30,11 +33,32 @@ RunReport::RunReport(const Options& options, bool headless)
   NativeManager::onJsonData().AddListener(this, &RunReport::OnResult);
 }
 
-RunReport::~RunReport() { NativeManager::onJsonData().RemoveListener(this, &RunReport::OnResult); }
+RunReport::~RunReport() {
+  NativeManager::onJsonData().RemoveListener(this, &RunReport::OnResult);
+  if (m_Subscribed) VisionDataPool::Instance()->onNativeVision.RemoveListener(this, &RunReport::OnDetections);
+}
 
-void RunReport::OnResult(const std::string& /*text*/) { ++m_Results; }
+void RunReport::OnResult(const std::string& /*text*/) {
+  ++m_Results;
+  m_Timing = true;
+  m_ResultArrived = std::chrono::steady_clock::now();
+}
+
+void RunReport::OnDetections(const std::vector<VisionData>* /*detections*/) {
+  // Listens after the vision controller, so the trackers have been updated by now.
+  if (!m_Timing) return;
+  m_Timing = false;
+  m_Latency.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_ResultArrived).count());
+}
 
 void RunReport::AfterFrame() {
+  if (const VisionCamera* camera = VisionCamera::s_Instance.get()) m_FramesSent = camera->framesSent();
+  if (!m_Subscribed) {
+    if (VisionCtrl* v = VisionCtrl::Instance(); v && v->_isRun) {
+      VisionDataPool::Instance()->onNativeVision.AddListener(this, &RunReport::OnDetections);
+      m_Subscribed = true;
+    }
+  }
   if (m_Pilot) Pilot();
 }
 
@@ -108,7 +132,15 @@ void RunReport::Pilot() {
 }
 
 void RunReport::PrintEnd() {
-  if (m_Results > 0) std::printf("vision results received: %llu\n", static_cast<unsigned long long>(m_Results));
+  const VisionDataPool::Stats& pool = VisionDataPool::Instance()->stats;
+  const VisionCamera* camera = VisionCamera::s_Instance.get();
+  std::printf(
+      "vision: results received %llu, detections accepted %llu, warnings shown %llu, frames sent %llu; "
+      "result to trackers updated p50 %.2f us, p99 %.2f us\n",
+      static_cast<unsigned long long>(m_Results), static_cast<unsigned long long>(pool.accepted),
+      static_cast<unsigned long long>(pool.warnings),
+      static_cast<unsigned long long>(camera ? camera->framesSent() : m_FramesSent), m_Latency.Quantile(0.5) * 1e6,
+      m_Latency.Quantile(0.99) * 1e6);
 }
 
 }  // namespace juggle

@@ -2,13 +2,17 @@
 // What a run prints, and the headless pilot that presses the HUD's buttons for the simulated player:
 // start (and retry after a lost ball) and next. Each level's end prints one line; the run stops after
 // --levels ends, or when the next level needs a scene that is not built into the game.
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/frame_stats.h"
 #include "app/options.h"
 
 namespace juggle {
+
+struct VisionData;
 
 class RunReport {
  public:
@@ -24,6 +28,7 @@ class RunReport {
 
   // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
   void OnResult(const std::string& text);
+  void OnDetections(const std::vector<VisionData>* detections);
 
  private:
   void Pilot();
@@ -46,6 +51,11 @@ class RunReport {
 
   // Vision figures.
   std::uint64_t m_Results = 0;
+  std::uint64_t m_FramesSent = 0;
+  bool m_Subscribed = false;
+  bool m_Timing = false;
+  std::chrono::steady_clock::time_point m_ResultArrived;
+  FrameStats m_Latency{1 << 18};
 };
 
 }  // namespace juggle

@@ -51,6 +51,7 @@ std::optional<Vec2> VisionDataPool::DetectionRatio() const {
 void VisionDataPool::OnNativeVision(const std::string& resp) { OnNativeVision(std::string_view(resp)); }
 
 void VisionDataPool::OnNativeVision(std::string_view resp) {
+  ++stats.results;
   VisionWarningText::SetIsEnable(false);
   nativeVisionData.Recog.clear();
 
@@ -87,6 +88,7 @@ void VisionDataPool::OnNativeVision(std::string_view resp) {
       return;
     }
     ++accepted;
+    ++stats.accepted;
   }
 
   if (accepted < maxDetection) AddPreviousDetections();
@@ -126,11 +128,13 @@ void VisionDataPool::AddPreviousDetections() {
   for (const VisionData& current : visionData) RemoveClosestPreviousDetection(current);
 
   if (IsLargeDetection()) {
+    ++stats.warnings;
     VisionWarningText::SetText(kTooCloseText);
     VisionWarningText::SetIsEnable(true);
     return;
   }
   if (IsHighDetection()) {
+    ++stats.warnings;
     VisionWarningText::SetText(kTooHighText);
     VisionWarningText::SetIsEnable(true);
     return;

@@ -38,6 +38,13 @@ class VisionDataPool : public ISingleton<VisionDataPool> {
   static constexpr std::string_view kTooCloseText = "Foot too close!";
   static constexpr std::string_view kTooHighText = "Foot too high!";
 
+  // Counts since the process started, for the run summary.
+  struct Stats {
+    std::uint64_t results = 0;   // result texts handled
+    std::uint64_t accepted = 0;  // boxes that passed the filters
+    std::uint64_t warnings = 0;  // "Foot too close!" or "Foot too high!" shown
+  } stats;
+
   // The last parsed result.
   NativeDetectData nativeVisionData;
   // The current detections, handed to the subscribers.
