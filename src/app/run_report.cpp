@@ -134,6 +134,7 @@ void RunReport::Pilot() {
 void RunReport::PrintEnd() {
   const VisionDataPool::Stats& pool = VisionDataPool::Instance()->stats;
   const VisionCamera* camera = VisionCamera::s_Instance.get();
+  if (m_Results == 0 && m_FramesSent == 0 && !camera) return;  // no vision in this run (a demo, a menu)
   std::printf(
       "vision: results received %llu, detections accepted %llu, warnings shown %llu, frames sent %llu; "
       "result to trackers updated p50 %.2f us, p99 %.2f us\n",
