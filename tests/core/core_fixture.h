@@ -3,7 +3,6 @@
 // folder, and the process-wide stores (catalogue flags, wallet, inventory, analytics, social SDK) back at
 // their start state.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -16,28 +15,12 @@
 #include "platform/services/analytics.h"
 #include "platform/services/social_sdk.h"
 #include "platform/storage/player_prefs.h"
+#include "support/engine_frames.h"
+#include "support/temp_dir.h"
 #include "ui/fish_wallet.h"
 #include "ui/shoes_inventory.h"
 
 namespace juggle::core_test {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "juggle-core-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_Path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return m_Path; }
-
- private:
-  std::filesystem::path m_Path;
-};
 
 // Stored settings and process-wide stores only (no engine).
 class StoreTest : public ::testing::Test {
@@ -72,7 +55,7 @@ class StoreTest : public ::testing::Test {
   }
 
  private:
-  TempDir m_Dir;
+  test::TempDir m_Dir{"juggle-core"};
 };
 
 // A headless engine with the physics on top of the stores.
@@ -80,16 +63,10 @@ class CoreTest : public StoreTest {
  protected:
   CoreTest() : physics(engine.AddSystem(std::make_unique<PhysicsSystem>())) {}
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60);
-  }
+  void Frames(int n) { test::Frames(engine, n); }
   // Runs frames until the condition holds (at most max); returns whether it did.
   bool FramesUntil(const std::function<bool()>& done, int max = 600) {
-    for (int i = 0; i < max; ++i) {
-      if (done()) return true;
-      engine.Frame(1.0 / 60);
-    }
-    return done();
+    return test::FramesUntil(engine, done, max);
   }
 
   Engine engine;

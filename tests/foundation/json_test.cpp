@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/comm_func.h"
+#include "support/temp_dir.h"
 
 #include <nlohmann/json.hpp>
 
@@ -283,16 +284,9 @@ TEST(JsonReadTest, AcceptsWhatAStrictReaderAccepts) {
 
 class JsonFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_Dir = std::filesystem::temp_directory_path() /
-            ("juggle_json_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_Dir);
-    std::filesystem::create_directories(m_Dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(m_Dir); }
   std::string PathOf(const char* name) const { return (m_Dir / name).string(); }
-  std::filesystem::path m_Dir;
+  test::TempDir m_Tmp{"juggle-json"};
+  const std::filesystem::path& m_Dir = m_Tmp.Path();
 };
 
 TEST_F(JsonFileTest, SaveLoadAndPopulate) {

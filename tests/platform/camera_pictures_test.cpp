@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "platform/camera/synthetic_picture.h"
 #include "platform/camera/webcam_picture.h"
 #include "platform/engine/debug_log.h"
+#include "support/temp_dir.h"
 
 using namespace juggle;
 
@@ -131,8 +130,9 @@ void WriteClip(const std::string& dir, int frames) {
 
 TEST(WebcamPictureTest, PictureSequencePlaysThroughTheCaptureThreadAsRgba) {
   if (!WebcamPicture::Available()) GTEST_SKIP() << "built without OpenCV";
-  std::string dir = (std::filesystem::temp_directory_path() / "juggle-camera-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const test::TempDir tmp("juggle-camera");
+  ASSERT_FALSE(tmp.Path().empty());
+  const std::string dir = tmp.Path().string();
   const std::string clip = dir + "/frame_%d.ppm";
   WriteClip(dir, 3);
   {
@@ -167,7 +167,6 @@ TEST(WebcamPictureTest, PictureSequencePlaysThroughTheCaptureThreadAsRgba) {
   LogCapture cap;
   EXPECT_EQ(WebcamPicture::OpenFile(dir + "/missing_%d.ppm"), nullptr);
   EXPECT_EQ(cap.Count(LogLevel::Error, "could not be played"), 1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/physics/collision2d.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody2d.h"
+#include "support/engine_frames.h"
 
 namespace juggle::physics_test {
 
@@ -48,16 +49,10 @@ class PhysicsTest : public ::testing::Test {
     physics.SetGravity({0, -10});
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60);
-  }
+  void Frames(int n) { test::Frames(engine, n); }
   // Runs frames until the condition holds (at most max); returns whether it did.
   bool FramesUntil(const std::function<bool()>& done, int max = 600) {
-    for (int i = 0; i < max; ++i) {
-      if (done()) return true;
-      engine.Frame(1.0 / 60);
-    }
-    return done();
+    return test::FramesUntil(engine, done, max);
   }
 
   GameObject& Ball(Vec2 at, float radius = 0.25f, float bounciness = 0.f, Transform* parent = nullptr) {

@@ -13,6 +13,7 @@
 #include "platform/engine/debug_log.h"
 #include "platform/input/input.h"
 #include "render_fixture.h"
+#include "support/temp_dir.h"
 
 namespace juggle {
 namespace {
@@ -158,15 +159,11 @@ TEST_F(TexturesTest, UnknownImageNameWarnsOnceAndDrawsPlain) {
 class Screenshots : public ::testing::Test {
  protected:
   Screenshots() : f(40, 60, 40, 60) {
-    dir = std::filesystem::temp_directory_path() /
-          ("juggle_shots_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir);
     CreateSprite(f.rootTransform(), "Red", {}, {20, 60}, {-10, 0}, Color::Rgb8(255, 0, 0));
   }
-  ~Screenshots() override { std::filesystem::remove_all(dir); }
   RenderFixture f;
-  std::filesystem::path dir;
+  test::TempDir tmp{"juggle-shots"};
+  const std::filesystem::path& dir = tmp.Path();
 };
 
 TEST_F(Screenshots, WritesAPngThatLoadsBackWithTheScreenPixels) {
@@ -205,8 +202,8 @@ TEST_F(Screenshots, WaitsForItsFrameAndReportsAnUnwritableFolder) {
 }
 
 TEST(ScreenshotKey, F12SavesIntoTheScreenshotFolder) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "juggle_shots_f12";
-  std::filesystem::create_directories(dir);
+  const test::TempDir tmp("juggle-shots");
+  const std::filesystem::path& dir = tmp.Path();
   {
     Engine engine{EngineOptions{}};
     RenderOptions o;
@@ -218,7 +215,6 @@ TEST(ScreenshotKey, F12SavesIntoTheScreenshotFolder) {
     engine.Frame(1.0 / 60);
   }
   EXPECT_TRUE(std::filesystem::exists(dir / "screenshot_1.png"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

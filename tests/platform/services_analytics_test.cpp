@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -11,27 +9,14 @@
 
 #include "platform/engine/debug_log.h"
 #include "platform/services/analytics.h"
+#include "support/temp_dir.h"
 
 namespace juggle {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "juggle-analytics-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_Path, ec);
-  }
-  const fs::path& Path() const { return m_Path; }
-
- private:
-  fs::path m_Path;
-};
+using test::TempDir;
 
 std::vector<std::string> Lines(const fs::path& file) {
   std::ifstream in(file);
@@ -49,7 +34,7 @@ class ServicesAnalyticsTest : public ::testing::Test {
   }
   fs::path LogFile() const { return m_Dir.Path() / Analytics::FILE_NAME; }
 
-  TempDir m_Dir;
+  TempDir m_Dir{"juggle-analytics"};
 };
 
 const EventParams GAME_OVER = {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -12,53 +10,18 @@
 #include "platform/services/attribution_sdk.h"
 #include "platform/services/social_sdk.h"
 #include "platform/storage/player_prefs.h"
+#include "support/temp_dir.h"
 
 namespace juggle {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "juggle-sdk-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_Path, ec);
-  }
-  const fs::path& Path() const { return m_Path; }
+using test::EnvGuard;
+using test::ReadFile;
+using test::TempDir;
 
- private:
-  fs::path m_Path;
-};
-
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const char* value) : m_Name(name) {
-    if (const char* old = std::getenv(name)) m_Old = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvGuard() {
-    if (m_Old)
-      setenv(m_Name, m_Old->c_str(), 1);
-    else
-      unsetenv(m_Name);
-  }
-
- private:
-  const char* m_Name;
-  std::optional<std::string> m_Old;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr const char* TEMP_PREFIX = "juggle-sdk";
 
 // A made-up key of the length the build uses.
 constexpr const char* TEST_KEY = "Zq7Tk2Lm9Wx4Rb8Nc3Vh5J";
@@ -75,7 +38,7 @@ class ServicesSdkTest : public ::testing::Test {
     Analytics::Close();
     PlayerPrefs::Close();
   }
-  TempDir m_Dir;
+  TempDir m_Dir{TEMP_PREFIX};
 };
 
 TEST_F(ServicesSdkTest, SocialSdkInitialisesActivatesAndLogsLevelAchieved) {
@@ -174,7 +137,7 @@ TEST_F(ServicesSdkTest, DevKeyComesFromTheEnvironmentThenTheSettingsFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    TempDir dir{TEMP_PREFIX};
     EnvGuard env(AttributionSdk::DEV_KEY_ENV, c.env);
     if (c.file) std::ofstream(dir.Path() / AttributionSdk::SETTINGS_FILE) << *c.file;
     LogCapture cap;

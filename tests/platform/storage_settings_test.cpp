@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -25,6 +23,7 @@
 #include "platform/storage/data_dir.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/storage/settings_store.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -55,53 +54,12 @@ constexpr const char* WRITER_FD_ENV = "JUGGLE_STORAGE_WRITER_FD";
   }
 }();
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "juggle-storage-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(m_Path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(m_Path, ec);
-  }
-  const fs::path& Path() const { return m_Path; }
+using test::EnvGuard;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
 
- private:
-  fs::path m_Path;
-};
-
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const char* value) : m_Name(name) {
-    if (const char* old = std::getenv(name)) m_Old = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvGuard() {
-    if (m_Old)
-      setenv(m_Name, m_Old->c_str(), 1);
-    else
-      unsetenv(m_Name);
-  }
-
- private:
-  const char* m_Name;
-  std::optional<std::string> m_Old;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+constexpr const char* TEMP_PREFIX = "juggle-storage";
 
 // Runs SQL on a file with a plain connection, as another program would.
 void RunSql(const fs::path& file, const std::string& sql) {
@@ -128,7 +86,7 @@ class StorageSettingsTest : public ::testing::Test {
   std::unique_ptr<SettingsStore> OpenStore() { return SettingsStore::Open(m_Dir.Path()); }
   fs::path DbFile() const { return m_Dir.Path() / SettingsStore::FILE_NAME; }
 
-  TempDir m_Dir;
+  TempDir m_Dir{TEMP_PREFIX};
 };
 
 TEST_F(StorageSettingsTest, RoundTripsIntsFloatsAndTextsAndServesDefaults) {
@@ -253,7 +211,7 @@ TEST_F(StorageSettingsTest, ReopenKeepsValuesAndSaveWritesTheDatabaseFile) {
     // Keep the connection open (so the WAL is not folded in at close) and copy only the database file: what
     // Save made durable must be in it.
     ASSERT_TRUE(store->Save());
-    TempDir copy;
+    TempDir copy{TEMP_PREFIX};
     fs::copy_file(DbFile(), copy.Path() / SettingsStore::FILE_NAME);
     auto copied = SettingsStore::Open(copy.Path());
     ASSERT_NE(copied, nullptr);
@@ -322,7 +280,7 @@ const DamageCase DAMAGE_CASES[] = {
 TEST_F(StorageSettingsTest, DamagedOrForeignFileIsSetAsideAndDefaultsServed) {
   for (const DamageCase& c : DAMAGE_CASES) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    TempDir dir{TEMP_PREFIX};
     fs::path db = dir.Path() / SettingsStore::FILE_NAME;
     c.make(db);
     bool hadWal = fs::exists(db.string() + "-wal");

@@ -1,27 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/engine/debug_log.h"
 #include "plugins/replay_file.h"
 #include "plugins/result_recorder.h"
 #include "plugins/vision_backends.h"
+#include "support/temp_dir.h"
 #include "vision_run.h"
 
 using namespace juggle;
-using juggle::testing::TempDir;
+using juggle::test::ReadFile;
+using juggle::test::TempDir;
 using juggle::testing::VisionRun;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(ReplayFileFormat, LinesReadAsWritten) {
   struct Case {
@@ -69,7 +63,7 @@ TEST(ReplayFileFormat, WrittenLinesKeepAnyTextOnOneLine) {
 }
 
 TEST(ResultRecorderTest, RecordedRunReplaysTheSameResults) {
-  TempDir tmp;
+  TempDir tmp{"juggle-plugins"};
   const fs::path original = tmp.Path() / "original.replay", recorded = tmp.Path() / "recorded.replay";
   std::ofstream(original) << "{\"Recog\":[{\"Category\":\"Footwear\",\"x\":20,\"y\":100,\"w\":50,\"h\":80,"
                              "\"score\":0.9}]}\n\n@5 #hash first\n@6 @at first\n{\"Recog\":[]}\n";

@@ -8,17 +8,17 @@
 #include "plugins/null_vision.h"
 #include "plugins/replay_vision.h"
 #include "plugins/vision_backends.h"
+#include "support/temp_dir.h"
 #include "vision/aos_manager.h"
 #include "vision_run.h"
 
 using namespace juggle;
-using juggle::testing::TempDir;
+using juggle::test::TempDir;
+using juggle::test::WriteFile;
 using juggle::testing::VisionRun;
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 TEST(NullVision, AnswersEveryFrameOnceWithAnEmptyTextFromTheFirstFrameOn) {
   ASSERT_TRUE(VisionBackends::Select("null"));
@@ -71,7 +71,7 @@ TEST(NullVision, AnswersEachFrameModeAndABadFrameCallToo) {
 
 class ReplayVisionTest : public ::testing::Test {
  protected:
-  TempDir tmp;
+  TempDir tmp{"juggle-plugins"};
   fs::path file = tmp.Path() / "run.replay";
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 // A headless game with only the vision bridge, driven the way the vision camera drives it: after each
 // rendered frame one frame is sent to the plug-in if the previous one has been answered.
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,27 +11,14 @@
 
 #include "platform/bridge/bridge.h"
 #include "platform/engine/engine.h"
+#include "support/temp_dir.h"
 #include "vision/native_manager.h"
 
 namespace juggle::testing {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "juggle-plugins-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_Path, ec);
-  }
-  const fs::path& Path() const { return m_Path; }
-
- private:
-  fs::path m_Path;
-};
+using test::TempDir;
 
 class VisionRun {
  public:
@@ -84,7 +70,7 @@ class VisionRun {
   void OnResult(const std::string& text) { results.push_back(text); }
 
   static inline bool s_Ready = true;
-  TempDir m_Dir;
+  TempDir m_Dir{"juggle-plugins"};
   Engine m_Engine;
   INativeVision* m_Native = nullptr;
   bool m_Sending = true;

@@ -7,6 +7,7 @@
 
 #include "app/game_session.h"
 #include "app/run_report.h"
+#include "core/ball_script.h"
 #include "core/game_manager.h"
 #include "core/level_manager.h"
 #include "platform/engine/debug_log.h"
@@ -15,10 +16,10 @@
 #include "platform/services/analytics.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/widgets/ui_label.h"
+#include "support/temp_dir.h"
 #include "ui/ui_script.h"
 #include "vision/vision_ctrl.h"
 #include "vision/vision_mark_ui.h"
-#include "core/ball_script.h"
 
 using namespace juggle;
 
@@ -27,20 +28,15 @@ namespace {
 class KickLevelsPlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("juggle_play_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
+    ASSERT_FALSE(dir.empty()) << "could not make a temporary folder: check that /tmp is writable";
     options.headless = true;
     options.seed = 1;
     options.dataDir = dir.string();
     Debug::SetEcho(false);
   }
-  void TearDown() override {
-    Debug::SetEcho(true);
-    std::filesystem::remove_all(dir);
-  }
-  std::filesystem::path dir;
+  void TearDown() override { Debug::SetEcho(true); }
+  test::TempDir tmp{"juggle-play"};
+  const std::filesystem::path& dir = tmp.Path();
   Options options;
 };
 

@@ -2,7 +2,6 @@
 // The presentation tests' world: a headless engine with silent audio, stored settings in a fresh temporary
 // folder, a portrait screen of 720 x 1280 and the process-wide flags back at their start state.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,27 +15,11 @@
 #include "platform/engine/screen.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/player_prefs.h"
+#include "support/engine_frames.h"
+#include "support/temp_dir.h"
 #include "ui/ui_script.h"
 
 namespace juggle::ui_test {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "juggle-ui-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_Path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return m_Path; }
-
- private:
-  std::filesystem::path m_Path;
-};
 
 inline AudioOptions SilentAudio() {
   AudioOptions o;
@@ -62,9 +45,7 @@ class UiTest : public ::testing::Test {
     UIScript::feetDetected = false;
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60);
-  }
+  void Frames(int n) { test::Frames(engine, n); }
   void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
 
   // Plays of a clip (by name) on a source (by its object's name; empty: any source) in the play log.
@@ -83,7 +64,7 @@ class UiTest : public ::testing::Test {
   LogCapture log;
 
  private:
-  TempDir m_Dir;
+  test::TempDir m_Dir{"juggle-ui"};
 
  protected:
   Engine engine;

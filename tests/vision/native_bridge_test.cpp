@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
+#include "support/temp_dir.h"
 #include "vision/aos_manager.h"
 #include "vision/native_manager.h"
 #include "vision/vision_errors.h"
@@ -23,30 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "juggle-native-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_Path, ec);
-  }
-  const fs::path& Path() const { return m_Path; }
-
- private:
-  fs::path m_Path;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using juggle::test::ReadFile;
+using juggle::test::TempDir;
+using juggle::test::WriteFile;
 
 // Stands in for the vision plug-in: records every call, and answers frames from a thread of its own.
 struct FakeVision : Plugin {
@@ -116,7 +93,7 @@ class NativeBridge : public ::testing::Test {
         EngineOptions{.dataDir = std::move(dataDir), .streamingDir = streaming.string()});
     engine->AddSystem(std::make_unique<BridgeSystem>());
   }
-  TempDir tmp;
+  TempDir tmp{"juggle-native"};
   fs::path streaming = tmp.Path() / "streaming";
   fs::path data = tmp.Path() / "data" / "nested";  // does not exist yet
   std::unique_ptr<Engine> engine;

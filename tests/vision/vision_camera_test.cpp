@@ -20,10 +20,7 @@ using CommEnum::VisionMode;
 class CameraTest : public ::testing::Test {
  protected:
   CameraTest() {
-    RenderOptions options;
-    options.width = 1080;
-    options.height = 2340;
-    world.engine.AddSystem(std::make_unique<RenderSystem>(options));
+    world.AddRenderSystem();
     GameObject& go = CreateGameObject("SceneCamera");
     Camera& sceneCamera = go.AddComponent<Camera>();
     sceneCamera.role = Camera::Role::Scene;

@@ -36,12 +36,7 @@ bool Shown(const Ref<VisionMarkUI>& mark) { return mark && mark->gameObject().ac
 // A controller under the UI root with `marks` marks on each side and a vision camera (224 x 400), running.
 class CtrlTest : public ::testing::Test {
  protected:
-  CtrlTest() {
-    RenderOptions options;
-    options.width = 1080;
-    options.height = 2340;
-    world.engine.AddSystem(std::make_unique<RenderSystem>(options));
-  }
+  CtrlTest() { world.AddRenderSystem(); }
   void Build(int marks) {
     GameObject& cameraObject = CreateGameObject("SceneCamera");
     camera = &cameraObject.AddComponent<VisionCamera>();

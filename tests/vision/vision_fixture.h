@@ -2,8 +2,6 @@
 // Small fixtures for the vision pipeline's tests: a stand-in vision back end that records the frames it is
 // handed, foot marks like the scenes' ones, and a headless engine with a UI root, the bridge pointed at the
 // stand-in and the detection pool reset.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,7 +12,9 @@
 #include "core/foot_script.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
+#include "platform/render/render_system.h"
 #include "platform/widgets/ui_factory.h"
+#include "support/temp_dir.h"
 #include "ui/c_resolution.h"
 #include "vision/native_manager.h"
 #include "vision/native_vision.h"
@@ -57,23 +57,6 @@ class FakeVisionBackend : public INativeVision {
   float GetWeight() override { return 1; }
 };
 
-// A temporary folder, removed with its content.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "juggle-vision-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_Path, ec);
-  }
-  std::string Path() const { return m_Path.string(); }
-
- private:
-  std::filesystem::path m_Path;
-};
-
 // A foot mark as the scenes make it: tagged "Detection", a VisionMarkUI and a FootScript whose glow is a
 // hidden child. Like a pooled mark it is made under the parent, enabled once, then hidden.
 inline VisionMarkUI& MakeMark(Transform* parent, std::string name, CommEnum::FootType footType) {
@@ -104,8 +87,10 @@ class VisionWorld {
  public:
   explicit VisionWorld(int width = 1080, int height = 2340, int manualWidth = 720, int manualHeight = 1280,
                        bool fitWidth = true, bool fitHeight = false)
-      : m_Screen(width, height),
-        engine(EngineOptions{.dataDir = data.Path(),
+      : m_Width(width),
+        m_Height(height),
+        m_Screen(width, height),
+        engine(EngineOptions{.dataDir = data.Path().string(),
                              .streamingDir = std::string(JUGGLE_SOURCE_DIR) + "/data/streaming"}) {
     root = &CreateUIRoot("UI Root", manualWidth, manualHeight, fitWidth, fitHeight);
     resolution = &root->gameObject().AddComponent<CResolution>();
@@ -122,11 +107,21 @@ class VisionWorld {
     NativeManager::cameraHooks = {};
   }
 
+  // Adds the render system, drawing at the world's screen size.
+  RenderSystem& AddRenderSystem() {
+    RenderOptions options;
+    options.width = m_Width;
+    options.height = m_Height;
+    return engine.AddSystem(std::make_unique<RenderSystem>(options));
+  }
+
  private:
   struct ScreenSize {
     ScreenSize(int w, int h) { Screen::SetSize(w, h); }
   };
-  TempFolder data;
+  int m_Width;
+  int m_Height;
+  test::TempDir data{"juggle-vision"};
   ScreenSize m_Screen;
 
  public:

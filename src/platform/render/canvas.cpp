@@ -91,6 +91,23 @@ void Canvas::DrawScreenQuad(const Rect& px, TextureHandle texture, const Rect& t
   const double sdlAngle = -std::round(static_cast<double>(angleDeg) * 8.0) / 8.0;
   const bool rotated = std::fmod(std::fabs(sdlAngle), 360.0) > 1e-6;
   if (!rotated && !flipX && !flipY) {
+    // The software renderer scales the whole quad before it clips: a quad far larger than the screen (a
+    // backdrop) is cut to the screen first, with the matching part of the texture.
+    const SDL_Rect screen{0, 0, static_cast<int>(m_Mapping.screenWidth),
+                          static_cast<int>(m_Mapping.screenHeight)};
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&dst, &screen, &visible)) return;
+    if ((visible.w != dst.w || visible.h != dst.h) && dst.w > 2 * screen.w + 2 && dst.h > 0) {
+      SDL_Rect full = srcp ? src : SDL_Rect{0, 0, 0, 0};
+      if (!srcp) SDL_QueryTexture(tex, nullptr, nullptr, &full.w, &full.h);
+      const double sx = static_cast<double>(full.w) / dst.w, sy = static_cast<double>(full.h) / dst.h;
+      src = {full.x + static_cast<int>((visible.x - dst.x) * sx),
+             full.y + static_cast<int>((visible.y - dst.y) * sy),
+             std::max(1, static_cast<int>(std::lround(visible.w * sx))),
+             std::max(1, static_cast<int>(std::lround(visible.h * sy)))};
+      srcp = &src;
+      dst = visible;
+    }
     SDL_RenderCopy(r, tex, srcp, &dst);
   } else {
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
