@@ -29,8 +29,9 @@ void RunFrames(benchmark::State& state) {
   engine.RunFrames(10);
   for (auto _ : state) engine.Frame(1.0 / 60);
   // Per frame: one Update and one FixedUpdate (or one routine resume) per behaviour.
-  state.counters["ns per behaviour"] = benchmark::Counter(
-      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns per behaviour"] =
+      benchmark::Counter(static_cast<double>(count),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FrameHooks(benchmark::State& state) { RunFrames<Empty>(state); }

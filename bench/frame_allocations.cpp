@@ -1,5 +1,5 @@
-// Heap allocations per frame of a running scene: 100 objects with frame hooks, physics-step hooks and routines
-// waiting on WaitForSeconds and the next frame. Last line: "allocations per frame: X" (goal 0).
+// Heap allocations per frame of a running scene: 100 objects with frame hooks, physics-step hooks and
+// routines waiting on WaitForSeconds and the next frame. Last line: "allocations per frame: X" (goal 0).
 #include <cstdio>
 
 #include "platform/engine/engine.h"

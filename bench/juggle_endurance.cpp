@@ -23,9 +23,12 @@ int main(int argc, char** argv) {
   options.skill = "expert";
   int maxKicks = 600;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--skill")) options.skill = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--seed")) options.seed = std::stoull(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--max-kicks")) maxKicks = std::stoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--skill"))
+      options.skill = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--seed"))
+      options.seed = std::stoull(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--max-kicks"))
+      maxKicks = std::stoi(argv[i + 1]);
   }
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("juggle_endurance_" + std::to_string(::getpid()));
@@ -64,7 +67,8 @@ int main(int argc, char** argv) {
         if (kicks % 100 == 0) std::printf("  %d kicks at %.0f s of game time\n", kicks, Time::time());
       }
       // The HUD shows the start button again (as RETRY) when the ball is lost.
-      if (UIButton* b = gm->uiScript->startButton.get(); b && b->gameObject().activeInHierarchy() && frame > 120)
+      if (UIButton* b = gm->uiScript->startButton.get();
+          b && b->gameObject().activeInHierarchy() && frame > 120)
         dropped = true;
     }
   }

@@ -15,7 +15,8 @@ namespace juggle {
 int RunGame(const Options& options) {
   const bool headless = options.headless || !DisplayAvailable();
   if (!options.headless && headless)
-    std::fprintf(stderr, "juggle: no display found (DISPLAY and WAYLAND_DISPLAY are unset): running headless\n");
+    std::fprintf(stderr,
+                 "juggle: no display found (DISPLAY and WAYLAND_DISPLAY are unset): running headless\n");
   GameSession session(options, headless);
   if (!session.Start()) {
     std::fprintf(stderr, "juggle: %s\n", session.error().c_str());

@@ -93,8 +93,11 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   // The camera picture: a webcam when asked for, else the synthetic floor with the simulated shoes.
   SyntheticPicture* synthetic = nullptr;
   if (options.camera >= 0) {
-    if (auto cam = WebcamPicture::Open(options.camera)) m_Picture = std::move(cam);
-    else std::fprintf(stderr, "juggle: camera %d could not be opened; showing the synthetic picture\n", options.camera);
+    if (auto cam = WebcamPicture::Open(options.camera))
+      m_Picture = std::move(cam);
+    else
+      std::fprintf(stderr, "juggle: camera %d could not be opened; showing the synthetic picture\n",
+                   options.camera);
   }
   if (!m_Picture) {
     auto s = std::make_unique<SyntheticPicture>(Screen::width(), Screen::height());

@@ -9,12 +9,12 @@ namespace juggle {
 
 struct Options {
   bool help = false;
-  bool headless = false;        // forced headless (also chosen when no display is found)
+  bool headless = false;  // forced headless (also chosen when no display is found)
   bool fullscreen = false;
   std::optional<std::uint64_t> frames;  // stop after this many frames
   std::uint64_t seed = 1;
-  std::string dataDir;          // empty: the user's data folder
-  std::string screenshot;       // PNG to write
+  std::string dataDir;     // empty: the user's data folder
+  std::string screenshot;  // PNG to write
   std::optional<std::uint64_t> screenshotFrame;
   std::string vision;           // vision back end (empty: the mode's default)
   std::string recordVision;     // file to record every result text into

@@ -29,7 +29,8 @@ bool Visible(const Ref<UIButton>& b) {
 }  // namespace
 
 RunReport::RunReport(const Options& options, bool headless)
-    : m_Pilot(headless && options.scene.empty() && options.demo.empty()), m_LevelLimit(options.levels.value_or(0)) {
+    : m_Pilot(headless && options.scene.empty() && options.demo.empty()),
+      m_LevelLimit(options.levels.value_or(0)) {
   NativeManager::onJsonData().AddListener(this, &RunReport::OnResult);
 }
 
@@ -140,8 +141,8 @@ void RunReport::PrintEnd() {
       "result to trackers updated p50 %.2f us, p99 %.2f us\n",
       static_cast<unsigned long long>(m_Results), static_cast<unsigned long long>(pool.accepted),
       static_cast<unsigned long long>(pool.warnings),
-      static_cast<unsigned long long>(camera ? camera->framesSent() : m_FramesSent), m_Latency.Quantile(0.5) * 1e6,
-      m_Latency.Quantile(0.99) * 1e6);
+      static_cast<unsigned long long>(camera ? camera->framesSent() : m_FramesSent),
+      m_Latency.Quantile(0.5) * 1e6, m_Latency.Quantile(0.99) * 1e6);
 }
 
 }  // namespace juggle

@@ -43,7 +43,7 @@ int AutoplayBrain::PickBall(const BallView* balls, int count, float& tContact) c
     const BallView& b = balls[i];
     if (b.bomb) continue;
     float t = TimeToHeight(b, contactY + b.radius);
-    if (t < 0) t = 0;  // already at or below the feet
+    if (t < 0) t = 0;                                      // already at or below the feet
     if (b.position.y < m_Config.groundY - 0.3f) continue;  // gone past the feet
     if (t < bestT) {
       bestT = t;
@@ -72,7 +72,8 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count) {
     float x = LandingX(b, tContact);
     float vxAtContact = b.velocity.x;
     // Hit the ball a little on the side away from the middle so it comes back towards it.
-    float offset = std::clamp(c.steer * (x + 0.25f * vxAtContact), -0.6f * c.footHalfWidth, 0.6f * c.footHalfWidth);
+    float offset =
+        std::clamp(c.steer * (x + 0.25f * vxAtContact), -0.6f * c.footHalfWidth, 0.6f * c.footHalfWidth);
     float kx = std::clamp(x + offset, c.minX, c.maxX);
     int k = m_NextFoot == 0 ? 0 : 1;
     // The feet may not cross: the left foot stays left of the right one.
@@ -105,8 +106,10 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count) {
     if (f.kickTime >= 0) {
       f.kickTime += dt;
       float riseTime = c.kickLift / c.kickSpeed;
-      if (f.kickTime < riseTime) vy = c.kickSpeed;
-      else vy = -c.kickSpeed;
+      if (f.kickTime < riseTime)
+        vy = c.kickSpeed;
+      else
+        vy = -c.kickSpeed;
     }
     float y = f.position.y + vy * dt;
     if (f.kickTime > 0 && y <= c.groundY) {

@@ -1,10 +1,10 @@
 #pragma once
-// The simulated player's feet: two feet standing on a ground line that walk under the falling ball and rise to
-// meet it, alternating feet so kicks build combos, and placing the kicking foot slightly off the ball's centre so
-// the bounce steers the ball back towards the middle of the view.
+// The simulated player's feet: two feet standing on a ground line that walk under the falling ball and rise
+// to meet it, alternating feet so kicks build combos, and placing the kicking foot slightly off the ball's
+// centre so the bounce steers the ball back towards the middle of the view.
 //
-// Everything is in world units (the view spans y -1..1). The brain only decides where the feet are; the plug-in
-// turns the feet into detector boxes.
+// Everything is in world units (the view spans y -1..1). The brain only decides where the feet are; the
+// plug-in turns the feet into detector boxes.
 #include <array>
 #include <cstdint>
 
@@ -22,17 +22,17 @@ struct BallView {
 class AutoplayBrain {
  public:
   struct Config {
-    float groundY = -0.55f;      // centre height of a resting foot
-    float footHalfWidth = 0.11f; // half size of a foot's collider
+    float groundY = -0.55f;       // centre height of a resting foot
+    float footHalfWidth = 0.11f;  // half size of a foot's collider
     float footHalfHeight = 0.07f;
     float minX = -0.5f, maxX = 0.5f;  // where foot centres may go
-    float gravity = 10.f;        // downward acceleration of the balls
-    float walkSpeed = 5.f;       // fastest sideways foot speed
-    float kickSpeed = 2.6f;      // upward foot speed of a kick
-    float kickLift = 0.22f;      // highest a kick lifts the foot
-    float kickLead = 0.10f;      // the kick starts this long before the expected contact
-    float steer = 0.35f;         // off-centre placement per unit of the ball's distance from the middle
-    float footGap = 0.30f;       // centre distance kept between the two feet
+    float gravity = 10.f;             // downward acceleration of the balls
+    float walkSpeed = 5.f;            // fastest sideways foot speed
+    float kickSpeed = 2.6f;           // upward foot speed of a kick
+    float kickLift = 0.22f;           // highest a kick lifts the foot
+    float kickLead = 0.10f;           // the kick starts this long before the expected contact
+    float steer = 0.35f;              // off-centre placement per unit of the ball's distance from the middle
+    float footGap = 0.30f;            // centre distance kept between the two feet
   };
 
   AutoplayBrain() = default;
@@ -40,8 +40,8 @@ class AutoplayBrain {
   void Reset();
   const Config& config() const { return m_Config; }
 
-  // Advances the feet by dt seconds, deciding from the balls as seen now (already delayed by the caller when a
-  // reaction time is simulated). Balls beyond 8 are ignored.
+  // Advances the feet by dt seconds, deciding from the balls as seen now (already delayed by the caller when
+  // a reaction time is simulated). Balls beyond 8 are ignored.
   void Step(float dt, const BallView* balls, int count);
 
   // Foot centres: 0 is the left foot, 1 the right one.

@@ -22,7 +22,8 @@ bool AutoplaySkill::FromName(std::string_view name, AutoplaySkill& out) {
   return false;
 }
 
-AutoplayVision::AutoplayVision(AutoplaySkill skill, std::uint64_t seed) : m_Skill(skill), m_Rng(seed * 7919 + 17) {
+AutoplayVision::AutoplayVision(AutoplaySkill skill, std::uint64_t seed)
+    : m_Skill(skill), m_Rng(seed * 7919 + 17) {
   m_Text.reserve(512);
   g_Current = this;
 }

@@ -21,9 +21,9 @@ namespace juggle {
 
 struct AutoplaySkill {
   float reactionSeconds = 0;
-  float jitterPx = 0;        // screen pixels, uniform in [-j, j] per axis
-  float dropChance = 0;      // chance that a result reports no foot
-  int latencyFrames = 0;     // extra frames before an answer is delivered
+  float jitterPx = 0;             // screen pixels, uniform in [-j, j] per axis
+  float dropChance = 0;           // chance that a result reports no foot
+  int latencyFrames = 0;          // extra frames before an answer is delivered
   float maxResultsPerSecond = 0;  // 0: no cap
   static AutoplaySkill Expert() { return {}; }
   static AutoplaySkill Human() { return {0.15f, 10.f, 0.05f, 0, 30.f}; }

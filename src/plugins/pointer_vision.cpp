@@ -93,8 +93,10 @@ void PointerVision::Tick(float dt) {
 
 void PointerVision::OnFrame(CommEnum::VisionMode /*mode*/, std::int32_t /*texture*/) {
   const Vec2 none[2] = {};
-  if (PlayView::Get()) SimFeet::WriteResult(m_Feet.data(), none, m_Text);
-  else m_Text.clear();
+  if (PlayView::Get())
+    SimFeet::WriteResult(m_Feet.data(), none, m_Text);
+  else
+    m_Text.clear();
   Answer(m_Text);
 }
 

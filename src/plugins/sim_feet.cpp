@@ -33,7 +33,8 @@ int SimFeet::WriteResult(const SimFoot feet[2], const Vec2 jitterPx[2], std::str
   if (detH <= 0) detH = 400;
   int written = 0;
   if (view) {
-    const float sx = detW / static_cast<float>(Screen::width()), sy = detH / static_cast<float>(Screen::height());
+    const float sx = detW / static_cast<float>(Screen::width()),
+                sy = detH / static_cast<float>(Screen::height());
     for (int i = 0; i < 2; ++i) {
       if (!feet[i].visible) continue;
       Rect r = ScreenRect(feet[i], *view);

@@ -10,8 +10,8 @@ namespace juggle {
 class SyntheticPicture;
 
 struct SimFoot {
-  Vec2 center;       // world units
-  Vec2 halfSize;     // world units
+  Vec2 center;    // world units
+  Vec2 halfSize;  // world units
   bool visible = true;
 };
 

@@ -17,9 +17,7 @@ std::optional<std::string> Nullable(const PluginArg& a) {
 
 }  // namespace
 
-void VisionPlugin::Answer(std::string_view text) {
-  Bridge::SendMessage(kResultObject, kResultMethod, text);
-}
+void VisionPlugin::Answer(std::string_view text) { Bridge::SendMessage(kResultObject, kResultMethod, text); }
 
 bool VisionPlugin::Call(std::string_view method, std::span<const PluginArg> args) {
   using CommEnum::VisionMode;

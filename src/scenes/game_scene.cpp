@@ -69,12 +69,13 @@ void BuildGame(Scene&) {
   MakePool<BombBallPool>("BombBallPool", p, templates::Ball(BallType::BOMBBALL), tuning::kBallPoolSize);
   MakePool<ExplosionFXPool>("ExplosionFXPool", p, templates::ExplosionEffect(), tuning::kEffectPoolSize);
   MakePool<HitFXPool>("HitFXPool", p, templates::HitEffect(), tuning::kEffectPoolSize);
-  MakePool<BlockBrokenFXPool>("BlockBrokenFXPool", p, templates::BlockBrokenEffect(), tuning::kEffectPoolSize);
+  MakePool<BlockBrokenFXPool>("BlockBrokenFXPool", p, templates::BlockBrokenEffect(),
+                              tuning::kEffectPoolSize);
   MakePool<ScoreFXPool>("ScoreFXPool", p, templates::ScoreEffectTemplate(), tuning::kEffectPoolSize);
   MakeMarkPools<VisionMarkDefaultLeftPool, VisionMarkDefaultRightPool>(
       "VisionMarkDefaultLeftPool", "VisionMarkDefaultRightPool", p, ShoesType::DEFAULT);
-  MakeMarkPools<VisionMarkFishLeftPool, VisionMarkFishRightPool>("VisionMarkFishLeftPool",
-                                                                  "VisionMarkFishRightPool", p, ShoesType::FISH);
+  MakeMarkPools<VisionMarkFishLeftPool, VisionMarkFishRightPool>(
+      "VisionMarkFishLeftPool", "VisionMarkFishRightPool", p, ShoesType::FISH);
   MakeMarkPools<VisionMarkPenguinLeftPool, VisionMarkPenguinRightPool>(
       "VisionMarkPenguinLeftPool", "VisionMarkPenguinRightPool", p, ShoesType::PENGUIN);
   MakeMarkPools<VisionMarkSnowBootsLeftPool, VisionMarkSnowBootsRightPool>(
@@ -93,7 +94,6 @@ void BuildGame(Scene&) {
   warning.sortingOrder = 30;
   warning.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Top, Vec2{0, -220});
   warning.gameObject().AddComponent<VisionWarningText>();
-
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ constexpr Vec2 kMascotSize{270, 270};
 constexpr Vec2 kButtonSize{330, 120};
 constexpr float kStartFromBottom = 330;
 constexpr float kMenuFromBottom = 170;
-constexpr float kWallThickness = 120;   // UI units
+constexpr float kWallThickness = 120;        // UI units
 constexpr float kFinderRegionHeight = 2400;  // far thicker than a ball's travel in one physics step
 constexpr float kFinderLineFromTop = -46;
 
@@ -123,8 +123,8 @@ void BuildKickLevel(Scene&) {
   script.penguin = Ref<GameObject>(mascot.gameObject());
   script.animator = Ref<StatePlayer>(animator);
 
-  UILabel& hint = CreateLabel(h, "ComboExplanation", "Kick with left and right in turn\nto build a combo!", 38,
-                              {0, 390, 0}, Color::White());
+  UILabel& hint = CreateLabel(h, "ComboExplanation", "Kick with left and right in turn\nto build a combo!",
+                              38, {0, 390, 0}, Color::White());
   hint.effect = TextEffect::Outline;
   hint.sortingOrder = 24;
   hint.gameObject().SetActive(false);
@@ -142,11 +142,12 @@ void BuildKickLevel(Scene&) {
   UISprite& tutorial = CreateSprite(h, "TutorialDisplay", "panel", {620, 560}, {0, 60, 0}, kSignColor);
   tutorial.border = {48, 48, 48, 48};
   tutorial.sortingOrder = 28;
-  UILabel& tutorialText = CreateLabel(&tutorial.transform(), "TutorialText",
-                                      "Stand back so the camera\nsees both of your feet", 40, {0, 120, 0}, kInk);
+  UILabel& tutorialText =
+      CreateLabel(&tutorial.transform(), "TutorialText", "Stand back so the camera\nsees both of your feet",
+                  40, {0, 120, 0}, kInk);
   tutorialText.sortingOrder = 29;
-  UIButton& tutorialNext = CreateButton(&tutorial.transform(), "TutorialNextButton", "button", kButtonSize,
-                                        {0, -150, 0}, "OK!");
+  UIButton& tutorialNext =
+      CreateButton(&tutorial.transform(), "TutorialNextButton", "button", kButtonSize, {0, -150, 0}, "OK!");
   if (UILabel* l = tutorialNext.label()) {
     l->color = kInk;
     l->sortingOrder = 30;

@@ -154,7 +154,8 @@ Template Mark(ShoesType shoes, FootType foot) {
 
 Template HitEffect() {
   return [](Scene&, Transform* parent) -> GameObject& {
-    GameObject& fx = MakeBurst("HitFX", parent, tuning::kHitEffectLife, Color{1, 0.95f, 0.6f, 1}, 14, 520, 26, 900);
+    GameObject& fx =
+        MakeBurst("HitFX", parent, tuning::kHitEffectLife, Color{1, 0.95f, 0.6f, 1}, 14, 520, 26, 900);
     fx.GetComponent<ParticleEffect>()->spreadAngle = 70;
     return fx;
   };
@@ -176,7 +177,8 @@ Template ScoreEffectTemplate() {
 
 Template ExplosionEffect() {
   return [](Scene&, Transform* parent) -> GameObject& {
-    return MakeBurst("ExplosionFX", parent, tuning::kExplosionLife, Color{1, 0.55f, 0.15f, 1}, 40, 700, 60, 300);
+    return MakeBurst("ExplosionFX", parent, tuning::kExplosionLife, Color{1, 0.55f, 0.15f, 1}, 40, 700, 60,
+                     300);
   };
 }
 

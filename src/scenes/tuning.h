@@ -1,14 +1,15 @@
 #pragma once
-// The values an editor would hold for the gameplay scenes, in one place: physics feel, ball kinds, pool sizes,
-// delays and layout. World units: the view spans y -1..1; UI units: the UI root's 720 x 1280 design size.
+// The values an editor would hold for the gameplay scenes, in one place: physics feel, ball kinds, pool
+// sizes, delays and layout. World units: the view spans y -1..1; UI units: the UI root's 720 x 1280 design
+// size.
 #include "platform/engine/math.h"
 
 namespace juggle::tuning {
 
 // Physics feel.
-inline constexpr float kGravity = 9.0f;          // world units per second squared
+inline constexpr float kGravity = 9.0f;  // world units per second squared
 inline constexpr float kWallBounciness = 0.6f;
-inline constexpr float kFootBounciness = 0.0f;   // the ball's own bounciness decides a kick's bounce
+inline constexpr float kFootBounciness = 0.0f;  // the ball's own bounciness decides a kick's bounce
 
 // A ball lives under the UI root with local scale 15000; its template sizes are in those local units.
 inline constexpr float kBallLocalScale = 15000.f;
@@ -27,14 +28,35 @@ struct BallKind {
   Color trailColor;
 };
 
-inline constexpr BallKind kSoccer{"SoccerBall", "ball_soccer", 0.085f, 0.3f, 1.0f, 0.05f, 5.5f,
+inline constexpr BallKind kSoccer{"SoccerBall",      "ball_soccer",       0.085f, 0.3f, 1.0f, 0.05f, 5.5f,
                                   Color{1, 1, 1, 1}, Color{1, 1, 1, 0.7f}};
-inline constexpr BallKind kFootball{"FootBall", "ball_football", 0.08f, 0.22f, 1.0f, 0.08f, 5.0f,
-                                    Color{0.85f, 0.55f, 0.3f, 1}, Color{0.95f, 0.7f, 0.45f, 0.7f}};
-inline constexpr BallKind kBasketball{"BasketBall", "ball_basketball", 0.095f, 0.45f, 1.1f, 0.04f, 5.0f,
-                                      Color{1, 0.6f, 0.2f, 1}, Color{1, 0.65f, 0.3f, 0.7f}};
-inline constexpr BallKind kBomb{"BombBall", "ball_bomb", 0.085f, 0.3f, 1.2f, 0.05f, 5.0f,
-                                Color{1, 0.25f, 0.2f, 1}, Color{1, 0.5f, 0.2f, 0.8f}};
+inline constexpr BallKind kFootball{"FootBall",
+                                    "ball_football",
+                                    0.08f,
+                                    0.22f,
+                                    1.0f,
+                                    0.08f,
+                                    5.0f,
+                                    Color{0.85f, 0.55f, 0.3f, 1},
+                                    Color{0.95f, 0.7f, 0.45f, 0.7f}};
+inline constexpr BallKind kBasketball{"BasketBall",
+                                      "ball_basketball",
+                                      0.095f,
+                                      0.45f,
+                                      1.1f,
+                                      0.04f,
+                                      5.0f,
+                                      Color{1, 0.6f, 0.2f, 1},
+                                      Color{1, 0.65f, 0.3f, 0.7f}};
+inline constexpr BallKind kBomb{"BombBall",
+                                "ball_bomb",
+                                0.085f,
+                                0.3f,
+                                1.2f,
+                                0.05f,
+                                5.0f,
+                                Color{1, 0.25f, 0.2f, 1},
+                                Color{1, 0.5f, 0.2f, 0.8f}};
 
 inline constexpr float kTrailSeconds = 0.5f;
 

@@ -38,7 +38,8 @@ float Camera::pixelHeight() const { return static_cast<float>(Screen::height());
 Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
   float unitsPerPixel = 2.f * orthographicSize / pixelHeight();
   Vec3 c = transform().position();
-  return {c.x + (s.x - pixelWidth() / 2) * unitsPerPixel, c.y + (s.y - pixelHeight() / 2) * unitsPerPixel, s.z};
+  return {c.x + (s.x - pixelWidth() / 2) * unitsPerPixel, c.y + (s.y - pixelHeight() / 2) * unitsPerPixel,
+          s.z};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 w) const {

@@ -6,5 +6,7 @@ IColliderQuery* g_Query = nullptr;
 }
 void ColliderQuery::Set(IColliderQuery* query) { g_Query = query; }
 IColliderQuery* ColliderQuery::Get() { return g_Query; }
-GameObject* ColliderQuery::OverlapPoint(Vec2 p, int mask) { return g_Query ? g_Query->OverlapPoint(p, mask) : nullptr; }
+GameObject* ColliderQuery::OverlapPoint(Vec2 p, int mask) {
+  return g_Query ? g_Query->OverlapPoint(p, mask) : nullptr;
+}
 }  // namespace juggle

@@ -222,12 +222,14 @@ void Engine::AddInvoke(Behaviour& b, std::string_view method, double due, float 
 
 void Engine::CancelInvokes(const Behaviour& b, std::string_view method, bool all) {
   for (PendingInvoke& p : m_Invokes)
-    if (p.alive && p.target.Handle() == b.Handle() && (all || method == std::string_view(p.method))) p.alive = false;
+    if (p.alive && p.target.Handle() == b.Handle() && (all || method == std::string_view(p.method)))
+      p.alive = false;
 }
 
 bool Engine::HasInvoke(const Behaviour& b, std::string_view method) const {
   for (const PendingInvoke& p : m_Invokes)
-    if (p.alive && p.target.Handle() == b.Handle() && (method.empty() || method == std::string_view(p.method)))
+    if (p.alive && p.target.Handle() == b.Handle() &&
+        (method.empty() || method == std::string_view(p.method)))
       return true;
   return false;
 }
@@ -244,8 +246,10 @@ void Engine::RunInvokes() {
     }
     char method[48];
     std::memcpy(method, m_Invokes[i].method, sizeof(method));
-    if (m_Invokes[i].repeat > 0) m_Invokes[i].due += m_Invokes[i].repeat;
-    else m_Invokes[i].alive = false;
+    if (m_Invokes[i].repeat > 0)
+      m_Invokes[i].due += m_Invokes[i].repeat;
+    else
+      m_Invokes[i].alive = false;
     b->CallMethod(method, std::string());
   }
   std::erase_if(m_Invokes, [](const PendingInvoke& p) { return !p.alive; });
@@ -274,10 +278,10 @@ std::vector<std::string> Engine::BuildNames() const {
 
 bool Engine::RequestLoad(std::string_view name, LoadSceneMode mode) {
   if (!InBuild(name)) {
-    Debug::LogError(Format(
-        "Scene '{0}' couldn't be loaded because it is not in the build data (add its builder with "
-        "SceneManager::AddToBuild)",
-        name));
+    Debug::LogError(
+        Format("Scene '{0}' couldn't be loaded because it is not in the build data (add its builder with "
+               "SceneManager::AddToBuild)",
+               name));
     return false;
   }
   m_PendingLoads.push_back({std::string(name), mode, false});

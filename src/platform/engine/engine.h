@@ -1,6 +1,6 @@
 #pragma once
-// The engine: owns the scenes and objects, the systems (physics, rendering, audio, input, bridge) and runs the
-// frame in this order:
+// The engine: owns the scenes and objects, the systems (physics, rendering, audio, input, bridge) and runs
+// the frame in this order:
 //   1. systems' BeginFrame (input events, plug-in messages); pending scene loads completed; Start hooks;
 //   2. physics: for each fixed step due, physics-step hooks then the systems' PhysicsStep (Box2D step,
 //      transforms synced, contacts dispatched);

@@ -1,14 +1,15 @@
 #pragma once
-// Typed events: an ordered list of listeners, each bound to an object and one of its methods, compared by both.
+// Typed events: an ordered list of listeners, each bound to an object and one of its methods, compared by
+// both.
 //
 //   Event<BallType, FootType> OnScore;
 //   OnScore.AddListener(this, &GameManager::OnScore);
 //   OnScore.Invoke(type, foot);
 //
 // Adding the same listener twice makes it run twice; removing takes away one registration (the last one).
-// Raising is safe when listeners add or remove listeners during the raise: a listener added during a raise runs
-// from the next raise on; a listener removed during a raise is not called any more in it.
-// A listener whose object is an engine object that has been destroyed is skipped and dropped.
+// Raising is safe when listeners add or remove listeners during the raise: a listener added during a raise
+// runs from the next raise on; a listener removed during a raise is not called any more in it. A listener
+// whose object is an engine object that has been destroyed is skipped and dropped.
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -34,8 +35,10 @@ class Event {
       Listener& l = m_Listeners[i];
       if (l.alive && l.Same(key)) {
         l.alive = false;
-        if (m_Depth == 0) m_Listeners.erase(m_Listeners.begin() + static_cast<std::ptrdiff_t>(i));
-        else m_Dirty = true;
+        if (m_Depth == 0)
+          m_Listeners.erase(m_Listeners.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+          m_Dirty = true;
         return;
       }
     }

@@ -60,7 +60,8 @@ void Transform::SetAsFirstSibling() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == m_Parent) return;
   if (parent && parent->IsChildOf(*this)) {
-    Debug::LogError(Format("Cannot make '{0}' a child of itself or of one of its children", m_GameObject->name()));
+    Debug::LogError(
+        Format("Cannot make '{0}' a child of itself or of one of its children", m_GameObject->name()));
     return;
   }
   Vec3 worldPos = position();
@@ -92,13 +93,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (wasActive != nowActive) m_GameObject->PropagateActivation(nowActive);
 }
 
-Vec3 Transform::position() const { return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition; }
+Vec3 Transform::position() const {
+  return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+}
 
 void Transform::SetPosition(Vec3 world) {
   m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const { return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation; }
+Quat Transform::rotation() const {
+  return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation;
+}
 
 void Transform::SetRotation(Quat world) {
   m_LocalRotation = m_Parent ? m_Parent->rotation().Inverse() * world : world;
@@ -141,15 +146,18 @@ void Behaviour::SetEnabled(bool enabled) {
   if (m_Enabled == enabled) return;
   m_Enabled = enabled;
   if (!gameObject().activeInHierarchy() || IsDestroying()) return;
-  if (enabled) Engine::ActivateBehaviour(*this);
-  else Engine::DeactivateBehaviour(*this);
+  if (enabled)
+    Engine::ActivateBehaviour(*this);
+  else
+    Engine::DeactivateBehaviour(*this);
 }
 
 void Behaviour::StartCoroutine(std::string_view name, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return;
   if (!m_Live) {
-    Debug::LogWarning(Format("Routine '{0}' couldn't be started because '{1}' is inactive", name, gameObject().name()));
+    Debug::LogWarning(
+        Format("Routine '{0}' couldn't be started because '{1}' is inactive", name, gameObject().name()));
     Routine::DestroyChain(h);
     return;
   }
@@ -183,8 +191,10 @@ void Behaviour::StopCoroutine(std::string_view name) {
   for (std::size_t i = 0; i < m_Routines.size(); ++i) {
     RoutineSlot& s = m_Routines[i];
     if (!s.handle || name != std::string_view(s.name)) continue;
-    if (s.running) s.stopRequested = true;  // stopped from inside itself: ends at its next wait
-    else FinishSlot(i);
+    if (s.running)
+      s.stopRequested = true;  // stopped from inside itself: ends at its next wait
+    else
+      FinishSlot(i);
   }
 }
 
@@ -192,8 +202,10 @@ void Behaviour::StopAllCoroutines() {
   for (std::size_t i = 0; i < m_Routines.size(); ++i) {
     RoutineSlot& s = m_Routines[i];
     if (!s.handle) continue;
-    if (s.running) s.stopRequested = true;
-    else FinishSlot(i);
+    if (s.running)
+      s.stopRequested = true;
+    else
+      FinishSlot(i);
   }
 }
 
@@ -244,11 +256,14 @@ bool Behaviour::CallMethod(std::string_view name, const std::string& argument) {
   return false;
 }
 
-void Behaviour::Invoke(std::string_view method, float delaySeconds) { InvokeRepeating(method, delaySeconds, 0); }
+void Behaviour::Invoke(std::string_view method, float delaySeconds) {
+  InvokeRepeating(method, delaySeconds, 0);
+}
 
 void Behaviour::InvokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds) {
   if (!HasMethod(method)) {
-    Debug::LogError(Format("Trying to Invoke method: {0}.{1} couldn't be called.", gameObject().name(), method));
+    Debug::LogError(
+        Format("Trying to Invoke method: {0}.{1} couldn't be called.", gameObject().name(), method));
     return;
   }
   if (Engine* e = Engine::Current()) e->AddInvoke(*this, method, Time::time() + delaySeconds, repeatSeconds);
@@ -359,7 +374,8 @@ GameObject& CreateGameObject(std::string name, Transform* parent) {
 
 GameObject& Instantiate(const Template& tmpl, Transform* parent) {
   Engine& e = *Engine::Current();
-  Scene* scene = parent ? parent->gameObject().scene() : (e.BuildingScene() ? e.BuildingScene() : e.ActiveScene());
+  Scene* scene =
+      parent ? parent->gameObject().scene() : (e.BuildingScene() ? e.BuildingScene() : e.ActiveScene());
   e.HoldHooks();
   GameObject& o = tmpl(*scene, parent);
   if (parent && o.transform().parent() != parent) o.transform().SetParent(parent, false);

@@ -3,9 +3,9 @@
 //
 // An object is active in the scene only if it and all its parents are active. Activating an object runs the
 // created hook (Awake) of its behaviours the first time, then the enabled hook (OnEnable); deactivating runs
-// OnDisable and ends the behaviours' routines. Hooks run parent first, then children, each object's components
-// in the order they were added. Objects are destroyed at the end of the frame; until then they are skipped by
-// every per-frame iteration.
+// OnDisable and ends the behaviours' routines. Hooks run parent first, then children, each object's
+// components in the order they were added. Objects are destroyed at the end of the frame; until then they are
+// skipped by every per-frame iteration.
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,8 +74,9 @@ class Transform {
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const { return rotation().Rotate(local); }
   void Translate(Vec3 delta) { SetPosition(position() + delta); }
-  void Rotate(Vec3 eulerDeg) { m_LocalRotation = m_LocalRotation * Quat::Euler(eulerDeg.x, eulerDeg.y, eulerDeg.z); }
-
+  void Rotate(Vec3 eulerDeg) {
+    m_LocalRotation = m_LocalRotation * Quat::Euler(eulerDeg.x, eulerDeg.y, eulerDeg.z);
+  }
 
  private:
   friend class GameObject;

@@ -33,11 +33,14 @@ Vec3 Quat::Rotate(Vec3 v) const {
   float tx = 2.f * (y * v.z - z * v.y);
   float ty = 2.f * (z * v.x - x * v.z);
   float tz = 2.f * (x * v.y - y * v.x);
-  return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz), v.z + w * tz + (x * ty - y * tx)};
+  return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz),
+          v.z + w * tz + (x * ty - y * tx)};
 }
 
 std::ostream& operator<<(std::ostream& o, Vec2 v) { return o << "(" << v.x << ", " << v.y << ")"; }
-std::ostream& operator<<(std::ostream& o, Vec3 v) { return o << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
+std::ostream& operator<<(std::ostream& o, Vec3 v) {
+  return o << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
 std::ostream& operator<<(std::ostream& o, const Color& c) {
   return o << "RGBA(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }

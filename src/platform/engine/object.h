@@ -41,9 +41,9 @@ template <typename T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT
+  Ref(std::nullptr_t) {}                                                                 // NOLINT
   Ref(T* p) : m_Handle(p ? static_cast<const Object*>(p)->Handle() : ObjectHandle{}) {}  // NOLINT
-  Ref(T& p) : m_Handle(static_cast<const Object&>(p).Handle()) {}                           // NOLINT
+  Ref(T& p) : m_Handle(static_cast<const Object&>(p).Handle()) {}                        // NOLINT
   template <typename U, typename = std::enable_if_t<std::is_base_of_v<T, U>>>
   Ref(const Ref<U>& o) : m_Handle(o.Handle()) {}  // NOLINT
 

@@ -121,7 +121,8 @@ bool Routine::Ready(Handle h, double scaledTime, double unscaledTime, std::uint6
     case Wait::Frame:
       return true;
     case Wait::ScaledSeconds:
-      return scaledTime + 1e-6 >= p.until;  // float seconds vs double time: a tolerance keeps 0.1 s at 6 frames
+      return scaledTime + 1e-6 >=
+             p.until;  // float seconds vs double time: a tolerance keeps 0.1 s at 6 frames
     case Wait::UnscaledSeconds:
       return unscaledTime + 1e-6 >= p.until;
     case Wait::Child:

@@ -34,10 +34,10 @@ class Routine {
 
   struct promise_type {
     Wait wait = Wait::None;
-    double until = 0;            // time to wait for (scaled or unscaled seconds)
-    std::uint64_t frame = 0;     // frame in which the routine suspended
-    Handle child{};              // routine this one waits for
-    Handle parent{};             // routine waiting for this one
+    double until = 0;         // time to wait for (scaled or unscaled seconds)
+    std::uint64_t frame = 0;  // frame in which the routine suspended
+    Handle child{};           // routine this one waits for
+    Handle parent{};          // routine waiting for this one
     bool done = false;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

@@ -1,7 +1,8 @@
 #pragma once
 // Scenes and the scene manager. A scene is built by the builder registered under its name (the build data).
-// A load completes at the start of the next frame: in place of all other scenes (Single) or on top (Additive);
-// then the created hooks of the new objects run. The persistent scene holds the objects that survive loads.
+// A load completes at the start of the next frame: in place of all other scenes (Single) or on top
+// (Additive); then the created hooks of the new objects run. The persistent scene holds the objects that
+// survive loads.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ enum class LoadSceneMode { Single, Additive };
 
 class Scene {
  public:
-  Scene(std::string name, int handle, bool persistent) : m_Name(std::move(name)), m_Handle(handle), m_Persistent(persistent) {}
+  Scene(std::string name, int handle, bool persistent)
+      : m_Name(std::move(name)), m_Handle(handle), m_Persistent(persistent) {}
   const std::string& name() const { return m_Name; }
   int handle() const { return m_Handle; }
   bool isLoaded() const { return m_Loaded; }

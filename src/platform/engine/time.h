@@ -1,14 +1,14 @@
 #pragma once
-// Game time. Scaled time advances by the frame step times the time scale; time scale 0 freezes scaled time and
-// the physics step. The fixed physics step is 1/60 s, driven by FixedStepClock.
+// Game time. Scaled time advances by the frame step times the time scale; time scale 0 freezes scaled time
+// and the physics step. The fixed physics step is 1/60 s, driven by FixedStepClock.
 #include <cstdint>
 
 namespace juggle {
 
 class Time {
  public:
-  static double time();            // scaled seconds since start
-  static float deltaTime();        // scaled frame step (the fixed step inside physics-step hooks)
+  static double time();      // scaled seconds since start
+  static float deltaTime();  // scaled frame step (the fixed step inside physics-step hooks)
   static double unscaledTime();
   static float unscaledDeltaTime();
   static float timeScale();
