@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game_session.h"
+#include "core/ball_script.h"
 #include "core/game_manager.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
               options.skill.c_str(), static_cast<unsigned long long>(options.seed), maxKicks);
   int kicks = 0;
   std::vector<double> kickTimes;
+  std::vector<double> apexes;  // highest world y of each flight (the view's top edge is y = 1)
   bool dropped = false;
   {
     GameSession session(options, true);
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     }
     bool started = false;
     int lastKicks = 0;
+    float lastY = 0;
+    bool rising = false;
     for (std::uint64_t frame = 0; frame < 60ull * 60 * 30 && !dropped && kicks < maxKicks; ++frame) {
       session.Frame();
       GameManager* gm = GameManager::Instance();
@@ -60,7 +64,13 @@ int main(int argc, char** argv) {
         started = true;
         continue;
       }
-      kicks = gm->GetKicks();
+      if (BallScript* ball = gm->activeBall.get(); ball && ball->IsShown()) {
+        const float y = ball->GetWorldPosition().y;
+        if (rising && y < lastY) apexes.push_back(lastY);
+        rising = y > lastY;
+        lastY = y;
+      }
+      if (gm->GetKicks() > kicks) kicks = gm->GetKicks();  // the count goes back to 0 when the ball is lost
       if (kicks > lastKicks) {
         kickTimes.push_back(Time::time());
         lastKicks = kicks;
@@ -81,6 +91,12 @@ int main(int argc, char** argv) {
     median = gaps[gaps.size() / 2];
   }
   std::printf("kicks before the first drop: %d%s\n", kicks, dropped ? "" : " (no drop; stopped)");
+  if (!apexes.empty()) {
+    std::sort(apexes.begin(), apexes.end());
+    auto q = [&](double f) { return apexes[static_cast<std::size_t>(f * static_cast<double>(apexes.size() - 1))]; };
+    std::printf("ball apex (world y; the view's top is 1.0): p10 %.2f, p50 %.2f, p90 %.2f\n", q(0.1), q(0.5),
+                q(0.9));
+  }
   std::printf("median time between kicks: %.2f s\n", median);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "plugins/pointer_vision.h"
 #include "plugins/replay_file.h"
 #include "plugins/replay_vision.h"
+#include "plugins/webcam_vision.h"
 #include "vision/aos_manager.h"
 
 namespace juggle {
@@ -46,8 +47,8 @@ PluginFactory MakeReplay(std::string_view argument) {
 PluginFactory MakeAutoplay(std::string_view argument) {
   AutoplaySkill skill;
   if (!AutoplaySkill::FromName(argument, skill)) {
-    Debug::LogError(Format("Unknown skill '{0}' for the simulated player; write autoplay:human or autoplay:expert",
-                           argument));
+    Debug::LogError(Format(
+        "Unknown skill '{0}' for the simulated player; write autoplay:human or autoplay:expert", argument));
     return {};
   }
   return [skill] { return std::make_unique<AutoplayVision>(skill, Random::Seed()); };
@@ -55,8 +56,25 @@ PluginFactory MakeAutoplay(std::string_view argument) {
 
 PluginFactory MakePointer(std::string_view argument) {
   if (!argument.empty())
-    Debug::LogWarning(Format("The vision back end 'pointer' takes no argument; ':{0}' was ignored", argument));
+    Debug::LogWarning(
+        Format("The vision back end 'pointer' takes no argument; ':{0}' was ignored", argument));
   return [] { return std::make_unique<PointerVision>(); };
+}
+
+PluginFactory MakeWebcam(std::string_view argument) {
+  if (!WebcamVision::Available()) {
+    Debug::LogError(
+        "The vision back end 'webcam' is not available in this build: it needs OpenCV (install "
+        "libopencv-core-dev, libopencv-imgproc-dev and libopencv-video-dev, then configure and build again), "
+        "or choose another back end");
+    return {};
+  }
+  if (!argument.empty())
+    Debug::LogWarning(
+        Format("The vision back end 'webcam' takes no argument; ':{0}' was ignored (choose the "
+               "camera with --camera N)",
+               argument));
+  return [] { return std::make_unique<WebcamVision>(); };
 }
 
 struct State {
@@ -71,6 +89,8 @@ struct State {
     backends.push_back({"autoplay", "autoplay[:human|expert]",
                         "a simulated player that kicks the balls (human-like by default)", MakeAutoplay});
     backends.push_back({"pointer", "pointer", "the mouse or touch moves the feet", MakePointer});
+    backends.push_back(
+        {"webcam", "webcam", "finds the feet in the webcam picture (needs --camera N)", MakeWebcam});
   }
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 // A headless game with only the vision bridge, driven the way the vision camera drives it: after each
 // rendered frame one frame is sent to the plug-in if the previous one has been answered.
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,6 +17,7 @@ namespace juggle::testing {
 
 namespace fs = std::filesystem;
 
+// The plug-in tests know the shared temporary folder by this name too.
 using test::TempDir;
 
 class VisionRun {

@@ -1,0 +1,114 @@
+#pragma once
+// The vision back end that finds the feet in the picture the game sends (--vision webcam; with --camera N
+// that picture is the webcam's). It reads the detector's settings from the detection model file and the
+// reported label from the detection label file at "InitVision", and runs a FootDetector on a thread of its
+// own:
+//
+//   main thread   "Detection"/"DetectToClassify": the frame texture's pixels are copied into a reused buffer
+//                 and handed over (a frame that is still waiting when the next one comes is answered without
+//                 a result, so that the detector always works on the newest one);
+//   worker        detects, writes the result text ({"Recog":[...]}, boxes in detection-picture pixels,
+//                 largest first) and answers.
+//
+// Every frame is answered exactly once: an empty text before "InitVision", after
+// "StopVision", during the detector's warm-up, for "Classification" (no classifier runs here) and for a frame
+// that could not be read or detected (with a warning at most once a second). "StopVision" and the destructor
+// answer what is still waiting and join the worker; a later "InitVision" starts afresh.
+//
+// Needs OpenCV at build time: without it Available() is false and the back end cannot be selected.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "plugins/foot_detector.h"
+#include "plugins/vision_plugin.h"
+
+namespace juggle {
+
+class WebcamVision final : public VisionPlugin {
+ public:
+  // The label used when the label file gives none.
+  static constexpr std::string_view kDefaultLabel = "Footwear";
+
+  static bool Available() { return FootDetector::Available(); }
+
+  WebcamVision();
+  ~WebcamVision() override;
+  WebcamVision(const WebcamVision&) = delete;
+  WebcamVision& operator=(const WebcamVision&) = delete;
+
+  // Writes the result text for the boxes: {"Recog":[{"Category":label,"ModelName":label,"x":..,"y":..,
+  // "w":..,"h":..,"score":..},...]}. Reuses out's capacity.
+  static void WriteResult(std::span<const FootBox> boxes, std::string_view label, std::string& out);
+
+  // Frames answered so far, and of those the ones the detector looked at (any thread).
+  std::uint64_t framesAnswered() const { return m_Answered.load(); }
+  std::uint64_t framesDetected() const { return m_Detected.load(); }
+  // Whether the worker runs (between "InitVision" and "StopVision"). Main thread.
+  bool running() const { return m_Worker.joinable(); }
+  // The settings and label read at the last "InitVision". Main thread.
+  const FootDetectorSettings& settings() const { return m_Settings; }
+  const std::string& label() const { return m_Label; }
+
+ protected:
+  void OnInitVision(const InitParams& params) override;
+  void OnFrame(CommEnum::VisionMode mode, std::int32_t texture) override;
+  void OnStopVision() override;
+
+ private:
+  struct Picture {
+    std::vector<float> data;  // floats, so that float pixels are aligned; byte formats use it as bytes
+    int width = 0, height = 0;
+    TextureFormat format = TextureFormat::RGBAFloat32;
+  };
+  // At most one warning line a second; the lines held back are counted in the next one. Any thread.
+  class WarningLimit {
+   public:
+    void Warn(std::string_view line);
+
+   private:
+    std::mutex m_Mutex;
+    std::chrono::steady_clock::time_point m_Last{};
+    bool m_Any = false;
+    int m_Held = 0;
+  };
+
+  void StartWorker();
+  void StopWorker();
+  void AnswerEmpty();
+  void Run();
+  void Process();
+
+  FootDetectorSettings m_Settings;
+  std::string m_Label{kDefaultLabel};
+  bool m_WarnedClassify = false;
+  Picture m_Incoming;  // main thread: filled from the texture
+  WarningLimit m_Warnings;
+
+  std::mutex m_Mutex;
+  std::condition_variable m_Wake;
+  Picture m_Pending;  // handed over, waiting for the worker
+  bool m_HasPending = false;
+  std::uint64_t m_Owed = 0;  // frames to answer with an empty text, before the pending one
+  bool m_Stop = false;
+
+  // The worker's own.
+  std::unique_ptr<FootDetector> m_Detector;
+  Picture m_Working;
+  std::vector<FootBox> m_Boxes;
+  std::string m_Text;
+  std::string m_WorkerLabel;
+
+  std::atomic<std::uint64_t> m_Answered{0}, m_Detected{0};
+  std::thread m_Worker;
+};
+
+}  // namespace juggle
