@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
   std::printf("kicks before the first drop: %d%s\n", kicks, dropped ? "" : " (no drop; stopped)");
   if (!apexes.empty()) {
     std::sort(apexes.begin(), apexes.end());
-    auto q = [&](double f) { return apexes[static_cast<std::size_t>(f * static_cast<double>(apexes.size() - 1))]; };
+    auto q = [&](double f) {
+      return apexes[static_cast<std::size_t>(f * static_cast<double>(apexes.size() - 1))];
+    };
     std::printf("ball apex (world y; the view's top is 1.0): p10 %.2f, p50 %.2f, p90 %.2f\n", q(0.1), q(0.5),
                 q(0.9));
   }

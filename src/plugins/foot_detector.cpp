@@ -1,7 +1,6 @@
 #include "plugins/foot_detector.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -77,6 +76,8 @@ bool FootDetector::Available() { return true; }
 
 FootDetector::FootDetector(const FootDetectorSettings& settings)
     : m_Settings(settings), m_Impl(std::make_unique<Impl>()) {
+  m_Settings.history = std::max(m_Settings.history, 1);
+  m_Settings.maxBoxes = std::max(m_Settings.maxBoxes, 0);
   // OpenCV's worker pool costs more than it gains on a picture this small (MOG2 on 224 x 400: about 1 ms on
   // one thread, twice that spread over 15); the detector runs on a thread of its own anyway.
   static std::once_flag once;
@@ -101,7 +102,7 @@ void FootDetector::Prepare(int width, int height) {
   m_Mask.assign(n, 0);
   m_Scratch.assign(n, 0);
   m_RowCounts.assign(n, 0);
-  m_ColumnSums.assign(static_cast<std::size_t>(width), 0);
+  m_ColumnSums.assign(2 * static_cast<std::size_t>(width), 0);
   // At most one run in every other pixel of a row.
   const std::size_t runs = static_cast<std::size_t>(height) * static_cast<std::size_t>((width + 1) / 2);
   m_Runs.clear();
@@ -119,12 +120,17 @@ bool FootDetector::ToBgr(const FootImage& image) {
   switch (image.format) {
     case TextureFormat::RGBAFloat32: {
       const float* in = static_cast<const float*>(image.pixels);
-      for (std::size_t i = 0; i < n; ++i, in += 4, out += 3)
-        for (int c = 0; c < 3; ++c) {
-          const float v = in[c];
-          // NaN reads as 0.
-          out[c] = static_cast<std::uint8_t>((v > 0 ? (v < 1 ? v : 1.f) : 0.f) * 255.f + 0.5f);
-        }
+      // NaN reads as 0.
+      const auto byte = [](float v) {
+        v = v > 0.f ? v : 0.f;
+        v = v < 1.f ? v : 1.f;
+        return static_cast<std::uint8_t>(v * 255.f + 0.5f);
+      };
+      for (std::size_t i = 0; i < n; ++i, in += 4, out += 3) {
+        out[0] = byte(in[0]);
+        out[1] = byte(in[1]);
+        out[2] = byte(in[2]);
+      }
       return true;
     }
     case TextureFormat::RGB8:
@@ -156,8 +162,15 @@ FootDetector::Status FootDetector::Detect(const FootImage& image, std::vector<Fo
     m_Error = "the picture's pixel format is not RGBA float, RGB8 or RGBA8";
     return Status::Failed;
   }
+  // The warm-up learns at OpenCV's quick starting rate, 1 / min(2 x frames, history), so that the floor is
+  // known after a few pictures; then the configured rate, automatic meaning 1 / history. (Left to OpenCV, the
+  // rate would stay at 1 / (2 x frames) for the first history / 2 frames, and a shoe would fade into the
+  // background within a few pictures of the start.)
+  double rate = -1;
+  if (m_Frames >= m_Settings.warmUpFrames)
+    rate = m_Settings.learningRate < 0 ? 1.0 / m_Settings.history : m_Settings.learningRate;
   try {
-    m_Impl->model->apply(m_Impl->picture, m_Impl->mask, m_Settings.learningRate);
+    m_Impl->model->apply(m_Impl->picture, m_Impl->mask, rate);
   } catch (const cv::Exception&) {
     m_Error = "the background model rejected the picture";
     return Status::Failed;
@@ -202,9 +215,10 @@ namespace {
 
 // Counts the set pixels of `in` in the (2r+1) x (2r+1) window around each pixel, as running sums of rows and
 // then of columns, and writes the decision into `out` (which may be `in`). Pixels outside the picture are
-// left out of the window, so an erosion does not eat into a blob at the border.
-void WindowFilter(const std::uint8_t* in, std::uint8_t* out, int w, int h, int r, Window kind,
-                  std::uint16_t* rowCounts, int* columnSums) {
+// left out of the window, so an erosion does not eat into a blob at the border. `columns` holds 2 * w ints.
+template <Window kKind>
+void WindowFilter(const std::uint8_t* in, std::uint8_t* out, int w, int h, int r, std::uint16_t* rowCounts,
+                  int* columns) {
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = in + static_cast<std::ptrdiff_t>(y) * w;
     std::uint16_t* counts = rowCounts + static_cast<std::ptrdiff_t>(y) * w;
@@ -216,30 +230,34 @@ void WindowFilter(const std::uint8_t* in, std::uint8_t* out, int w, int h, int r
       counts[x] = static_cast<std::uint16_t>(sum);
     }
   }
-  std::fill(columnSums, columnSums + w, 0);
-  for (int y = 0; y < r && y < h; ++y)
-    for (int x = 0; x < w; ++x) columnSums[x] += rowCounts[static_cast<std::ptrdiff_t>(y) * w + x];
+  int* sums = columns;
+  int* widths = columns + w;  // pixels of the window's row that lie inside the picture
+  for (int x = 0; x < w; ++x) {
+    sums[x] = 0;
+    widths[x] = std::min(x + r, w - 1) - std::max(x - r, 0) + 1;
+  }
+  for (int y = 0; y < r && y < h; ++y) {
+    const std::uint16_t* add = rowCounts + static_cast<std::ptrdiff_t>(y) * w;
+    for (int x = 0; x < w; ++x) sums[x] += add[x];
+  }
   for (int y = 0; y < h; ++y) {
-    if (y + r < h)
-      for (int x = 0; x < w; ++x) columnSums[x] += rowCounts[static_cast<std::ptrdiff_t>(y + r) * w + x];
-    if (y - r - 1 >= 0)
-      for (int x = 0; x < w; ++x) columnSums[x] -= rowCounts[static_cast<std::ptrdiff_t>(y - r - 1) * w + x];
+    if (y + r < h) {
+      const std::uint16_t* add = rowCounts + static_cast<std::ptrdiff_t>(y + r) * w;
+      for (int x = 0; x < w; ++x) sums[x] += add[x];
+    }
+    if (y - r - 1 >= 0) {
+      const std::uint16_t* sub = rowCounts + static_cast<std::ptrdiff_t>(y - r - 1) * w;
+      for (int x = 0; x < w; ++x) sums[x] -= sub[x];
+    }
     const int rows = std::min(y + r, h - 1) - std::max(y - r, 0) + 1;
     std::uint8_t* dst = out + static_cast<std::ptrdiff_t>(y) * w;
     for (int x = 0; x < w; ++x) {
-      const int n = rows * (std::min(x + r, w - 1) - std::max(x - r, 0) + 1);
-      const int c = columnSums[x];
-      switch (kind) {
-        case Window::Majority:
-          dst[x] = 2 * c > n ? 1 : 0;
-          break;
-        case Window::Erode:
-          dst[x] = c == n ? 1 : 0;
-          break;
-        case Window::Dilate:
-          dst[x] = c > 0 ? 1 : 0;
-          break;
-      }
+      if constexpr (kKind == Window::Majority)
+        dst[x] = 2 * sums[x] > rows * widths[x] ? 1 : 0;
+      else if constexpr (kKind == Window::Erode)
+        dst[x] = sums[x] == rows * widths[x] ? 1 : 0;
+      else
+        dst[x] = sums[x] > 0 ? 1 : 0;
     }
   }
 }
@@ -266,18 +284,20 @@ void Join(std::vector<int>& parent, int a, int b) {
 }  // namespace
 
 void FootDetector::FilterMask() {
-  // The window filters keep no state between pictures: the same code on a majority, an opening and a closing.
+  // One window filter serves the majority (median of a 0/1 mask), the opening and the closing.
   std::uint8_t* mask = m_Mask.data();
   std::uint8_t* scratch = m_Scratch.data();
-  const auto apply = [&](const std::uint8_t* in, std::uint8_t* out, int size, Window kind) {
-    WindowFilter(in, out, m_Width, m_Height, size / 2, kind, m_RowCounts.data(), m_ColumnSums.data());
-  };
-  if (m_Settings.blurSize > 1) apply(mask, mask, m_Settings.blurSize, Window::Majority);
+  int* columns = m_ColumnSums.data();
+  std::uint16_t* counts = m_RowCounts.data();
+  const int w = m_Width, h = m_Height;
+  if (m_Settings.blurSize > 1)
+    WindowFilter<Window::Majority>(mask, mask, w, h, m_Settings.blurSize / 2, counts, columns);
   if (m_Settings.morphSize > 1) {
-    apply(mask, scratch, m_Settings.morphSize, Window::Erode);  // opening: specks go
-    apply(scratch, mask, m_Settings.morphSize, Window::Dilate);
-    apply(mask, scratch, m_Settings.morphSize, Window::Dilate);  // closing: small holes and cracks fill
-    apply(scratch, mask, m_Settings.morphSize, Window::Erode);
+    const int r = m_Settings.morphSize / 2;
+    WindowFilter<Window::Erode>(mask, scratch, w, h, r, counts, columns);  // opening: specks go
+    WindowFilter<Window::Dilate>(scratch, mask, w, h, r, counts, columns);
+    WindowFilter<Window::Dilate>(mask, scratch, w, h, r, counts, columns);  // closing: small cracks fill
+    WindowFilter<Window::Erode>(scratch, mask, w, h, r, counts, columns);
   }
 }
 

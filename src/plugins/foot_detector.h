@@ -12,6 +12,11 @@
 // 0.5 + 0.5 x fill, fill being the share of the box the region covers: a compact shoe-like blob scores near
 // 1, a thin diagonal streak near 0.5. The first warm_up_frames pictures are only learned.
 //
+// The background model learns all the time, so that light changes fade away: with the built-in rate
+// (1 / history, history 300) a region that keeps still for about a tenth of the history (some 30 pictures)
+// becomes background, and so does one that covers the same pixels for more than about a tenth of the
+// recent pictures. learning_rate = 0 keeps the background learned during the warm-up for good instead.
+//
 // The detector is plain code, independent of the engine: it takes a picture in memory and returns boxes. One
 // thread at a time per detector. After the first picture (and after a change of picture size) a detection
 // allocates nothing of its own; the background model allocates one small block per picture inside OpenCV.
@@ -31,11 +36,10 @@ class ModelFile;
 
 struct FootDetectorSettings {
   // Background model
-  int history = 300;  // frames the background model remembers
-  double varThreshold =
-      25;  // squared distance (in standard deviations) from the background that is foreground
+  int history = 300;          // frames the background model remembers
+  double varThreshold = 25;   // squared distance from the background, in variances, that is foreground
   bool detectShadows = true;  // mark shadows separately (they are dropped by mask_threshold)
-  double learningRate = -1;   // -1: automatic (1 / history); 0: never changes; up to 1: fixed rate
+  double learningRate = -1;   // after the warm-up; -1: automatic (1 / history); 0: frozen; up to 1: fixed
   int warmUpFrames = 30;      // pictures learned before the first box is reported
   // Foreground mask
   int maskThreshold = 200;  // mask values 0..255 at or above this are foreground (shadows are 127)
@@ -117,7 +121,7 @@ class FootDetector {
   // Buffers reserved for the picture size, reused from picture to picture.
   std::vector<std::uint8_t> m_Mask, m_Scratch;
   std::vector<std::uint16_t> m_RowCounts;
-  std::vector<int> m_ColumnSums;
+  std::vector<int> m_ColumnSums;  // column sums and window widths of the filters
   struct Run {
     int x0, x1, y;  // x1 inclusive
   };

@@ -15,9 +15,33 @@ std::optional<Options> Parse(std::vector<std::string> args, std::string* error =
 }
 
 TEST(Options, ReadsEveryValueOption) {
-  auto o = Parse({"--headless", "--frames", "600", "--seed", "7", "--data-dir", "d", "--vision", "replay:f.txt",
-                  "--record-vision", "r.txt", "--level", "2", "--levels", "3", "--skill", "expert", "--screenshot",
-                  "s.png", "--screenshot-frame", "99", "--demo", "physics", "--scene", "Settings", "--camera", "1"});
+  auto o = Parse({"--headless",
+                  "--frames",
+                  "600",
+                  "--seed",
+                  "7",
+                  "--data-dir",
+                  "d",
+                  "--vision",
+                  "replay:f.txt",
+                  "--record-vision",
+                  "r.txt",
+                  "--level",
+                  "2",
+                  "--levels",
+                  "3",
+                  "--skill",
+                  "expert",
+                  "--screenshot",
+                  "s.png",
+                  "--screenshot-frame",
+                  "99",
+                  "--demo",
+                  "physics",
+                  "--scene",
+                  "Settings",
+                  "--camera",
+                  "1"});
   ASSERT_TRUE(o);
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(*o->frames, 600u);

@@ -159,7 +159,8 @@ TEST_F(AudioPlayback, OverlappingOneShotsBothSoundAndSum) {
   EXPECT_EQ(audio.PlayLog()[1].clipName(), "tone660");
 
   double worst = 0.0;
-  for (std::size_t i = 0; i < both.size(); ++i) worst = std::max(worst, static_cast<double>(std::fabs(both[i] - (a[i] + b[i]))));
+  for (std::size_t i = 0; i < both.size(); ++i)
+    worst = std::max(worst, static_cast<double>(std::fabs(both[i] - (a[i] + b[i]))));
   EXPECT_LT(worst, 1e-4);
   EXPECT_GT(test::Rms(both), test::Rms(a));
   EXPECT_GT(test::Rms(both), test::Rms(b));

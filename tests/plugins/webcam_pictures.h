@@ -1,6 +1,7 @@
 #pragma once
 // Synthetic detection pictures for the webcam detector: a tiled floor with a little camera noise, and dark
-// shoe-shaped blobs (ellipses, or rectangles) on it. 32-bit float RGBA, top row first, like the vision camera's texture.
+// shoe-shaped blobs (ellipses, or rectangles) on it. 32-bit float RGBA, top row first, like the vision
+// camera's texture.
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -12,8 +13,8 @@
 namespace juggle::testing {
 
 struct Blob {
-  float cx = 0, cy = 0;  // centre
-  float rx = 0, ry = 0;  // half width and half height
+  float cx = 0, cy = 0;    // centre
+  float rx = 0, ry = 0;    // half width and half height
   bool rectangle = false;  // a rectangle in place of the ellipse
   // The box the blob covers, in pixels.
   float Left() const { return cx - rx; }

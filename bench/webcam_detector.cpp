@@ -1,0 +1,200 @@
+// Figures for the webcam detector on the 224 x 400 detection picture:
+//   - time and heap allocations per detection (FootDetector::Detect with the built-in settings, two shoes
+//     moving on a tiled floor), for the float RGBA picture the vision camera sends and for 8-bit RGB;
+//   - the whole hand-off through the back end (frame copied on the main thread, detected on the worker,
+//     answered and delivered at the next frame): time from sending a frame to its result, and allocations per
+//     frame on all threads.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "platform/bridge/bridge.h"
+#include "platform/engine/engine.h"
+#include "platform/render/render_system.h"
+#include "platform/render/texture.h"
+#include "plugins/foot_detector.h"
+#include "plugins/vision_backends.h"
+#include "support/alloc_counter.h"
+#include "vision/native_manager.h"
+
+using namespace juggle;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kW = 224, kH = 400;
+
+// A tiled floor with camera noise and two dark shoes moving across it (frame < 0: no shoes).
+void Paint(std::vector<float>& px, int frame, std::mt19937& rng) {
+  std::uniform_real_distribution<float> noise(-0.01f, 0.01f);
+  px.resize(static_cast<std::size_t>(kW * kH * 4));
+  const float t = static_cast<float>(frame % 60);
+  const float shoes[2][2] = {{40.f + t, 300.f}, {175.f, 340.f - t}};  // they never touch
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      float* p = &px[static_cast<std::size_t>(y * kW + x) * 4];
+      const float v = ((x / 28 + y / 28) % 2 ? 0.55f : 0.62f) - 0.1f * static_cast<float>(y) / kH;
+      bool shoe = false;
+      for (const auto& s : shoes) {
+        const float dx = (static_cast<float>(x) - s[0]) / 25.f, dy = (static_cast<float>(y) - s[1]) / 32.f;
+        shoe |= frame >= 0 && dx * dx + dy * dy <= 1;
+      }
+      for (int c = 0; c < 3; ++c) p[c] = (shoe ? 0.12f : v) + noise(rng);
+      p[3] = 1;
+    }
+}
+
+void Detector(TextureFormat format, const char* name, int frames) {
+  std::mt19937 rng(3);
+  // The pictures are made before the clock starts: the figure is the detector's alone.
+  std::vector<std::vector<float>> floats(60);
+  std::vector<std::vector<std::uint8_t>> bytes(60);
+  for (int i = 0; i < 60; ++i) {
+    Paint(floats[static_cast<std::size_t>(i)], i, rng);
+    for (float v : floats[static_cast<std::size_t>(i)])
+      bytes[static_cast<std::size_t>(i)].push_back(
+          static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f));
+    if (format == TextureFormat::RGB8) {
+      std::vector<std::uint8_t>& b = bytes[static_cast<std::size_t>(i)];
+      for (std::size_t p = 0; p < static_cast<std::size_t>(kW * kH); ++p)
+        std::copy_n(&b[p * 4], 3, &b[p * 3]);
+      b.resize(static_cast<std::size_t>(kW * kH * 3));
+    }
+  }
+  std::vector<float> floor;
+  Paint(floor, -1, rng);
+  FootDetector detector;
+  std::vector<FootBox> boxes;
+  boxes.reserve(8);
+  auto image = [&](int i) {
+    const std::size_t k = static_cast<std::size_t>(i % 60);
+    return format == TextureFormat::RGBAFloat32 ? FootImage{floats[k].data(), kW, kH, format}
+                                                : FootImage{bytes[k].data(), kW, kH, format};
+  };
+  // Rounds of a fresh warm-up on the empty floor and the 60 pictures of the moving shoes: played over and
+  // over, the shoes' path would fade into the background. Only the detections of the shoes are counted.
+  std::vector<double> us(static_cast<std::size_t>(frames));
+  std::size_t found = 0;
+  std::uint64_t allocations = 0;
+  for (int i = 0; i < frames; ++i) {
+    if (i % 60 == 0) {
+      detector.Reset();
+      for (int k = 0; k < detector.settings().warmUpFrames; ++k)
+        detector.Detect({floor.data(), kW, kH, TextureFormat::RGBAFloat32}, boxes);
+    }
+    const FootImage picture = image(i);
+    const std::uint64_t a0 = bench::AllocationCount();
+    const auto t0 = Clock::now();
+    detector.Detect(picture, boxes);
+    const auto t1 = Clock::now();
+    allocations += bench::AllocationCount() - a0;
+    us[static_cast<std::size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
+    found += boxes.size();
+  }
+  const double allocs = static_cast<double>(allocations) / frames;
+  std::sort(us.begin(), us.end());
+  double sum = 0;
+  for (double u : us) sum += u;
+  std::printf(
+      "detector %-12s %dx%d, %d pictures: mean %.0f us, median %.0f us, 95th %.0f us per detection; "
+      "%.2f allocations per detection; %.2f boxes per picture\n",
+      name, kW, kH, frames, sum / frames, us[us.size() / 2], us[us.size() * 95 / 100], allocs,
+      static_cast<double>(found) / frames);
+}
+
+bool g_Ready = true;
+
+struct CameraStandIn : Behaviour {
+  TextureHandle texture = kNoTexture;
+  const std::vector<std::vector<float>>* pictures = nullptr;
+  std::size_t shown = 0;
+  Clock::time_point sentAt;
+  void OnPostRender() override {
+    if (!g_Ready) return;
+    g_Ready = false;
+    // The vision camera fills its texture in the same frame, just before it sends it.
+    Textures::SetPixels(texture, (*pictures)[shown++ % pictures->size()].data());
+    sentAt = Clock::now();
+    NativeManager::Instance()->GetNativeInstance()->Detect(texture);
+  }
+};
+
+struct Receiver : Behaviour {
+  CameraStandIn* camera = nullptr;
+  std::uint64_t results = 0;
+  double latencyUs = 0;
+  void OnResult(const std::string&) {
+    ++results;
+    latencyUs += std::chrono::duration<double, std::micro>(Clock::now() - camera->sentAt).count();
+  }
+};
+
+void HandOff(int frames) {
+  if (!VisionBackends::Select("webcam")) return;
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "juggle-bench-webcam";
+  const std::filesystem::path shipped = data / "shipped";
+  std::filesystem::create_directories(shipped);
+  std::ofstream(shipped / "de_model.tflite") << "format = juggle-detector 1\n";
+  std::ofstream(shipped / "de_label.txt") << "Footwear\n";
+  std::ofstream(shipped / "cl_model.tflite") << "# none\n";
+  std::ofstream(shipped / "cl_label.txt") << "";
+  {
+    Engine engine({.dataDir = (data / "data").string(), .streamingDir = shipped.string()});
+    RenderOptions o;
+    o.width = 270;
+    o.height = 480;
+    engine.AddSystem(std::make_unique<RenderSystem>(o));
+    engine.AddSystem(std::make_unique<BridgeSystem>());
+    g_Ready = true;
+    NativeManager::cameraHooks.setReadyToSend = [](bool r) { g_Ready = r; };
+    NativeManager::Instance();
+    CameraStandIn& camera = CreateGameObject("Camera").AddComponent<CameraStandIn>();
+    camera.texture = Textures::Create(kW, kH, TextureFormat::RGBAFloat32);
+    Receiver& receiver = CreateGameObject("Receiver").AddComponent<Receiver>();
+    receiver.camera = &camera;
+    NativeManager::onJsonData().AddListener(&receiver, &Receiver::OnResult);
+    std::mt19937 rng(5);
+    std::vector<std::vector<float>> pictures(60);
+    for (int i = 0; i < 60; ++i) Paint(pictures[static_cast<std::size_t>(i)], i < 40 ? -1 : i, rng);
+    camera.pictures = &pictures;
+    // A frame waits for the answer as a 16 ms frame of the game would.
+    auto frame = [&] {
+      for (int spin = 0; spin < 20000 && !g_Ready && Bridge::PendingCount() == 0; ++spin)
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      engine.Frame(1.0 / 60);
+    };
+    for (int i = 0; i < 200; ++i) frame();
+    const std::uint64_t a0 = bench::AllocationCount(), r0 = receiver.results;
+    receiver.latencyUs = 0;
+    for (int i = 0; i < frames; ++i) frame();
+    const std::uint64_t results = receiver.results - r0;
+    std::printf(
+        "back end hand-off     %d frames, %llu results: %.0f us from sending a frame to its result "
+        "(detection and the next frame's delivery); %.2f allocations per frame, all threads\n",
+        frames, static_cast<unsigned long long>(results), receiver.latencyUs / static_cast<double>(results),
+        static_cast<double>(bench::AllocationCount() - a0) / frames);
+    NativeManager::onJsonData().RemoveListener(&receiver, &Receiver::OnResult);
+    NativeManager::cameraHooks = {};
+    Textures::Destroy(camera.texture);
+  }
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
+
+int main() {
+  if (!FootDetector::Available()) {
+    std::printf("This build has no OpenCV: the webcam detector is not built, nothing to measure.\n");
+    return 0;
+  }
+  Detector(TextureFormat::RGBAFloat32, "float RGBA", 2000);
+  Detector(TextureFormat::RGB8, "RGB8", 2000);
+  HandOff(2000);
+  return 0;
+}
