@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -22,53 +21,36 @@
 #include "plugins/vision_backends.h"
 #include "support/alloc_counter.h"
 #include "vision/native_manager.h"
+#include "webcam_pictures.h"
 
 using namespace juggle;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kW = 224, kH = 400;
+constexpr int kW = testing::FloorPictures::kWidth, kH = testing::FloorPictures::kHeight;
 
-// A tiled floor with camera noise and two dark shoes moving across it (frame < 0: no shoes).
-void Paint(std::vector<float>& px, int frame, std::mt19937& rng) {
-  std::uniform_real_distribution<float> noise(-0.01f, 0.01f);
-  px.resize(static_cast<std::size_t>(kW * kH * 4));
+// The tiled floor of the detector's tests with two dark shoes moving across it (frame < 0: no shoes).
+std::vector<float> Paint(testing::FloorPictures& floor, int frame) {
+  if (frame < 0) return floor.Paint();
   const float t = static_cast<float>(frame % 60);
-  const float shoes[2][2] = {{40.f + t, 300.f}, {175.f, 340.f - t}};  // they never touch
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      float* p = &px[static_cast<std::size_t>(y * kW + x) * 4];
-      const float v = ((x / 28 + y / 28) % 2 ? 0.55f : 0.62f) - 0.1f * static_cast<float>(y) / kH;
-      bool shoe = false;
-      for (const auto& s : shoes) {
-        const float dx = (static_cast<float>(x) - s[0]) / 25.f, dy = (static_cast<float>(y) - s[1]) / 32.f;
-        shoe |= frame >= 0 && dx * dx + dy * dy <= 1;
-      }
-      for (int c = 0; c < 3; ++c) p[c] = (shoe ? 0.12f : v) + noise(rng);
-      p[3] = 1;
-    }
+  const testing::Blob shoes[2] = {{40.f + t, 300.f, 25.f, 32.f},
+                                  {175.f, 340.f - t, 25.f, 32.f}};  // never touch
+  return floor.Paint(shoes);
 }
 
 void Detector(TextureFormat format, const char* name, int frames) {
-  std::mt19937 rng(3);
+  testing::FloorPictures painter(3);
   // The pictures are made before the clock starts: the figure is the detector's alone.
   std::vector<std::vector<float>> floats(60);
   std::vector<std::vector<std::uint8_t>> bytes(60);
   for (int i = 0; i < 60; ++i) {
-    Paint(floats[static_cast<std::size_t>(i)], i, rng);
-    for (float v : floats[static_cast<std::size_t>(i)])
-      bytes[static_cast<std::size_t>(i)].push_back(
-          static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f));
-    if (format == TextureFormat::RGB8) {
-      std::vector<std::uint8_t>& b = bytes[static_cast<std::size_t>(i)];
-      for (std::size_t p = 0; p < static_cast<std::size_t>(kW * kH); ++p)
-        std::copy_n(&b[p * 4], 3, &b[p * 3]);
-      b.resize(static_cast<std::size_t>(kW * kH * 3));
-    }
+    floats[static_cast<std::size_t>(i)] = Paint(painter, i);
+    if (format != TextureFormat::RGBAFloat32)
+      testing::FloorPictures::ToBytes(floats[static_cast<std::size_t>(i)], format,
+                                      bytes[static_cast<std::size_t>(i)]);
   }
-  std::vector<float> floor;
-  Paint(floor, -1, rng);
+  const std::vector<float> floor = Paint(painter, -1);
   FootDetector detector;
   std::vector<FootBox> boxes;
   boxes.reserve(8);
@@ -159,9 +141,9 @@ void HandOff(int frames) {
     Receiver& receiver = CreateGameObject("Receiver").AddComponent<Receiver>();
     receiver.camera = &camera;
     NativeManager::onJsonData().AddListener(&receiver, &Receiver::OnResult);
-    std::mt19937 rng(5);
+    testing::FloorPictures painter(5);
     std::vector<std::vector<float>> pictures(60);
-    for (int i = 0; i < 60; ++i) Paint(pictures[static_cast<std::size_t>(i)], i < 40 ? -1 : i, rng);
+    for (int i = 0; i < 60; ++i) pictures[static_cast<std::size_t>(i)] = Paint(painter, i < 40 ? -1 : i);
     camera.pictures = &pictures;
     // A frame waits for the answer as a 16 ms frame of the game would.
     auto frame = [&] {
