@@ -1,6 +1,9 @@
 #include "app/game_app.h"
 
+#include <signal.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
 #include "app/frame_stats.h"
@@ -11,6 +14,27 @@
 #include "plugins/vision_backends.h"
 
 namespace juggle {
+namespace {
+
+volatile std::sig_atomic_t g_StopSignal = 0;
+
+void OnStopSignal(int signal) { g_StopSignal = signal; }
+
+}  // namespace
+
+void InstallSignalHandling() {
+  // Past a file-size limit a write fails with EFBIG, which the writers report, instead of killing the game.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Ctrl+C and a polite kill end the run at the end of the frame: settings flushed, the summary printed.
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESETHAND;  // a second signal ends the game at once
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int StopSignal() { return static_cast<int>(g_StopSignal); }
 
 int RunGame(const Options& options) {
   const bool headless = options.headless || !DisplayAvailable();
@@ -34,7 +58,7 @@ int RunGame(const Options& options) {
   std::uint64_t frames = 0;
   auto last = startTime;
   Engine& engine = session.engine();
-  while (frames < limit && !engine.QuitRequested() && !report.Finished()) {
+  while (frames < limit && !engine.QuitRequested() && !report.Finished() && g_StopSignal == 0) {
     const auto t0 = std::chrono::steady_clock::now();
     // Headless runs advance a fixed step as fast as they can; a window follows the clock (vsync paces it).
     double step = engine.options().frameStep;
@@ -48,14 +72,26 @@ int RunGame(const Options& options) {
     report.AfterFrame();
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
+  const int signal = g_StopSignal;
+  if (signal != 0)
+    std::printf("stopped by %s after %llu frames; the settings are flushed\n", signal == SIGINT ? "SIGINT" : "SIGTERM",
+                static_cast<unsigned long long>(frames));
   report.PrintEnd();
   std::printf("frames: %llu, simulated: %.2f s, wall: %.3f s, frame time p50: %.3f ms, p99: %.3f ms\n",
               static_cast<unsigned long long>(frames), Time::time(), wall, stats.Quantile(0.5) * 1000,
               stats.Quantile(0.99) * 1000);
+  std::fflush(stdout);
+  if (signal != 0) return 128 + signal;
+  if (!options.screenshot.empty() && session.render().screenshotsWritten() == 0) {
+    std::fprintf(stderr, "juggle: the screenshot '%s' was not written (see the error above)\n",
+                 options.screenshot.c_str());
+    return 1;
+  }
   return report.ExitCode();
 }
 
 int RunMain(int argc, char** argv) {
+  InstallSignalHandling();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = ParseOptions(args, error);

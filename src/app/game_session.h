@@ -10,6 +10,7 @@
 
 namespace juggle {
 
+class DataDirLock;
 class Engine;
 class IBackgroundSource;
 class RenderSystem;
@@ -39,11 +40,15 @@ class GameSession {
   void Frame();
 
  private:
+  // Makes (or checks) the data folder, takes its lock and opens the stored settings and the event log on it.
+  bool OpenDataDir(const Options& options);
+
   bool m_Ok = false;
   bool m_Headless;
   std::string m_Error;
   std::string m_StartScene;
   std::filesystem::path m_DataDir;
+  std::unique_ptr<DataDirLock> m_Lock;
   std::unique_ptr<Engine> m_Engine;
   RenderSystem* m_Render = nullptr;
   std::unique_ptr<IBackgroundSource> m_Picture;

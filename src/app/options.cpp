@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/level_manager.h"
+
 namespace juggle {
 namespace {
 
@@ -24,6 +26,8 @@ std::string UsageText() {
          "  --data-dir DIR          folder for stored settings and the event log\n"
          "                          (default: $JUGGLE_DATA_DIR, else $XDG_DATA_HOME/juggle, else "
          "~/.local/share/juggle)\n"
+         "  --read-only-data        read the stored settings but write nothing into the data folder\n"
+         "                          (to play beside another running copy of the game)\n"
          "  --screenshot FILE       write a PNG of frame --screenshot-frame (default: the last frame)\n"
          "  --screenshot-frame N    the frame to capture\n"
          "  --vision NAME           vision back end: null, replay:FILE, pointer, autoplay, webcam\n"
@@ -41,6 +45,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a.rfind("--", 0) == 0) o.givenFlags.push_back(a);
     auto value = [&](std::string& out) -> bool {
       if (i + 1 >= args.size()) {
         error = a + " needs a value (see --help)";
@@ -72,6 +77,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!number(o.seed)) return std::nullopt;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--read-only-data") {
+      o.readOnlyData = true;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--screenshot-frame") {
@@ -111,7 +118,50 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  if (!CheckOptions(o, error)) return std::nullopt;
   return o;
+}
+
+bool CheckOptions(const Options& o, std::string& error) {
+  constexpr int kLastLevel = LevelManager::LAST_INDEX;
+  auto fail = [&](std::string message) {
+    error = std::move(message);
+    return false;
+  };
+  if (o.help) return true;
+  // Options given an empty value would silently fall back to their defaults.
+  const std::pair<const char*, const std::string*> texts[] = {{"--data-dir", &o.dataDir},
+                                                              {"--screenshot", &o.screenshot},
+                                                              {"--vision", &o.vision},
+                                                              {"--record-vision", &o.recordVision},
+                                                              {"--scene", &o.scene}};
+  for (const auto& [name, value] : texts)
+    if (o.given(name) && value->empty())
+      return fail(std::string(name) + " needs a value that is not empty (see --help)");
+  if (o.camera < -1 || (o.given("--camera") && o.camera < 0))
+    return fail("--camera needs a device number of 0 or more (0 is the first webcam), got " +
+                std::to_string(o.camera));
+  if (o.vision == "webcam" && o.camera < 0)
+    return fail("--vision webcam finds the feet in a webcam picture: choose the webcam with --camera N");
+  if (o.screenshotFrame && o.screenshot.empty())
+    return fail("--screenshot-frame needs --screenshot FILE to say where the picture goes");
+  if (o.screenshotFrame && *o.screenshotFrame == 0)
+    return fail("--screenshot-frame counts frames from 1");
+  if (o.screenshotFrame && o.frames && *o.screenshotFrame > *o.frames)
+    return fail("--screenshot-frame " + std::to_string(*o.screenshotFrame) + " is past the last frame (--frames " +
+                std::to_string(*o.frames) + "): no picture would be taken");
+  if (o.level && (*o.level < 0 || *o.level > kLastLevel))
+    return fail("--level needs a level from 0 to " + std::to_string(kLastLevel) + ", got " +
+                std::to_string(*o.level));
+  if (o.levels && *o.levels < 1) return fail("--levels needs at least 1 level end, got " + std::to_string(*o.levels));
+  if (o.frames && *o.frames == 0) return fail("--frames needs at least 1 frame");
+  if (!o.recordVision.empty() && o.vision.rfind("replay:", 0) == 0 && o.vision.substr(7) == o.recordVision)
+    return fail("--record-vision '" + o.recordVision +
+                "' is the file being replayed: recording would overwrite it; record into another file");
+  if (o.readOnlyData && o.level)
+    return fail("--level stores the level to start at, and --read-only-data stores nothing: give one of them");
+  if (!o.demo.empty() && !o.scene.empty()) return fail("--demo and --scene both choose the start scene: give one");
+  return true;
 }
 
 }  // namespace juggle

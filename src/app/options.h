@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace juggle {
@@ -24,7 +25,19 @@ struct Options {
   std::optional<int> level;     // stored level to set before the start
   std::optional<int> levels;    // stop after this many level ends
   std::string skill = "human";  // simulated player: human or expert
+  bool readOnlyData = false;    // read the stored settings, write nothing into the data folder
+  std::vector<std::string> givenFlags;  // the options as given, in order
+
+  bool given(std::string_view flag) const {
+    for (const std::string& f : givenFlags)
+      if (f == flag) return true;
+    return false;
+  }
 };
+
+// Checks what the parser cannot see alone: empty values, impossible combinations, values out of range. False,
+// with a message that says what to do, when the options cannot work as given. ParseOptions calls it.
+bool CheckOptions(const Options& options, std::string& error);
 
 // Parses argv. On a bad option returns nullopt and fills error with a message that says what to do.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

@@ -21,6 +21,8 @@ namespace {
 constexpr double kPressDelay = 0.5;
 constexpr double kNextDelay = 1.2;
 constexpr int kMaxAttempts = 30;
+// A headless run in which no level scene is up for this long (game time) is stuck, and stops.
+constexpr double kNoProgressSeconds = 60.0;
 
 bool Visible(const Ref<UIButton>& b) {
   UIButton* button = b.get();
@@ -60,7 +62,28 @@ void RunReport::AfterFrame() {
       m_Subscribed = true;
     }
   }
-  if (m_Pilot) Pilot();
+  if (m_Pilot) {
+    Watchdog();
+    if (!m_Finished) Pilot();
+  }
+}
+
+void RunReport::Watchdog() {
+  const double now = Time::time();
+  const std::string_view scene = LevelLoader::GetCurrentSceneName();
+  if (!scene.empty() && SceneManager::IsLoaded(scene)) {
+    m_LastProgress = now;
+    return;
+  }
+  if (now - m_LastProgress < kNoProgressSeconds) return;
+  std::printf(
+      "stopping: no level has been playing for %.0f s of game time (%s); the run is stuck, see the log above\n",
+      kNoProgressSeconds,
+      scene.empty() ? "no level scene was ever asked for"
+                    : ("the level scene \"" + std::string(scene) + "\" is not loaded").c_str());
+  std::fflush(stdout);
+  m_Finished = true;
+  m_ExitCode = 1;
 }
 
 void RunReport::LevelEnded(bool won) {

@@ -32,6 +32,9 @@ class RunReport {
 
  private:
   void Pilot();
+  // Stops a run in which no level scene has been up for a long stretch of game time.
+  void Watchdog();
+  double m_LastProgress = 0;
   void LevelEnded(bool won);
 
   bool m_Pilot;
@@ -55,7 +58,7 @@ class RunReport {
   bool m_Subscribed = false;
   bool m_Timing = false;
   std::chrono::steady_clock::time_point m_ResultArrived;
-  FrameStats m_Latency{1 << 18};
+  FrameStats m_Latency;
 };
 
 }  // namespace juggle

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/frame_stats.h"
 #include "app/options.h"
 
@@ -73,15 +75,21 @@ TEST(Options, BadInputIsRefusedWithAMessageThatSaysWhatToDo) {
   }
 }
 
-TEST(FrameStats, QuantilesOfTheSamples) {
-  FrameStats s(100);
+TEST(FrameStats, QuantilesOfTheSamplesWithinTheBinWidth) {
+  FrameStats s;
   EXPECT_EQ(s.Quantile(0.5), 0);
-  for (int i = 1; i <= 100; ++i) s.Add(i);
-  EXPECT_EQ(s.Quantile(0.5), 50);
-  EXPECT_EQ(s.Quantile(0.99), 99);
-  EXPECT_EQ(s.Quantile(1.0), 100);
-  s.Add(1000);  // past the capacity: not kept
+  for (int i = 1; i <= 100; ++i) s.Add(i * 1e-3);
+  EXPECT_NEAR(s.Quantile(0.5), 50e-3, 50e-3 * 0.02);
+  EXPECT_NEAR(s.Quantile(0.99), 99e-3, 99e-3 * 0.02);
+  EXPECT_EQ(s.Quantile(0.0), 1e-3);
+  EXPECT_EQ(s.Quantile(1.0), 100e-3);
   EXPECT_EQ(s.Count(), 100u);
+  // Samples outside the bins' range, and ones that are not durations at all, are still counted.
+  s.Add(1e6);
+  s.Add(-1);
+  EXPECT_EQ(s.Count(), 102u);
+  EXPECT_EQ(s.Max(), 1e6);
+  EXPECT_EQ(s.Min(), 0);
 }
 
 }  // namespace

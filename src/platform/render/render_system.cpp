@@ -114,6 +114,8 @@ struct RenderSystem::Impl {
   std::string screenshotPath;
   std::uint64_t screenshotFrame = 0;
   bool screenshotPending = false;
+  std::uint64_t screenshotsWritten = 0;
+  std::uint64_t screenshotsFailed = 0;
   int drawCalls = 0;
   std::vector<DrawItem> items;
   std::vector<StackEntry> stack;
@@ -376,18 +378,22 @@ void RenderSystem::Impl::TakeScreenshot() {
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
   if (!shot) {
     Debug::LogError(Format("Screenshot '{0}' couldn't be taken: {1}", screenshotPath, SDL_GetError()));
+    ++screenshotsFailed;
     return;
   }
   SDL_SetRenderTarget(renderer, nullptr);
   if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
     Debug::LogError(
         Format("Screenshot '{0}' couldn't be read from the screen: {1}", screenshotPath, SDL_GetError()));
+    ++screenshotsFailed;
   } else if (IMG_SavePNG(shot, screenshotPath.c_str()) != 0) {
     Debug::LogError(
         Format("Screenshot '{0}' couldn't be written: {1} (check that the folder exists and is "
                "writable)",
                screenshotPath, IMG_GetError()));
+    ++screenshotsFailed;
   } else {
+    ++screenshotsWritten;
     Debug::Log(Format("Screenshot saved to {0}", screenshotPath));
   }
   SDL_FreeSurface(shot);
@@ -470,6 +476,8 @@ void RenderSystem::RequestScreenshot(std::string path, std::uint64_t atFrame) {
 }
 
 bool RenderSystem::screenshotPending() const { return m->screenshotPending; }
+std::uint64_t RenderSystem::screenshotsWritten() const { return m->screenshotsWritten; }
+std::uint64_t RenderSystem::screenshotsFailed() const { return m->screenshotsFailed; }
 
 bool RenderSystem::ReadScreenPixels(std::vector<std::uint8_t>& rgba) const {
   if (!m->renderer) return false;

@@ -63,6 +63,9 @@ class RenderSystem : public EngineSystem {
   // (Time::frameCount()). A later request replaces an earlier one.
   void RequestScreenshot(std::string path, std::uint64_t atFrame = 0);
   bool screenshotPending() const;
+  // Screenshots written and failed so far (a failure is also logged with its reason).
+  std::uint64_t screenshotsWritten() const;
+  std::uint64_t screenshotsFailed() const;
   // The screen as it stands (after RenderUi: the finished frame), 8-bit RGBA, opaque, top row first.
   bool ReadScreenPixels(std::vector<std::uint8_t>& rgba) const;
 
