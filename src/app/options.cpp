@@ -160,7 +160,6 @@ bool CheckOptions(const Options& o, std::string& error) {
                 "' is the file being replayed: recording would overwrite it; record into another file");
   if (o.readOnlyData && o.level)
     return fail("--level stores the level to start at, and --read-only-data stores nothing: give one of them");
-  if (!o.demo.empty() && !o.scene.empty()) return fail("--demo and --scene both choose the start scene: give one");
   return true;
 }
 

@@ -122,7 +122,7 @@ TEST_F(ReplayVisionTest, SelectionErrorsSayWhatToDoAndKeepTheEarlierChoice) {
   EXPECT_FALSE(VisionBackends::Select("replay"));
   EXPECT_TRUE(cap.Contains("needs a file: write --vision replay:FILE"));
   EXPECT_FALSE(VisionBackends::Select("replay:" + (tmp.Path() / "missing").string()));
-  EXPECT_TRUE(cap.Contains("could not be opened: check the path"));
+  EXPECT_TRUE(cap.Contains("missing' could not be opened: No such file or directory"));
   WriteFile(file, "ok\n@oops text\n");
   EXPECT_FALSE(VisionBackends::Select("replay:" + file.string()));
   EXPECT_TRUE(cap.Contains("line 2: a line starting with '@' needs a time"));
