@@ -48,6 +48,9 @@ bool IsDamage(int rc) {
 
 Check FromError(sqlite3* db, int rc, std::string_view step) {
   std::string reason = Format("{0}: {1}", step, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  // SQLite's "disk I/O error" hides the reason the system gave (a full disk, a file-size limit).
+  if (const int err = db != nullptr ? sqlite3_system_errno(db) : 0; err != 0 && (rc & 0xff) == SQLITE_IOERR)
+    reason += Format(" ({0})", std::strerror(err));
   return {IsDamage(rc) ? CheckResult::Damaged : CheckResult::Failed, std::move(reason)};
 }
 
@@ -190,6 +193,15 @@ Check OpenChecked(const std::filesystem::path& file, bool wantWrite, Opened& out
     if (c.result == CheckResult::Ok) {
       rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) c = FromError(db, rc, "setting the sync mode");
+    }
+    // A read and an (empty) write transaction through the WAL, so a journal that cannot be written (a full
+    // disk, a file-size limit) is found now, at start, and not at the first level end.
+    if (c.result == CheckResult::Ok) {
+      rc = sqlite3_exec(db, "SELECT count(*) FROM settings; BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) {
+        c = FromError(db, rc, "trying the journal");
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
     }
   }
   if (c.result != CheckResult::Ok) {
