@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty()) std::abort();  // a refusal always says why
     return 0;
   }
+  if (options->help) return 0;  // --help prints the usage and ends; nothing else is taken up
   if (!juggle::CheckOptions(*options, error)) std::abort();
   if (options->given("--data-dir") && options->dataDir.empty()) std::abort();
   if (options->screenshotFrame && options->frames && *options->screenshotFrame > *options->frames) std::abort();
