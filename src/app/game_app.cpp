@@ -44,6 +44,8 @@ int RunGame(const Options& options) {
   GameSession session(options, headless);
   if (!session.Start()) {
     std::fprintf(stderr, "juggle: %s\n", session.error().c_str());
+    // In a window the player may not see the terminal: the reason is shown on the screen as well.
+    if (!headless) ShowErrorWindow("The game cannot start", session.error());
     return 2;
   }
   if (!options.screenshot.empty() && options.screenshotFrame)

@@ -557,4 +557,8 @@ void RenderSystem::EndFrame() {
   if (!m->headless) SDL_RenderPresent(m->renderer);
 }
 
+bool ShowErrorWindow(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 }  // namespace juggle

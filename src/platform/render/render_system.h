@@ -83,4 +83,8 @@ class RenderSystem : public EngineSystem {
   std::unique_ptr<Impl> m;
 };
 
+// Shows a message in a small window of its own (used when the game cannot start in its window). False when no
+// display can show it.
+bool ShowErrorWindow(const std::string& title, const std::string& text);
+
 }  // namespace juggle

@@ -88,7 +88,8 @@ namespace juggle {
 namespace {
 
 bool IsEngineFile(std::string_view name, const std::vector<std::string>& alsoOurs) {
-  static constexpr std::string_view OWN[] = {"settings.db", "events.jsonl", DataDirLock::FILE_NAME};
+  static constexpr std::string_view OWN[] = {"settings.db", "events.jsonl", "attribution.json",
+                                             DataDirLock::FILE_NAME};
   auto startsWithOneOf = [&](std::string_view prefixList) { return name.rfind(prefixList, 0) == 0; };
   for (std::string_view own : OWN)
     if (startsWithOneOf(own)) return true;  // with its -wal, -shm, -journal, .damaged-... and .part
