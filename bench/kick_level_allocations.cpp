@@ -13,6 +13,7 @@
 #include "core/game_manager.h"
 #include "core/level_loader.h"
 #include "core/pools.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/time.h"
@@ -21,7 +22,6 @@
 #include "platform/physics/rigidbody2d.h"
 #include "platform/widgets/particle_effect.h"
 #include "support/alloc_counter.h"
-#include "ui/transfer_through_scene.h"
 #include "vision/vision_mark_ui.h"
 
 using namespace juggle;

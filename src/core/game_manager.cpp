@@ -2,11 +2,11 @@
 
 #include "core/ball_script.h"
 #include "core/level_loader.h"
+#include "core/sound_manager.h"
 #include "foundation/comm_func.h"
 #include "foundation/comm_value.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/services/social_sdk.h"
-#include "ui/sound_manager.h"
 #include "ui/ui_script.h"
 
 namespace juggle {

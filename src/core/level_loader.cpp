@@ -3,9 +3,9 @@
 #include "core/ball_script.h"
 #include "core/fx_script.h"
 #include "core/level_manager.h"
+#include "core/sound_manager.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/engine/scene.h"
-#include "ui/sound_manager.h"
-#include "ui/transfer_through_scene.h"
 
 namespace juggle {
 

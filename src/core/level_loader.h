@@ -20,12 +20,12 @@
 
 #include "core/level.h"
 #include "core/pools.h"
+#include "core/shoes_inventory.h"
 #include "foundation/comm_enum.h"
 #include "foundation/scene_singleton.h"
 #include "platform/engine/event.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
-#include "ui/shoes_inventory.h"
 
 namespace juggle {
 

@@ -12,13 +12,13 @@
 #include "core/level_loader.h"
 #include "core/pools.h"
 #include "core_fixture.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/collision2d.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/widgets/particle_effect.h"
-#include "ui/transfer_through_scene.h"
 #include "vision/vision_mark_ui.h"
 
 namespace juggle::core_test {

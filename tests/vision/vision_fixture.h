@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/foot_script.h"
+#include "foundation/c_resolution.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
 #include "platform/render/render_system.h"
 #include "platform/widgets/ui_factory.h"
 #include "support/temp_dir.h"
-#include "ui/c_resolution.h"
 #include "vision/native_manager.h"
 #include "vision/native_vision.h"
 #include "vision/vision_data_pool.h"
