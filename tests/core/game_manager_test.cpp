@@ -54,7 +54,7 @@ class GameManagerTest : public CoreTest {
   }
   // The text of a HUD score line.
   static std::string Line(const GameManager& gm, int position) {
-    return gm.uiScript->scoreText.at(static_cast<std::size_t>(position))->text;
+    return UIScript::Of(gm.uiScript)->scoreText.at(static_cast<std::size_t>(position))->text;
   }
   static void Kick(FootType foot) { LevelLoader::AddScoreEvent(BallType::SOCCER, foot, {}); }
   static int SavedLevel() { return PlayerPrefs::GetInt("currentLevel", -1); }

@@ -74,7 +74,7 @@ inline VisionMarkUI& MakeMark(Transform* parent, std::string name, CommEnum::Foo
 }
 
 inline bool GlowOn(const VisionMarkUI& mark) {
-  const FootScript* foot = mark.footScript.get();
+  const auto* foot = static_cast<const FootScript*>(mark.footScript.get());
   const GameObject* glow = foot ? foot->glowObject.get() : nullptr;
   return glow && glow->activeSelf();
 }
