@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "assets/engine_provider.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
-#include "platform/camera/synthetic_picture.h"
 #include "platform/camera/webcam_picture.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
@@ -21,6 +21,7 @@
 #include "plugins/result_recorder.h"
 #include "plugins/sim_feet.h"
 #include "plugins/sim_player_system.h"
+#include "plugins/synthetic_picture.h"
 #include "plugins/vision_backends.h"
 #include "scenes/play_view_impl.h"
 #include "scenes/scenes.h"
@@ -65,6 +66,7 @@ bool DisplayAvailable() {
 }
 
 GameSession::GameSession(const Options& options, bool headless) : m_Headless(headless) {
+  assets::RegisterWithEngine();  // the engine loads the game's images and sounds by name from these
   if (headless) setenv("ALSOFT_DRIVERS", "null", 0);
   EngineOptions eo;
   eo.headless = headless;

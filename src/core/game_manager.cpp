@@ -5,8 +5,8 @@
 #include "core/sound_manager.h"
 #include "foundation/comm_func.h"
 #include "foundation/comm_value.h"
+#include "foundation/social_events.h"
 #include "platform/audio/audio_clip.h"
-#include "platform/services/social_sdk.h"
 
 namespace juggle {
 
@@ -140,7 +140,7 @@ void GameManager::EndLevel() {
   LevelLoader::SaveLevel();
   Invoke(kDestroyBall, DESTROY_BALL_DELAY);
   if (GameHud* ui = uiScript.get()) ui->ShowComplete();
-  SocialSdk::LogLevelAchievedEvent("Level Completed", currentLevel.number);
+  SocialEvents::LogLevelAchievedEvent("Level Completed", currentLevel.number);
 }
 
 void GameManager::DestroyBall() {
