@@ -3,7 +3,7 @@
 // level whenever it reaches a level whose scene is not built (retries of a lost level included). Every minute
 // of game time it prints the resident memory, the frame time of that minute and the pools; at the start of
 // each round it checks that every ball and effect pool is full again (but for the one ball the level's manager
-// keeps ready for the round).
+// keeps ready for the round, and effects still within their life time, which are counted apart).
 // Usage: soak [--game-seconds S (default 7200)] [--seed N] [--skill human|expert]
 // Exits 1 when the resident memory grew by 1 MB or more after the first minute, or a pool was not full.
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "core/level_loader.h"
 #include "core/level_manager.h"
 #include "core/pools.h"
+#include "core/fx_script.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/widgets/ui_button.h"
@@ -45,6 +46,7 @@ bool Visible(const Ref<UIButton>& b) {
 
 struct PoolCheck {
   int notFull = 0;
+  int playing = 0;
   std::string first;
 };
 
@@ -64,7 +66,14 @@ PoolCheck CheckPools() {
                     Out<BasketBallPool>("BasketBallPool", detail) + Out<BombBallPool>("BombBallPool", detail);
   const int effects = Out<ExplosionFXPool>("ExplosionFXPool", detail) + Out<HitFXPool>("HitFXPool", detail) +
                       Out<BlockBrokenFXPool>("BlockBrokenFXPool", detail) + Out<ScoreFXPool>("ScoreFXPool", detail);
-  if (balls > 1 || effects > 0) {
+  // An effect still within its life time is playing (a touch just before the round ended), not lost.
+  int playing = 0;
+  const double now = Time::time();
+  if (effects > 0)
+    for (FXScript* fx : FindObjectsOfType<FXScript>(false))
+      if (fx->m_EndTime >= now) ++playing;
+  c.playing = playing;
+  if (balls > 1 || effects > playing) {
     c.notFull = 1;
     c.first = detail;
   }
@@ -127,7 +136,9 @@ int main(int argc, char** argv) {
     long rounds = 0, restarts = 0, levelsDone = 0, poolFailures = 0;
     std::string firstPoolFailure;
     int marksAtFirstRound = -1, marksMismatch = 0;
-    double nextSample = 60, nextPilot = 0, pressAfter = -1;
+    double nextSample = 60, nextPilot = 0, pressAfter = -1, startSeen = 0;
+    constexpr double kPoolGrace = 3.0;
+    long roundsWithEffectPlaying = 0;
     bool endSeen = false;
     while (Time::time() < gameSeconds) {
       const auto t0 = std::chrono::steady_clock::now();
@@ -161,11 +172,19 @@ int main(int argc, char** argv) {
               }
             }
           } else if (Visible(ui->startButton)) {
-            if (pressAfter < 0) pressAfter = now + 0.5;
-            if (now >= pressAfter) {
+            if (pressAfter < 0) {
+              pressAfter = now + 0.5;
+              startSeen = now;
+            }
+            PoolCheck c = CheckPools();
+            // An effect of the last kick may still be playing: it has a few seconds to come back.
+            if (now >= pressAfter && (c.notFull == 0 || now - startSeen >= kPoolGrace)) {
               pressAfter = -1;
-              PoolCheck c = CheckPools();
-              if (c.notFull > 0 && poolFailures++ == 0) firstPoolFailure = c.first;
+              if (c.playing > 0) ++roundsWithEffectPlaying;
+              if (c.notFull > 0) {
+                if (poolFailures++ == 0) firstPoolFailure = c.first;
+                if (poolFailures <= 5) std::printf("soak: %.1f s: a round starts with %s\n", now, c.first.c_str());
+              }
               const int marks = MarksAvailable();
               if (marksAtFirstRound < 0) marksAtFirstRound = marks;
               if (marks != marksAtFirstRound) ++marksMismatch;
@@ -195,11 +214,12 @@ int main(int argc, char** argv) {
     std::printf(
         "soak: done: %.0f s of game time, %llu frames, rounds %ld, levels ended %ld, restarts %ld; resident memory "
         "%ld KiB after the first minute, %ld KiB at the end (growth %+ld KiB, peak %ld KiB); frame time p50 %.3f ms "
-        "p99 %.3f ms max %.3f ms; rounds started with a pool not full: %ld%s%s; foot marks not all back: %d\n",
+        "p99 %.3f ms max %.3f ms; rounds started with a pool not full: %ld%s%s (with an effect still playing: %ld); "
+        "foot marks not all back: %d\n",
         Time::time(), static_cast<unsigned long long>(Time::frameCount()), rounds, levelsDone, restarts,
         rssFirstMinute, rss, growth, rssMax, all.Quantile(0.5) * 1e3, all.Quantile(0.99) * 1e3, all.Max() * 1e3,
         poolFailures, firstPoolFailure.empty() ? "" : " (first: ", firstPoolFailure.empty() ? "" : (firstPoolFailure + ")").c_str(),
-        marksMismatch);
+        roundsWithEffectPlaying, marksMismatch);
     if (growth >= 1024 || poolFailures > 0 || marksMismatch > 0 || rounds == 0) exitCode = 1;
   }
   std::error_code ec;
