@@ -2,8 +2,8 @@
 // when this build has its scene (round after round), else the level sequence, started again from the first
 // level whenever it reaches a level whose scene is not built (retries of a lost level included). Every minute
 // of game time it prints the resident memory, the frame time of that minute and the pools; at the start of
-// each round it checks that every ball and effect pool is full again (but for the one ball the level's manager
-// keeps ready for the round, and effects still within their life time, which are counted apart).
+// each round it checks that every ball and effect pool is full again (but for the one ball the level's
+// manager keeps ready for the round, and effects still within their life time, which are counted apart).
 // Usage: soak [--game-seconds S (default 7200)] [--seed N] [--skill human|expert]
 // Exits 1 when the resident memory grew by 1 MB or more after the first minute, or a pool was not full.
 #include <unistd.h>
@@ -16,10 +16,10 @@
 
 #include "app/frame_stats.h"
 #include "app/game_session.h"
+#include "core/fx_script.h"
 #include "core/level_loader.h"
 #include "core/level_manager.h"
 #include "core/pools.h"
-#include "core/fx_script.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/widgets/ui_button.h"
@@ -62,10 +62,12 @@ int Out(const char* name, std::string& detail) {
 PoolCheck CheckPools() {
   PoolCheck c;
   std::string detail;
-  const int balls = Out<SoccerBallPool>("SoccerBallPool", detail) + Out<FootBallPool>("FootBallPool", detail) +
+  const int balls = Out<SoccerBallPool>("SoccerBallPool", detail) +
+                    Out<FootBallPool>("FootBallPool", detail) +
                     Out<BasketBallPool>("BasketBallPool", detail) + Out<BombBallPool>("BombBallPool", detail);
   const int effects = Out<ExplosionFXPool>("ExplosionFXPool", detail) + Out<HitFXPool>("HitFXPool", detail) +
-                      Out<BlockBrokenFXPool>("BlockBrokenFXPool", detail) + Out<ScoreFXPool>("ScoreFXPool", detail);
+                      Out<BlockBrokenFXPool>("BlockBrokenFXPool", detail) +
+                      Out<ScoreFXPool>("ScoreFXPool", detail);
   // An effect still within its life time is playing (a touch just before the round ended), not lost.
   int playing = 0;
   const double now = Time::time();
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--skill"))
       options.skill = argv[i + 1];
     else {
-      std::fprintf(stderr, "soak: unknown option %s (known: --game-seconds S, --seed N, --skill human|expert)\n",
+      std::fprintf(stderr,
+                   "soak: unknown option %s (known: --game-seconds S, --seed N, --skill human|expert)\n",
                    argv[i]);
       return 2;
     }
@@ -120,9 +123,10 @@ int main(int argc, char** argv) {
     const bool arcade = SceneManager::InBuild(LevelLoader::SceneNameFor(CommEnum::LevelType::ARCADEMODE));
     if (arcade) LevelManager::SetForceToLoad(true);
     std::printf("soak: %s, %.0f s of game time, seed %llu, %s player\n",
-                arcade ? "arcade mode, round after round"
-                       : "level sequence with retries (this build has no arcade scene), from level 0 again at "
-                         "the first level whose scene is not built",
+                arcade
+                    ? "arcade mode, round after round"
+                    : "level sequence with retries (this build has no arcade scene), from level 0 again at "
+                      "the first level whose scene is not built",
                 gameSeconds, static_cast<unsigned long long>(options.seed), options.skill.c_str());
     std::fflush(stdout);
     if (!session.Start()) {
@@ -183,7 +187,8 @@ int main(int argc, char** argv) {
               if (c.playing > 0) ++roundsWithEffectPlaying;
               if (c.notFull > 0) {
                 if (poolFailures++ == 0) firstPoolFailure = c.first;
-                if (poolFailures <= 5) std::printf("soak: %.1f s: a round starts with %s\n", now, c.first.c_str());
+                if (poolFailures <= 5)
+                  std::printf("soak: %.1f s: a round starts with %s\n", now, c.first.c_str());
               }
               const int marks = MarksAvailable();
               if (marksAtFirstRound < 0) marksAtFirstRound = marks;
@@ -201,7 +206,8 @@ int main(int argc, char** argv) {
         if (rssFirstMinute == 0) rssFirstMinute = rss;
         if (rss > rssMax) rssMax = rss;
         std::printf(
-            "soak: %6.0f s  rss %ld KiB (%+ld since the first minute)  frame p50 %.3f ms p99 %.3f ms  rounds %ld  "
+            "soak: %6.0f s  rss %ld KiB (%+ld since the first minute)  frame p50 %.3f ms p99 %.3f ms  rounds "
+            "%ld  "
             "levels ended %ld  restarts %ld  pools not full %ld\n",
             now, rss, rss - rssFirstMinute, minute.Quantile(0.5) * 1e3, minute.Quantile(0.99) * 1e3, rounds,
             levelsDone, restarts, poolFailures);
@@ -212,14 +218,18 @@ int main(int argc, char** argv) {
     rss = ResidentKiB();
     const long growth = rss - rssFirstMinute;
     std::printf(
-        "soak: done: %.0f s of game time, %llu frames, rounds %ld, levels ended %ld, restarts %ld; resident memory "
-        "%ld KiB after the first minute, %ld KiB at the end (growth %+ld KiB, peak %ld KiB); frame time p50 %.3f ms "
-        "p99 %.3f ms max %.3f ms; rounds started with a pool not full: %ld%s%s (with an effect still playing: %ld); "
+        "soak: done: %.0f s of game time, %llu frames, rounds %ld, levels ended %ld, restarts %ld; resident "
+        "memory "
+        "%ld KiB after the first minute, %ld KiB at the end (growth %+ld KiB, peak %ld KiB); frame time p50 "
+        "%.3f ms "
+        "p99 %.3f ms max %.3f ms; rounds started with a pool not full: %ld%s%s (with an effect still "
+        "playing: %ld); "
         "foot marks not all back: %d\n",
         Time::time(), static_cast<unsigned long long>(Time::frameCount()), rounds, levelsDone, restarts,
-        rssFirstMinute, rss, growth, rssMax, all.Quantile(0.5) * 1e3, all.Quantile(0.99) * 1e3, all.Max() * 1e3,
-        poolFailures, firstPoolFailure.empty() ? "" : " (first: ", firstPoolFailure.empty() ? "" : (firstPoolFailure + ")").c_str(),
-        roundsWithEffectPlaying, marksMismatch);
+        rssFirstMinute, rss, growth, rssMax, all.Quantile(0.5) * 1e3, all.Quantile(0.99) * 1e3,
+        all.Max() * 1e3, poolFailures, firstPoolFailure.empty() ? "" : " (first: ",
+        firstPoolFailure.empty() ? "" : (firstPoolFailure + ")").c_str(), roundsWithEffectPlaying,
+        marksMismatch);
     if (growth >= 1024 || poolFailures > 0 || marksMismatch > 0 || rounds == 0) exitCode = 1;
   }
   std::error_code ec;

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options->help) return 0;  // --help prints the usage and ends; nothing else is taken up
   if (!juggle::CheckOptions(*options, error)) std::abort();
   if (options->given("--data-dir") && options->dataDir.empty()) std::abort();
-  if (options->screenshotFrame && options->frames && *options->screenshotFrame > *options->frames) std::abort();
+  if (options->screenshotFrame && options->frames && *options->screenshotFrame > *options->frames)
+    std::abort();
   if (options->camera < -1) std::abort();
   return 0;
 }

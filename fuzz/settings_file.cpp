@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 fs::path g_Dir;
 
 void Write(const fs::path& p, const std::uint8_t* data, std::size_t size) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 void Clear() {

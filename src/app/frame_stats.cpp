@@ -24,8 +24,8 @@ double FrameStats::Quantile(double q) const {
   if (q <= 0) return m_Min;
   if (q >= 1) return m_Max;
   // The rank of the sample asked for, counted from 1, as the nearest-rank definition has it.
-  const auto rank = std::max<std::uint64_t>(
-      1, static_cast<std::uint64_t>(std::ceil(q * static_cast<double>(m_Count))));
+  const auto rank =
+      std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(q * static_cast<double>(m_Count))));
   std::uint64_t seen = 0;
   for (std::size_t i = 0; i < m_Bins.size(); ++i) {
     seen += m_Bins[i];

@@ -81,8 +81,8 @@ int RunGame(const Options& options) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
   const int signal = g_StopSignal;
   if (signal != 0)
-    std::printf("stopped by %s after %llu frames; the settings are flushed\n", signal == SIGINT ? "SIGINT" : "SIGTERM",
-                static_cast<unsigned long long>(frames));
+    std::printf("stopped by %s after %llu frames; the settings are flushed\n",
+                signal == SIGINT ? "SIGINT" : "SIGTERM", static_cast<unsigned long long>(frames));
   report.PrintEnd();
   std::printf("frames: %llu, simulated: %.2f s, wall: %.3f s, frame time p50: %.3f ms, p99: %.3f ms\n",
               static_cast<unsigned long long>(frames), Time::time(), wall, stats.Quantile(0.5) * 1000,

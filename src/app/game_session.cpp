@@ -47,7 +47,8 @@ std::string StartSceneOf(const Options& options) {
 
 // Whether two paths name the same file (the same inode once both exist; the same normalised path otherwise).
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   std::error_code ec;
@@ -105,9 +106,10 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
     if (auto cam = WebcamPicture::Open(options.camera)) {
       m_Picture = std::move(cam);
     } else if (VisionChoice(options, headless) == "webcam") {
-      m_Error = Format("camera {0} could not be opened, so the webcam back end has no picture to look at; check "
-                       "the device number (ls /dev/video*) or choose another back end with --vision",
-                       options.camera);
+      m_Error = Format(
+          "camera {0} could not be opened, so the webcam back end has no picture to look at; check "
+          "the device number (ls /dev/video*) or choose another back end with --vision",
+          options.camera);
       return;
     } else {
       std::fprintf(stderr, "juggle: camera %d could not be opened; showing the synthetic picture\n",
@@ -132,9 +134,10 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   m_Recorder = std::make_unique<ResultRecorder>();
   if (!options.recordVision.empty() && vision.rfind("replay:", 0) == 0 &&
       SameFile(vision.substr(7), options.recordVision)) {
-    m_Error = Format("--record-vision '{0}' is the file being replayed ('{1}'): recording would overwrite it; "
-                     "record into another file",
-                     options.recordVision, vision.substr(7));
+    m_Error = Format(
+        "--record-vision '{0}' is the file being replayed ('{1}'): recording would overwrite it; "
+        "record into another file",
+        options.recordVision, vision.substr(7));
     return;
   }
   if (!options.screenshot.empty()) {
@@ -180,12 +183,14 @@ bool GameSession::OpenDataDir(const Options& options) {
                    m_DataDir.c_str());
     else
       PlayerPrefs::Open(m_DataDir, true);
-    std::fprintf(stderr, "juggle: read-only data: nothing is stored in %s during this run\n", m_DataDir.c_str());
+    std::fprintf(stderr, "juggle: read-only data: nothing is stored in %s during this run\n",
+                 m_DataDir.c_str());
     return true;
   }
   if (!EnsureDataDir(m_DataDir)) {
-    m_Error = Format("the data folder '{0}' cannot be used (see the line above); choose another with --data-dir",
-                     m_DataDir.string());
+    m_Error =
+        Format("the data folder '{0}' cannot be used (see the line above); choose another with --data-dir",
+               m_DataDir.string());
     return false;
   }
   std::string error;
@@ -222,7 +227,8 @@ bool GameSession::Start() {
         if (SceneManager::InBuild(LevelLoader::SceneNameFor(entry->levelType)))
           playable += (playable.empty() ? "" : ", ") + std::to_string(entry->number);
       m_Error = Format(
-          "the {0} level {1} ({2}) needs the scene \"{3}\", which is not in this build; start a level that is "
+          "the {0} level {1} ({2}) needs the scene \"{3}\", which is not in this build; start a level that "
+          "is "
           "(--level N with N one of: {4})",
           LevelManager::GetForceToLoad() ? "chosen" : "stored", level.number, CommEnum::Name(level.levelType),
           scene, playable.empty() ? std::string("none") : playable);

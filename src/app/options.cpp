@@ -145,21 +145,23 @@ bool CheckOptions(const Options& o, std::string& error) {
     return fail("--vision webcam finds the feet in a webcam picture: choose the webcam with --camera N");
   if (o.screenshotFrame && o.screenshot.empty())
     return fail("--screenshot-frame needs --screenshot FILE to say where the picture goes");
-  if (o.screenshotFrame && *o.screenshotFrame == 0)
-    return fail("--screenshot-frame counts frames from 1");
+  if (o.screenshotFrame && *o.screenshotFrame == 0) return fail("--screenshot-frame counts frames from 1");
   if (o.screenshotFrame && o.frames && *o.screenshotFrame > *o.frames)
-    return fail("--screenshot-frame " + std::to_string(*o.screenshotFrame) + " is past the last frame (--frames " +
-                std::to_string(*o.frames) + "): no picture would be taken");
+    return fail("--screenshot-frame " + std::to_string(*o.screenshotFrame) +
+                " is past the last frame (--frames " + std::to_string(*o.frames) +
+                "): no picture would be taken");
   if (o.level && (*o.level < 0 || *o.level > kLastLevel))
     return fail("--level needs a level from 0 to " + std::to_string(kLastLevel) + ", got " +
                 std::to_string(*o.level));
-  if (o.levels && *o.levels < 1) return fail("--levels needs at least 1 level end, got " + std::to_string(*o.levels));
+  if (o.levels && *o.levels < 1)
+    return fail("--levels needs at least 1 level end, got " + std::to_string(*o.levels));
   if (o.frames && *o.frames == 0) return fail("--frames needs at least 1 frame");
   if (!o.recordVision.empty() && o.vision.rfind("replay:", 0) == 0 && o.vision.substr(7) == o.recordVision)
     return fail("--record-vision '" + o.recordVision +
                 "' is the file being replayed: recording would overwrite it; record into another file");
   if (o.readOnlyData && o.level)
-    return fail("--level stores the level to start at, and --read-only-data stores nothing: give one of them");
+    return fail(
+        "--level stores the level to start at, and --read-only-data stores nothing: give one of them");
   return true;
 }
 

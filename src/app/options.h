@@ -17,15 +17,15 @@ struct Options {
   std::string dataDir;     // empty: the user's data folder
   std::string screenshot;  // PNG to write
   std::optional<std::uint64_t> screenshotFrame;
-  std::string vision;           // vision back end (empty: the mode's default)
-  std::string recordVision;     // file to record every result text into
-  int camera = -1;              // webcam index (-1: none asked for)
-  std::string demo;             // "physics"
-  std::string scene;            // start scene override
-  std::optional<int> level;     // stored level to set before the start
-  std::optional<int> levels;    // stop after this many level ends
-  std::string skill = "human";  // simulated player: human or expert
-  bool readOnlyData = false;    // read the stored settings, write nothing into the data folder
+  std::string vision;                   // vision back end (empty: the mode's default)
+  std::string recordVision;             // file to record every result text into
+  int camera = -1;                      // webcam index (-1: none asked for)
+  std::string demo;                     // "physics"
+  std::string scene;                    // start scene override
+  std::optional<int> level;             // stored level to set before the start
+  std::optional<int> levels;            // stop after this many level ends
+  std::string skill = "human";          // simulated player: human or expert
+  bool readOnlyData = false;            // read the stored settings, write nothing into the data folder
   std::vector<std::string> givenFlags;  // the options as given, in order
 
   bool given(std::string_view flag) const {

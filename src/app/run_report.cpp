@@ -77,7 +77,8 @@ void RunReport::Watchdog() {
   }
   if (now - m_LastProgress < kNoProgressSeconds) return;
   std::printf(
-      "stopping: no level has been playing for %.0f s of game time (%s); the run is stuck, see the log above\n",
+      "stopping: no level has been playing for %.0f s of game time (%s); the run is stuck, see the log "
+      "above\n",
       kNoProgressSeconds,
       scene.empty() ? "no level scene was ever asked for"
                     : ("the level scene \"" + std::string(scene) + "\" is not loaded").c_str());

@@ -24,8 +24,10 @@ AudioMixer* SettingsManager::Mixer() { return s_AudioMixer.get(); }
 void SettingsManager::Initialize() {
   if (s_AudioMixer) return;  // this mixer has its stored volumes already
   s_AudioMixer = Resources::LoadAudioMixer(AUDIOMIXER_RESOURCE);
-  SetVolume(AUDIOPARAM_MUSICVOLUME, PlayerPrefs::GetFloatInRange(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
-  SetVolume(AUDIOPARAM_SFXVOLUME, PlayerPrefs::GetFloatInRange(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
+  SetVolume(AUDIOPARAM_MUSICVOLUME,
+            PlayerPrefs::GetFloatInRange(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
+  SetVolume(AUDIOPARAM_SFXVOLUME,
+            PlayerPrefs::GetFloatInRange(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
 }
 
 void SettingsManager::Awake() {

@@ -36,8 +36,9 @@ void ShoesInventory::EnsureLoaded() {
   if (stored == fallback || ((IsSold(equipped)) && s_PurchasedSet.contains(equipped))) {
     s_CurrentEquipped = equipped;
   } else {
-    const std::string found =
-        IsSold(equipped) ? std::to_string(stored) + " (" + CommEnum::ToString(equipped) + ")" : std::to_string(stored);
+    const std::string found = IsSold(equipped)
+                                  ? std::to_string(stored) + " (" + CommEnum::ToString(equipped) + ")"
+                                  : std::to_string(stored);
     PlayerPrefs::WarnStoredValue(PLAYERPREF_CURRENT, found,
                                  IsSold(equipped) ? "a skin that was bought" : "the number of a skin",
                                  "DEFAULT (" + std::to_string(fallback) + ")");

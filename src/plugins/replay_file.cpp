@@ -31,9 +31,10 @@ bool ReplayFile::Parse(std::string_view content, std::string_view origin, std::v
     at = end + 1;
     ++lineNo;
     if (lineNo > kMaxLines) {
-      error = Format("{0}: more than {1} lines, the most a replay may hold; split it (split -l {1}) or record a "
-                     "shorter run",
-                     origin, kMaxLines);
+      error = Format(
+          "{0}: more than {1} lines, the most a replay may hold; split it (split -l {1}) or record a "
+          "shorter run",
+          origin, kMaxLines);
       out.clear();
       return false;
     }

@@ -68,25 +68,23 @@ TEST(Options, BadInputIsRefusedWithAMessageThatSaysWhatToDo) {
     std::vector<std::string> args;
     const char* fragment;
   };
-  for (const Case& c : {Case{{"--frames"}, "needs a value"}, Case{{"--frames", "ten"}, "whole number"},
-                        Case{{"--frames", "-1"}, "whole number"}, Case{{"--seed", "1x"}, "whole number"},
-                        Case{{"--bogus"}, "unknown option"}, Case{{"--skill", "pro"}, "known: human, expert"},
-                        Case{{"--demo", "cars"}, "known: physics"},
-                        // Values that would be silently ignored, or could not take effect.
-                        Case{{"--data-dir", ""}, "--data-dir needs a value that is not empty"},
-                        Case{{"--scene", ""}, "--scene needs a value that is not empty"},
-                        Case{{"--camera", "-2"}, "device number of 0 or more"},
-                        Case{{"--camera", "-1"}, "device number of 0 or more"},
-                        Case{{"--vision", "webcam"}, "choose the webcam with --camera N"},
-                        Case{{"--screenshot-frame", "5"}, "needs --screenshot FILE"},
-                        Case{{"--screenshot", "s.png", "--screenshot-frame", "11", "--frames", "10"},
-                             "past the last frame"},
-                        Case{{"--level", "9"}, "from 0 to 8"},
-                        Case{{"--level", "-1"}, "from 0 to 8"},
-                        Case{{"--levels", "0"}, "at least 1"},
-                        Case{{"--frames", "0"}, "at least 1 frame"},
-                        Case{{"--read-only-data", "--level", "2"}, "stores nothing"},
-                        Case{{"--vision", "replay:r.txt", "--record-vision", "r.txt"}, "is the file being replayed"}}) {
+  for (const Case& c :
+       {Case{{"--frames"}, "needs a value"}, Case{{"--frames", "ten"}, "whole number"},
+        Case{{"--frames", "-1"}, "whole number"}, Case{{"--seed", "1x"}, "whole number"},
+        Case{{"--bogus"}, "unknown option"}, Case{{"--skill", "pro"}, "known: human, expert"},
+        Case{{"--demo", "cars"}, "known: physics"},
+        // Values that would be silently ignored, or could not take effect.
+        Case{{"--data-dir", ""}, "--data-dir needs a value that is not empty"},
+        Case{{"--scene", ""}, "--scene needs a value that is not empty"},
+        Case{{"--camera", "-2"}, "device number of 0 or more"},
+        Case{{"--camera", "-1"}, "device number of 0 or more"},
+        Case{{"--vision", "webcam"}, "choose the webcam with --camera N"},
+        Case{{"--screenshot-frame", "5"}, "needs --screenshot FILE"},
+        Case{{"--screenshot", "s.png", "--screenshot-frame", "11", "--frames", "10"}, "past the last frame"},
+        Case{{"--level", "9"}, "from 0 to 8"}, Case{{"--level", "-1"}, "from 0 to 8"},
+        Case{{"--levels", "0"}, "at least 1"}, Case{{"--frames", "0"}, "at least 1 frame"},
+        Case{{"--read-only-data", "--level", "2"}, "stores nothing"},
+        Case{{"--vision", "replay:r.txt", "--record-vision", "r.txt"}, "is the file being replayed"}}) {
     std::string error;
     EXPECT_FALSE(Parse(c.args, &error)) << c.args[0];
     EXPECT_NE(error.find(c.fragment), std::string::npos) << error;

@@ -1,5 +1,6 @@
-// The run's checks before the first frame and while it runs: a level whose scene is not in the build is refused
-// at start (by the scenes registered, whatever they are), and a headless run without a level scene stops.
+// The run's checks before the first frame and while it runs: a level whose scene is not in the build is
+// refused at start (by the scenes registered, whatever they are), and a headless run without a level scene
+// stops.
 #include <gtest/gtest.h>
 
 #include <string>

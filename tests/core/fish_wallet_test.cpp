@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/shoes_inventory.h"
-#include "platform/engine/debug_log.h"
 #include "core_fixture.h"
+#include "platform/engine/debug_log.h"
 
 namespace juggle::core_test {
 namespace {

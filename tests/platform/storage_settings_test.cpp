@@ -443,7 +443,8 @@ TEST_F(StorageSettingsTest, NewFilesAreTheOwnersOnlyWhateverTheUmask) {
 
 TEST_F(StorageSettingsTest, FailedCreationLeavesNoFilesBehind) {
   // Under a file-size limit of 0 nothing can be written: the store is refused with the reason, and the empty
-  // database and journal that the attempt made are removed. The child process ignores SIGXFSZ as the game does.
+  // database and journal that the attempt made are removed. The child process ignores SIGXFSZ as the game
+  // does.
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -535,9 +536,11 @@ TEST_F(StorageSettingsTest, CheckedReadsWarnOnceNamingKeyValueAndDefault) {
   EXPECT_EQ(cap.Count(LogLevel::Warning,
                       "\"currentLevel\" holds 'three' (a text), not a whole number; using the default 0"),
             1);
-  EXPECT_EQ(cap.Count(LogLevel::Warning, "\"count\" holds -4, not a whole number from 0 to 100; using the default 7"),
+  EXPECT_EQ(cap.Count(LogLevel::Warning,
+                      "\"count\" holds -4, not a whole number from 0 to 100; using the default 7"),
             1);
-  EXPECT_EQ(cap.Count(LogLevel::Warning, "\"volume\" holds 1.5, not a number from 0 to 1; using the default 1"), 1);
+  EXPECT_EQ(
+      cap.Count(LogLevel::Warning, "\"volume\" holds 1.5, not a number from 0 to 1; using the default 1"), 1);
 }
 
 TEST_F(StorageSettingsTest, DataFolderIsCreatedWithParentsAndMode0700) {

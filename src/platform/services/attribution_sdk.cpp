@@ -7,9 +7,9 @@
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
-#include "platform/storage/safe_file.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/player_prefs.h"
+#include "platform/storage/safe_file.h"
 #include "platform/storage/settings_store.h"
 
 namespace juggle {
@@ -114,10 +114,10 @@ std::string AttributionSdk::DevKeyFromSettings(const std::filesystem::path& data
   // Messages about the file never quote its content: it holds the key.
   std::string text, why;
   if (!ReadRegularFile(file, SETTINGS_FILE_MAX, text, why)) {
-    Debug::LogWarning(Format(
-        "AttributionSdk: {0}; attribution stays off. Make it a small readable JSON file "
-        "{{\"devKey\": \"...\"}} or set {1}.",
-        why, DEV_KEY_ENV));
+    Debug::LogWarning(
+        Format("AttributionSdk: {0}; attribution stays off. Make it a small readable JSON file "
+               "{{\"devKey\": \"...\"}} or set {1}.",
+               why, DEV_KEY_ENV));
     return {};
   }
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);

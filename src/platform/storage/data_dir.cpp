@@ -81,8 +81,8 @@ bool EnsureDataDir(const std::filesystem::path& dir) {
 
 }  // namespace juggle
 
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 
 namespace juggle {
 namespace {
@@ -127,7 +127,8 @@ bool TightenDataDir(const std::filesystem::path& dir, const std::vector<std::str
     return false;
   }
   if (::chmod(dir.c_str(), 0700) != 0) {
-    Debug::LogWarning(Format("Data folder: could not set mode 0700 on {0}: {1}.", dir.string(), std::strerror(errno)));
+    Debug::LogWarning(
+        Format("Data folder: could not set mode 0700 on {0}: {1}.", dir.string(), std::strerror(errno)));
     return false;
   }
   return true;

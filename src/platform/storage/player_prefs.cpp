@@ -44,7 +44,8 @@ bool PlayerPrefs::Open(const std::filesystem::path& dataDir, bool readOnly) {
   s.store.reset();
   s.warned = readOnly;  // a read-only run was chosen by the player: no warning at each write
   s.reported.clear();
-  s.store = SettingsStore::Open(dataDir, readOnly ? SettingsStore::Mode::ReadOnly : SettingsStore::Mode::ReadWrite);
+  s.store =
+      SettingsStore::Open(dataDir, readOnly ? SettingsStore::Mode::ReadOnly : SettingsStore::Mode::ReadWrite);
   return s.store != nullptr;
 }
 
@@ -60,8 +61,8 @@ void PlayerPrefs::WarnStoredValue(std::string_view key, std::string_view found, 
   PrefsState& s = State();
   std::string id = Format("{0}={1}", key, found);
   if (!s.reported.insert(std::move(id)).second) return;
-  Debug::LogWarning(Format("Stored settings: \"{0}\" holds {1}, not {2}; using {3} instead.", key, found,
-                           expected, used));
+  Debug::LogWarning(
+      Format("Stored settings: \"{0}\" holds {1}, not {2}; using {3} instead.", key, found, expected, used));
 }
 
 int PlayerPrefs::GetIntChecked(std::string_view key, int defaultValue) {
@@ -75,7 +76,7 @@ int PlayerPrefs::GetIntInRange(std::string_view key, int defaultValue, int lo, i
   if (v.kind == SettingsStore::Stored::Kind::Absent) return defaultValue;
   if (v.kind == SettingsStore::Stored::Kind::Int && v.i >= lo && v.i <= hi) return static_cast<int>(v.i);
   const std::string expected = lo == INT_MIN && hi == INT_MAX ? std::string("a whole number")
-                               : hi == INT_MAX ? Format("a whole number of at least {0}", lo)
+                               : hi == INT_MAX                ? Format("a whole number of at least {0}", lo)
                                                : Format("a whole number from {0} to {1}", lo, hi);
   WarnStoredValue(key, v.Describe(), expected, Format("the default {0}", defaultValue));
   return defaultValue;
@@ -90,7 +91,8 @@ float PlayerPrefs::GetFloatInRange(std::string_view key, float defaultValue, flo
   if (v.kind == SettingsStore::Stored::Kind::Float) value = v.f;
   if (v.kind == SettingsStore::Stored::Kind::Int) value = static_cast<double>(v.i);
   if (value >= lo && value <= hi) return static_cast<float>(value);
-  WarnStoredValue(key, v.Describe(), Format("a number from {0} to {1}", lo, hi), Format("the default {0}", defaultValue));
+  WarnStoredValue(key, v.Describe(), Format("a number from {0} to {1}", lo, hi),
+                  Format("the default {0}", defaultValue));
   return defaultValue;
 }
 

@@ -33,8 +33,8 @@ class PlayerPrefs {
   static bool HasKey(std::string_view key);
 
   // Checked reads: the stored value when it has the key's type (and lies in [lo, hi]); otherwise the default,
-  // with one warning that names the key, the value found and the default used. An absent key gives the default
-  // without a word. GetFloatInRange takes a whole number as well (it converts exactly) but no NaN.
+  // with one warning that names the key, the value found and the default used. An absent key gives the
+  // default without a word. GetFloatInRange takes a whole number as well (it converts exactly) but no NaN.
   static int GetIntChecked(std::string_view key, int defaultValue);
   static int GetIntInRange(std::string_view key, int defaultValue, int lo, int hi);
   static float GetFloatInRange(std::string_view key, float defaultValue, float lo, float hi);

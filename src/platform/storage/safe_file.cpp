@@ -107,7 +107,8 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
   tmp += ".part";
   // A leftover of an earlier run, or a link planted there: unlink removes the entry itself, never a target.
   if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-    error = Format("the old temporary file '{0}' could not be removed: {1}", tmp.string(), std::strerror(errno));
+    error =
+        Format("the old temporary file '{0}' could not be removed: {1}", tmp.string(), std::strerror(errno));
     return false;
   }
   Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -124,25 +125,30 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(Format("writing '{0}' failed: {1}", tmp.string(), std::strerror(n < 0 ? errno : EIO)));
+    if (n <= 0)
+      return fail(Format("writing '{0}' failed: {1}", tmp.string(), std::strerror(n < 0 ? errno : EIO)));
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd.get()) != 0) return fail(Format("syncing '{0}' failed: {1}", tmp.string(), std::strerror(errno)));
+  if (::fsync(fd.get()) != 0)
+    return fail(Format("syncing '{0}' failed: {1}", tmp.string(), std::strerror(errno)));
   if (::close(fd.release()) != 0)
     return fail(Format("closing '{0}' failed: {1}", tmp.string(), std::strerror(errno)));
   if (::rename(tmp.c_str(), path.c_str()) != 0)
-    return fail(Format("'{0}' could not be renamed to '{1}': {2}", tmp.string(), path.string(), std::strerror(errno)));
+    return fail(Format("'{0}' could not be renamed to '{1}': {2}", tmp.string(), path.string(),
+                       std::strerror(errno)));
   return true;
 }
 
 int OpenForAppend(const std::filesystem::path& path, std::string& error) {
-  Fd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600));
+  Fd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+               0600));
   if (fd.get() < 0) {
     const int err = errno;
     if (err == ELOOP)
-      error = Format("'{0}' is a symbolic link; the game does not write through links in its data folder (remove "
-                     "the link)",
-                     path.string());
+      error = Format(
+          "'{0}' is a symbolic link; the game does not write through links in its data folder (remove "
+          "the link)",
+          path.string());
     else
       error = Format("'{0}' could not be opened: {1}", path.string(), std::strerror(err));
     return -1;

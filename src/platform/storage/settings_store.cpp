@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -148,8 +148,8 @@ struct Opened {
 Check OpenChecked(const std::filesystem::path& file, bool wantWrite, Opened& out) {
   out = Opened{};
   sqlite3* db = nullptr;
-  const int flags = (wantWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-                    SQLITE_OPEN_NOFOLLOW;
+  const int flags =
+      (wantWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
   int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Check c = FromError(db, rc, "opening");
@@ -197,7 +197,8 @@ Check OpenChecked(const std::filesystem::path& file, bool wantWrite, Opened& out
     // A read and an (empty) write transaction through the WAL, so a journal that cannot be written (a full
     // disk, a file-size limit) is found now, at start, and not at the first level end.
     if (c.result == CheckResult::Ok) {
-      rc = sqlite3_exec(db, "SELECT count(*) FROM settings; BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr);
+      rc = sqlite3_exec(db, "SELECT count(*) FROM settings; BEGIN IMMEDIATE; COMMIT", nullptr, nullptr,
+                        nullptr);
       if (rc != SQLITE_OK) {
         c = FromError(db, rc, "trying the journal");
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -298,31 +299,35 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
       return nullptr;
     }
   } else if (errno != ENOENT) {
-    Debug::LogError(Format("Stored settings: {0} could not be examined: {1}; the game runs on default settings.",
-                           file.string(), std::strerror(errno)));
+    Debug::LogError(
+        Format("Stored settings: {0} could not be examined: {1}; the game runs on default settings.",
+               file.string(), std::strerror(errno)));
     return nullptr;
   } else if (!wantWrite) {
     Debug::Log(Format("Stored settings: {0} does not exist yet; reading defaults.", file.string()));
     return nullptr;
   } else {
     std::error_code ec;
-    if (std::filesystem::exists(WithSuffix(file, "-wal"), ec) || std::filesystem::exists(WithSuffix(file, "-shm"), ec)) {
+    if (std::filesystem::exists(WithSuffix(file, "-wal"), ec) ||
+        std::filesystem::exists(WithSuffix(file, "-shm"), ec)) {
       if (!SetAside(file, "journal without its database")) return nullptr;
     }
     // Made here, so that it is the game's own file with mode 0600 whatever the umask; SQLite gives its
     // journal files the same mode.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-      Debug::LogError(Format("Stored settings: {0} could not be created: {1}; the game runs on default settings "
-                             "and keeps nothing. Choose a writable folder with --data-dir.",
-                             file.string(), std::strerror(errno)));
+      Debug::LogError(
+          Format("Stored settings: {0} could not be created: {1}; the game runs on default settings "
+                 "and keeps nothing. Choose a writable folder with --data-dir.",
+                 file.string(), std::strerror(errno)));
       return nullptr;
     }
     ::fchmod(fd, 0600);
     ::close(fd);
     created = true;
   }
-  if (wantWrite && !created && (st.st_mode & 077) != 0 && st.st_uid == ::getuid()) ::chmod(file.c_str(), 0600);
+  if (wantWrite && !created && (st.st_mode & 077) != 0 && st.st_uid == ::getuid())
+    ::chmod(file.c_str(), 0600);
 
   Opened opened;
   Check c = OpenChecked(file, wantWrite, opened);
@@ -343,14 +348,15 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
       for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink(WithSuffix(file, suffix).c_str());
     }
     if (wantWrite)
-      Debug::LogError(
-          Format("Stored settings: could not open {0} ({1}); the game runs on default settings and keeps "
-                 "nothing. Check that the data folder is writable, that the disk is not full and that no other "
-                 "copy of the game holds the file.",
-                 file.string(), c.reason));
+      Debug::LogError(Format(
+          "Stored settings: could not open {0} ({1}); the game runs on default settings and keeps "
+          "nothing. Check that the data folder is writable, that the disk is not full and that no other "
+          "copy of the game holds the file.",
+          file.string(), c.reason));
     else
-      Debug::LogWarning(Format("Stored settings: could not read {0} ({1}); the game runs on default settings.",
-                               file.string(), c.reason));
+      Debug::LogWarning(
+          Format("Stored settings: could not read {0} ({1}); the game runs on default settings.",
+                 file.string(), c.reason));
     return nullptr;
   }
 
@@ -359,11 +365,13 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
   store->m_ReadOnly = opened.readOnly;
   if (!store->Prepare()) return nullptr;
   if (opened.newer) {
-    Debug::LogWarning(Format(
-        "Stored settings: {0} was written by a newer version of the game (settings layout {1}; this one knows "
-        "{2}). It is opened read-only and left as it is: progress made now will not be saved. Update the game "
-        "to keep playing with your progress.",
-        file.string(), opened.newerVersion, SCHEMA_VERSION));
+    Debug::LogWarning(
+        Format("Stored settings: {0} was written by a newer version of the game (settings layout {1}; this "
+               "one knows "
+               "{2}). It is opened read-only and left as it is: progress made now will not be saved. Update "
+               "the game "
+               "to keep playing with your progress.",
+               file.string(), opened.newerVersion, SCHEMA_VERSION));
   } else if (wantWrite && opened.readOnly) {
     Debug::LogError(Format(
         "Stored settings: {0} cannot be written ({1}); the game starts with the progress stored so far but "
@@ -406,7 +414,8 @@ bool SettingsStore::Prepare() {
       Debug::LogError(
           Format("Stored settings: could not {0} {1}: {2}; the game runs on default settings{3}.",
                  m_ReadOnly ? "read the settings of" : "prepare a statement on", m_FilePath.string(),
-                 sqlite3_errmsg(m_Db), m_ReadOnly ? " and leaves the file as it is" : ". Report this with the file attached"));
+                 sqlite3_errmsg(m_Db),
+                 m_ReadOnly ? " and leaves the file as it is" : ". Report this with the file attached"));
       return false;
     }
     if (m_ReadOnly) break;  // only the read statement is needed
@@ -557,8 +566,9 @@ bool SettingsStore::Writable(std::string_view key) {
   if (!m_ReadOnly) return true;
   if (!m_WarnedReadOnly) {
     m_WarnedReadOnly = true;
-    Debug::LogWarning(Format("Stored settings: {0} is open read-only; \"{1}\" and later changes are not saved.",
-                             m_FilePath.string(), key));
+    Debug::LogWarning(
+        Format("Stored settings: {0} is open read-only; \"{1}\" and later changes are not saved.",
+               m_FilePath.string(), key));
   }
   return false;
 }

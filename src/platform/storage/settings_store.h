@@ -49,7 +49,8 @@ class SettingsStore {
   // Opens the store in dataDir, creating the folder (mode 0700) and the file when needed. Returns null, with
   // an error line that says what failed and what to do, when the store cannot be opened. ReadOnly opens an
   // existing file for reading only and creates nothing (no file: null, and the caller runs on defaults).
-  static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dataDir, Mode mode = Mode::ReadWrite);
+  static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dataDir,
+                                             Mode mode = Mode::ReadWrite);
 
   // One stored value as it is in the file, for checks of type and range.
   struct Stored {
