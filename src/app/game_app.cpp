@@ -50,7 +50,8 @@ int RunGame(const Options& options) {
   if (!session.Start()) {
     std::fprintf(stderr, "juggle: %s\n", session.error().c_str());
     // In a window the player may not see the terminal: the reason is shown on the screen as well.
-    if (!headless) ShowErrorWindow("The game cannot start", session.error());
+    if (!headless && !ShowErrorWindow("The game cannot start", session.error()))
+      std::fprintf(stderr, "juggle: (the message could not be shown in a window either)\n");
     return 2;
   }
   if (!options.screenshot.empty() && options.screenshotFrame)

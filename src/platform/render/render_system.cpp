@@ -558,7 +558,9 @@ void RenderSystem::EndFrame() {
 }
 
 bool ShowErrorWindow(const std::string& title, const std::string& text) {
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
+  Debug::LogWarning(Format("The message window could not be shown: {0}", SDL_GetError()));
+  return false;
 }
 
 }  // namespace juggle
