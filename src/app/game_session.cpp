@@ -24,6 +24,8 @@
 #include "plugins/vision_backends.h"
 #include "scenes/play_view_impl.h"
 #include "scenes/scenes.h"
+#include "ui/fish_wallet.h"
+#include "ui/shoes_inventory.h"
 
 namespace juggle {
 namespace {
@@ -42,9 +44,11 @@ std::string StreamingDir() {
   return "data/streaming";
 }
 
-std::string StartSceneOf(const Options& options) {
+// A window and a scripted run open at the menu; a headless run plays the levels from the gameplay scene.
+std::string StartSceneOf(const Options& options, bool headless) {
   if (!options.scene.empty()) return options.scene;
   if (options.demo == "physics") return "PhysicsDemo";
+  if (!headless || !options.inputScript.empty()) return "Splash";
   return "Game";
 }
 
@@ -76,6 +80,9 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   eo.streamingDir = StreamingDir();
   PlayerPrefs::Open(m_DataDir);
   Analytics::Open(m_DataDir);
+  // The stores load from the data folder just opened at their next use.
+  FishWallet::Unload();
+  ShoesInventory::Unload();
 
   m_Engine = std::make_unique<Engine>(eo);
   RenderOptions ro;
@@ -124,7 +131,9 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   }
   RegisterScenes();
   if (options.level) SetStoredLevel(*options.level);
-  m_StartScene = StartSceneOf(options);
+  for (const auto& [key, value] : options.storedInts) PlayerPrefs::SetInt(key, value);
+  if (!options.storedInts.empty()) PlayerPrefs::Save();
+  m_StartScene = StartSceneOf(options, headless);
   m_Ok = true;
 }
 

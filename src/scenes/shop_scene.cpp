@@ -23,7 +23,7 @@ constexpr Vec2 kTileSize{310, 380};
 constexpr float kTileColumnX = 165;
 constexpr float kTileRowY[2] = {225, -185};
 constexpr Vec2 kShoeSize{78, 130};
-constexpr Vec2 kPopupSize{560, 520};
+constexpr Vec2 kPopupSize{560, 440};
 
 struct Tile {
   ShoesType type;
@@ -52,7 +52,7 @@ void ProductTile(Transform* ui, const Tile& t, Vec3 position) {
   back->sortingOrder = 10;
   tile.pressedScale = 0.97f;
   Transform* tt = &tile.transform();
-  Text(tt, "Name", t.title, 38, {0, 140, 0}, kInk, 12);
+  Text(tt, "Name", t.title, 32, {0, 145, 0}, kInk, 12);
   ShoePair(tt, t.skin, 5, 12);
 
   ShopProduct& product = tile.gameObject().AddComponent<ShopProduct>();
@@ -72,7 +72,7 @@ void ProductTile(Transform* ui, const Tile& t, Vec3 position) {
   product._UI_GoldPanel = Ref<GameObject>(gold.gameObject());
   product._TextUI_GoldCount = Ref<UILabel>(price);
 
-  UISprite& check = CreateSprite(tt, "Check", "button_round", {84, 84}, {110, 150, 0}, Color{0.35f, 0.85f, 0.4f, 1});
+  UISprite& check = CreateSprite(tt, "Check", "button_round", {84, 84}, {0, -135, 0}, Color{0.35f, 0.85f, 0.4f, 1});
   check.sortingOrder = 16;
   Text(&check.transform(), "Mark", "\u2714", 50, {0, 0, 0}, Color::White(), 17);
   check.gameObject().SetActive(false);
@@ -125,17 +125,17 @@ void BuildShop(Scene&) {
   ShopPopupConfirm& popup = layer.AddComponent<ShopPopupConfirm>();
   UISprite& panel = Panel(&layer.transform(), "Panel", kPopupSize, {0, 0, 0}, 41);
   Transform* pt = &panel.transform();
-  Text(pt, "Question", "Buy these shoes?", 48, {0, 180, 0}, kInk, 42);
-  CreateSprite(pt, "FishIcon", "fish", {70, 70}, {-55, 70, 0}).sortingOrder = 42;
-  UILabel& popupPrice = Text(pt, "PopupPrice", "x0", 56, {-12, 70, 0}, kInk, 42);
+  Text(pt, "Question", "Buy these shoes?", 48, {0, 140, 0}, kInk, 42);
+  CreateSprite(pt, "FishIcon", "fish", {70, 70}, {-55, 30, 0}).sortingOrder = 42;
+  UILabel& popupPrice = Text(pt, "PopupPrice", "x0", 56, {-12, 30, 0}, kInk, 42);
   popupPrice.alignment = TextAlignment::Left;
   popup._TextUI_Price = Ref<UILabel>(popupPrice);
   Ref<ShopPopupConfirm> pp(popup);
-  UIButton& yes = Button(pt, "YES", "YES", {210, 110}, {-120, -140, 0}, kGreenButton, 46, 43);
+  UIButton& yes = Button(pt, "YES", "YES", {210, 110}, {-120, -110, 0}, kGreenButton, 46, 43);
   yes.clickHandler = [pp] {
     if (ShopPopupConfirm* c = pp.get()) c->OnClickYes();
   };
-  UIButton& no = Button(pt, "NO", "NO", {210, 110}, {120, -140, 0}, kRedButton, 46, 43);
+  UIButton& no = Button(pt, "NO", "NO", {210, 110}, {120, -110, 0}, kRedButton, 46, 43);
   no.clickHandler = [pp] {
     if (ShopPopupConfirm* c = pp.get()) c->OnClickNo();
   };
