@@ -12,6 +12,7 @@
 #include "scenes/tuning.h"
 #include "ui/c_resolution.h"
 #include "ui/shoes_inventory.h"
+#include "ui/sound_manager.h"
 #include "ui/vision_ctrl_dev.h"
 #include "ui/vision_dev_overlay.h"
 #include "vision/vision_camera.h"
@@ -33,14 +34,13 @@ constexpr Color kAcceptedBox{0.3f, 1, 0.45f, 0.95f};
 constexpr int kResultBoxes = 6;
 constexpr int kAcceptedBoxes = 2;
 constexpr Vec2 kToolButton{160, 84};
-constexpr float kToolRowFromBottom = 215;
-constexpr float kSliderFromBottom = 330;
+constexpr float kBandHeight = 560;
 constexpr Vec2 kSliderSize{420, 40};
 
-void Edges(Transform* parent, std::vector<Ref<UISprite>>& out, int boxes, Color color) {
+void Edges(Transform* parent, std::vector<Ref<UISprite>>& out, int boxes, Color color, int order) {
   for (int i = 0; i < boxes * 4; ++i) {
     UISprite& e = CreateSprite(parent, "BoxEdge", {}, {1, 1}, {}, color);
-    e.sortingOrder = 8;
+    e.sortingOrder = order;
     e.gameObject().SetActive(false);
     out.emplace_back(e);
   }
@@ -100,23 +100,23 @@ void BuildVisionDev(Scene&) {
 
   GameObject& overlayObject = CreateGameObject("VisionDevOverlay", ui);
   VisionDevOverlay& overlay = overlayObject.AddComponent<VisionDevOverlay>();
-  Edges(&overlayObject.transform(), overlay._ResultEdges, kResultBoxes, kResultBox);
-  Edges(&overlayObject.transform(), overlay._AcceptedEdges, kAcceptedBoxes, kAcceptedBox);
+  Edges(&overlayObject.transform(), overlay._ResultEdges, kResultBoxes, kResultBox, 9);
+  Edges(&overlayObject.transform(), overlay._AcceptedEdges, kAcceptedBoxes, kAcceptedBox, 8);
 
-  // Top band: title, model and result, processor use, mean time, figures.
-  UISprite& top = CreateSprite(ui, "TopBand", {}, {4000, 300}, {0, 0, 0}, kShade);
+  // The band at the top holds everything, so the feet at the bottom of the picture stay in view.
+  UISprite& top = CreateSprite(ui, "TopBand", {}, {4000, kBandHeight}, {0, 0, 0}, kShade);
   top.sortingOrder = 18;
-  top.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Top, Vec2{0, -150});
+  top.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Top, Vec2{0, -kBandHeight / 2});
   Transform* tb = &top.transform();
-  Text(tb, "Title", "VISION DEVELOPER", 40, {0, 110, 0}, Color{1, 0.9f, 0.4f, 1}, 19);
-  UILabel& model = Text(tb, "ModelName", "", 28, {-200, 55, 0}, kLabel, 19);
-  UISprite& resultBG = CreateSprite(tb, "ResultBG", {}, {300, 44}, {-200, 12, 0}, Color{1, 1, 1, 0.85f});
+  Text(tb, "Title", "VISION DEVELOPER", 36, {0, 240, 0}, Color{1, 0.9f, 0.4f, 1}, 19);
+  UILabel& model = Text(tb, "ModelName", "", 26, {-190, 188, 0}, kLabel, 19);
+  UISprite& resultBG = CreateSprite(tb, "ResultBG", {}, {300, 42}, {-190, 145, 0}, Color{1, 1, 1, 0.85f});
   resultBG.sortingOrder = 19;
-  UILabel& result = Text(tb, "Result", "", 28, {-200, 12, 0}, Color::Black(), 20);
-  UILabel& cpu = Text(tb, "CPU", "- CPU -\n0%", 28, {120, 35, 0}, kLabel, 19);
-  UILabel& avg = Text(tb, "AvgTime", "0 ms", 28, {280, 35, 0}, kLabel, 19);
-  Text(tb, "AvgCaption", "frame to result", 18, {280, 0, 0}, Color{0.8f, 0.8f, 0.8f, 1}, 19);
-  UILabel& figures = Text(tb, "Figures", "", 26, {0, -85, 0}, kLabel, 19);
+  UILabel& result = Text(tb, "Result", "", 26, {-190, 145, 0}, Color::Black(), 20);
+  UILabel& cpu = Text(tb, "CPU", "- CPU -\n0%", 26, {80, 165, 0}, kLabel, 19);
+  UILabel& avg = Text(tb, "AvgTime", "0 ms", 30, {250, 180, 0}, kLabel, 19);
+  Text(tb, "AvgCaption", "frame to result", 18, {250, 145, 0}, Color{0.8f, 0.8f, 0.8f, 1}, 19);
+  UILabel& figures = Text(tb, "Figures", "", 24, {0, 70, 0}, kLabel, 19);
   overlay._LabelFigures = Ref<UILabel>(figures);
 
   GameObject& devObject = CreateGameObject("VisionCtrlDev", ui);
@@ -127,25 +127,12 @@ void BuildVisionDev(Scene&) {
   dev._labelCPU = Ref<UILabel>(cpu);
   AVGTimeCounter& counter = avg.gameObject().AddComponent<AVGTimeCounter>();
   counter.label = Ref<UILabel>(avg);
-
-  // Bottom band: the sliders (one shown at a time), the tool buttons, back.
-  UISprite& bottom = CreateSprite(ui, "BottomBand", {}, {4000, 420}, {0, 0, 0}, kShade);
-  bottom.sortingOrder = 18;
-  bottom.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Bottom, Vec2{0, 210});
-  GameObject& sliders = CreateGameObject("Sliders", ui);
-  sliders.AddComponent<UIAnchor>(UIAnchor::Side::Bottom, Vec2{0, kSliderFromBottom});
-  Transform* st = &sliders.transform();
-  UISlider& weight = ToolSlider(st, "WeightSlider", dev._weightNew, dev._labelSliderWeightValue, "50 vs 50");
-  UISlider& count = ToolSlider(st, "TargetCountSlider", 1.f, dev._labelVisionTargetCountValue, "10");
-  UISlider& score = ToolSlider(st, "ScoreFilterSlider", 0.2f, dev._labelScoreFilterValue, "0.20");
-  dev._sliderWeight = Ref<UISlider>(weight);
-  dev._sliderTargetCount = Ref<UISlider>(count);
-  dev._sliderScoreFilter = Ref<UISlider>(score);
-
-  GameObject& tools = CreateGameObject("Tools", ui);
-  tools.AddComponent<UIAnchor>(UIAnchor::Side::Bottom, Vec2{0, kToolRowFromBottom});
-  Transform* tt = &tools.transform();
   Ref<VisionCtrlDev> d(dev);
+
+  // Tool buttons, then the slider row (one slider shown at a time), then the mode and back buttons.
+  GameObject& tools = CreateGameObject("Tools", tb);
+  tools.transform().SetLocalPosition({0, -35, 0});
+  Transform* tt = &tools.transform();
   UIButton& w = ToolButton(tt, "WeightButton", "WEIGHT", -270, &dev._labelSliderWeight, "50 vs 50");
   w.clickHandler = [d] {
     if (VisionCtrlDev* s = d.get()) s->OnClickVisionDataWeight();
@@ -158,24 +145,35 @@ void BuildVisionDev(Scene&) {
   f.clickHandler = [d] {
     if (VisionCtrlDev* s = d.get()) s->OnClickVisionScoreFilter();
   };
-  UIButton& mode = ToolButton(tt, "ModeButton", "DETECT\nMODE", 270, nullptr, nullptr);
-  if (UILabel* l = mode.label()) l->fontSize = 22;
-  dev._label = Ref<UILabel>(mode.label());
-  mode.clickHandler = [d] {
-    if (VisionCtrlDev* s = d.get()) s->OnClickVisionMode();
+  UIButton& stop = ToolButton(tt, "StopButton", "STOP", 270, nullptr, nullptr);
+  if (UISprite* sp = stop.gameObject().GetComponent<UISprite>()) sp->color = kRedButton;
+  stop.clickHandler = [d] {
+    if (VisionCtrlDev* s = d.get()) s->OnClickStop();
   };
+
+  GameObject& sliders = CreateGameObject("Sliders", tb);
+  sliders.transform().SetLocalPosition({0, -135, 0});
+  Transform* st = &sliders.transform();
+  UISlider& weight = ToolSlider(st, "WeightSlider", dev._weightNew, dev._labelSliderWeightValue, "50 vs 50");
+  UISlider& count = ToolSlider(st, "TargetCountSlider", 1.f, dev._labelVisionTargetCountValue, "10");
+  UISlider& score = ToolSlider(st, "ScoreFilterSlider", 0.2f, dev._labelScoreFilterValue, "0.20");
+  dev._sliderWeight = Ref<UISlider>(weight);
+  dev._sliderTargetCount = Ref<UISlider>(count);
+  dev._sliderScoreFilter = Ref<UISlider>(score);
   weight.onValueChanged.AddListener(&dev, &VisionCtrlDev::OnSliderValueChange);
   count.onValueChanged.AddListener(&dev, &VisionCtrlDev::OnSliderValueChangeTargetCount);
   score.onValueChanged.AddListener(&dev, &VisionCtrlDev::OnSliderValueChangeScoreFilter);
 
-  GameObject& lowRow = CreateGameObject("LowRow", ui);
-  lowRow.AddComponent<UIAnchor>(UIAnchor::Side::Bottom, Vec2{0, 90});
-  UIButton& stop = Button(&lowRow.transform(), "StopButton", "STOP", {220, 96}, {-130, 0, 0}, kRedButton, 38, 20);
-  stop.clickHandler = [d] {
-    if (VisionCtrlDev* s = d.get()) s->OnClickStop();
+  UIButton& mode = Button(tb, "ModeButton", "DETECT\nMODE", {360, 76}, {-100, -228, 0}, Color{1, 1, 1, 0.9f}, 24, 20);
+  dev._label = Ref<UILabel>(mode.label());
+  mode.clickHandler = [d] {
+    if (VisionCtrlDev* s = d.get()) s->OnClickVisionMode();
   };
-  UIButton& back = Button(&lowRow.transform(), "BackButton", "BACK", {220, 96}, {130, 0, 0}, kYellowButton, 38, 20);
-  auto goBack = [] { SceneManager::LoadScene("Splash", LoadSceneMode::Single); };
+  UIButton& back = Button(tb, "BackButton", "BACK", {200, 76}, {210, -228, 0}, kYellowButton, 34, 20);
+  auto goBack = [] {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonDown();
+    SceneManager::LoadScene("Splash", LoadSceneMode::Single);
+  };
   back.clickHandler = goBack;
   AddFocus(root, goBack);
   dev.cpuCheckAtStart = true;
