@@ -7,6 +7,7 @@
 #include "app/frame_stats.h"
 #include "app/game_session.h"
 #include "app/input_script.h"
+#include "app/ui_state_file.h"
 #include "app/run_report.h"
 #include "platform/engine/engine.h"
 #include "platform/render/render_system.h"
@@ -37,6 +38,8 @@ int RunGame(const Options& options) {
     session.render().RequestScreenshot(options.screenshot, *options.screenshotFrame);
 
   RunReport report(options, headless);
+  std::optional<UiStateFile> uiState;
+  if (!options.uiState.empty()) uiState.emplace(options.uiState);
   FrameStats stats;
   const auto startTime = std::chrono::steady_clock::now();
   // A headless run of the game plays until its levels are done; other headless runs stop after 600 frames.
@@ -58,6 +61,7 @@ int RunGame(const Options& options) {
     stats.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     ++frames;
     report.AfterFrame();
+    if (uiState) uiState->AfterFrame();
     if (script) {
       script->AfterFrame(&session.render());
       if (script->finished()) break;

@@ -37,6 +37,7 @@ std::string UsageText() {
          "  --skill human|expert    skill of the simulated player (default human)\n"
          "  --input-script FILE     drive the game with scripted steps (click NAME, key NAME, wait SECONDS,\n"
          "                          expect-scene NAME, expect-text TEXT, screenshot FILE); starts at the menu\n"
+         "  --ui-state FILE         keep FILE describing the scenes, buttons and texts on the screen\n"
          "  --set KEY=N             store the whole number N under the setting KEY before the start\n";
 }
 
@@ -105,6 +106,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.levels = n;
     } else if (a == "--input-script") {
       if (!value(o.inputScript)) return std::nullopt;
+    } else if (a == "--ui-state") {
+      if (!value(o.uiState)) return std::nullopt;
     } else if (a == "--set") {
       std::string text;
       if (!value(text)) return std::nullopt;

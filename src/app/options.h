@@ -26,6 +26,7 @@ struct Options {
   std::optional<int> levels;    // stop after this many level ends
   std::string skill = "human";  // simulated player: human or expert
   std::string inputScript;      // steps of scripted input (see input_script.h)
+  std::string uiState;          // file that describes the screen for outside tools (see ui_state_file.h)
   // Whole-number settings stored before the start (--set KEY=N), in the order given.
   std::vector<std::pair<std::string, int>> storedInts;
 };

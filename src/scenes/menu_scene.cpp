@@ -26,7 +26,7 @@ constexpr float kLevelsY = 40;
 constexpr float kArcadeY = -150;
 constexpr float kLockedBelow = 92;
 constexpr float kShopSettingsY = -400;
-constexpr Vec2 kWarningPanel{640, 860};
+constexpr Vec2 kWarningPanel{640, 864};  // sizes in whole even pixels at 540 x 960: no seams between the slices
 constexpr Vec2 kQuitPanel{560, 400};
 
 // Scene names the buttons open.
@@ -41,7 +41,7 @@ constexpr const char* kWarningText =
     "no furniture, pets or people\n"
     "within reach of your kicks.\n"
     "\n"
-    "Wear flat shoes with a good grip\n"
+    "Wear flat shoes that grip well\n"
     "(no socks on a smooth floor).\n"
     "\n"
     "Light the room well and keep\n"

@@ -32,7 +32,7 @@ UIButton& Button(Transform* parent, const char* name, std::string_view text, Vec
 }
 
 UISprite& Panel(Transform* parent, const char* name, Vec2 size, Vec3 position, int sortingOrder, Color color) {
-  UISprite& p = CreateSprite(parent, name, "panel", size, position, color);
+  UISprite& p = CreateSprite(parent, name, "panel_solid", size, position, color);
   p.border = {48, 48, 48, 48};
   p.sortingOrder = sortingOrder;
   return p;
