@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/data_folder.h"
 #include "app/frame_stats.h"
 #include "app/game_session.h"
 #include "app/input_script.h"
@@ -20,6 +21,10 @@ int RunGame(const Options& options) {
   if (!options.headless && headless)
     std::fprintf(stderr,
                  "juggle: no display found (DISPLAY and WAYLAND_DISPLAY are unset): running headless\n");
+  if (const DataFolderSearch shipped = FindShippedData(); !shipped.ok()) {
+    std::fprintf(stderr, "juggle: %s\n", shipped.Describe().c_str());
+    return 2;
+  }
   std::optional<InputScript> script;
   if (!options.inputScript.empty()) {
     std::string error;

@@ -7,7 +7,7 @@
 #include "scenes/menu_scenes.h"
 #include "scenes/screen_kit.h"
 #include "scenes/sound_player.h"
-#include "ui/fish_wallet.h"
+#include "core/fish_wallet.h"
 #include "ui/menu_script.h"
 
 namespace juggle {

@@ -3,7 +3,7 @@
 #include "platform/engine/camera.h"
 #include "platform/widgets/ui_factory.h"
 #include "platform/widgets/ui_focus.h"
-#include "ui/c_resolution.h"
+#include "foundation/c_resolution.h"
 
 namespace juggle::kit {
 

@@ -11,7 +11,7 @@
 #include "platform/services/social_sdk.h"
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_label.h"
-#include "ui/sound_manager.h"
+#include "core/sound_manager.h"
 
 namespace juggle {
 namespace {

@@ -8,9 +8,9 @@
 #include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_sprite.h"
 #include "foundation/comm_func.h"
-#include "ui/fish_wallet.h"
-#include "ui/shoes_inventory.h"
-#include "ui/sound_manager.h"
+#include "core/fish_wallet.h"
+#include "core/shoes_inventory.h"
+#include "core/sound_manager.h"
 
 namespace juggle {
 namespace {
