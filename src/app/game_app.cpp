@@ -8,8 +8,8 @@
 #include "app/frame_stats.h"
 #include "app/game_session.h"
 #include "app/input_script.h"
-#include "app/ui_state_file.h"
 #include "app/run_report.h"
+#include "app/ui_state_file.h"
 #include "platform/engine/engine.h"
 #include "platform/render/render_system.h"
 #include "plugins/vision_backends.h"
@@ -49,8 +49,8 @@ int RunGame(const Options& options) {
   const auto startTime = std::chrono::steady_clock::now();
   // A headless run of the game plays until its levels are done; other headless runs stop after 600 frames.
   // A scripted run plays until its last step.
-  const std::uint64_t limit = options.frames.value_or(
-      headless && session.startScene() != "Game" && !script ? 600 : UINT64_MAX);
+  const std::uint64_t limit =
+      options.frames.value_or(headless && session.startScene() != "Game" && !script ? 600 : UINT64_MAX);
   std::uint64_t frames = 0;
   auto last = startTime;
   Engine& engine = session.engine();

@@ -7,6 +7,8 @@
 
 #include "app/data_folder.h"
 #include "assets/engine_provider.h"
+#include "core/fish_wallet.h"
+#include "core/shoes_inventory.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
 #include "platform/camera/webcam_picture.h"
@@ -26,8 +28,6 @@
 #include "plugins/vision_backends.h"
 #include "scenes/play_view_impl.h"
 #include "scenes/scenes.h"
-#include "core/fish_wallet.h"
-#include "core/shoes_inventory.h"
 
 namespace juggle {
 namespace {

@@ -60,7 +60,8 @@ std::vector<UILabel*> VisibleLabels() {
   for (const auto& o : e->Objects()) {
     if (!Visible(*o)) continue;
     for (const auto& c : o->components())
-      if (auto* l = dynamic_cast<UILabel*>(c.get()); l && l->enabled() && !l->GetText().empty() && l->alpha > 0)
+      if (auto* l = dynamic_cast<UILabel*>(c.get());
+          l && l->enabled() && !l->GetText().empty() && l->alpha > 0)
         out.push_back(l);
   }
   return out;
@@ -115,7 +116,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       step.kind = ScriptStep::Kind::Click;
     } else if (word == "key") {
       step.kind = ScriptStep::Kind::Key;
-      if (KeyFromName(arg) == KeyCode::None) return bad("unknown key '" + arg + "' (for example: escape, return, tab)");
+      if (KeyFromName(arg) == KeyCode::None)
+        return bad("unknown key '" + arg + "' (for example: escape, return, tab)");
     } else if (word == "wait") {
       step.kind = ScriptStep::Kind::Wait;
       char* end = nullptr;

@@ -38,7 +38,8 @@ class InputScript {
 
   // Reads the steps; nullopt with error set ("FILE:LINE: ...") when a line is not a step.
   static std::optional<InputScript> Load(const std::string& path, std::string& error);
-  static std::optional<InputScript> Parse(const std::string& text, const std::string& name, std::string& error);
+  static std::optional<InputScript> Parse(const std::string& text, const std::string& name,
+                                          std::string& error);
 
   // Runs after each frame: acts on the current step and moves on when it is done.
   void AfterFrame(RenderSystem* render);

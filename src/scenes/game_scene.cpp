@@ -102,7 +102,8 @@ void BuildGame(Scene&) {
   GameObject& pauseLayer = kit::ModalLayer(ui, "PausePanel", 60);
   UISprite& pausePanel = kit::Panel(&pauseLayer.transform(), "Panel", {520, 304}, {0, 0, 0}, 61);
   kit::Text(&pausePanel.transform(), "PausedTitle", "PAUSED", 70, {0, 40, 0}, kit::kInk, 62);
-  kit::Text(&pausePanel.transform(), "PausedText", "Click the window to go on", 32, {0, -60, 0}, kit::kInk, 62);
+  kit::Text(&pausePanel.transform(), "PausedText", "Click the window to go on", 32, {0, -60, 0}, kit::kInk,
+            62);
   pauseLayer.SetActive(true);  // the component hides it at set-up
   CreateGameObject("Pause", ui).AddComponent<PauseOnFocusLoss>().pausePanel = Ref<GameObject>(pauseLayer);
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/fish_wallet.h"
 #include "foundation/comm_func.h"
 #include "platform/engine/scene.h"
 #include "platform/widgets/ui_anchor.h"
@@ -7,7 +8,6 @@
 #include "scenes/menu_scenes.h"
 #include "scenes/screen_kit.h"
 #include "scenes/sound_player.h"
-#include "core/fish_wallet.h"
 #include "ui/menu_script.h"
 
 namespace juggle {
@@ -26,7 +26,8 @@ constexpr float kLevelsY = 40;
 constexpr float kArcadeY = -150;
 constexpr float kLockedBelow = 92;
 constexpr float kShopSettingsY = -400;
-constexpr Vec2 kWarningPanel{640, 864};  // sizes in whole even pixels at 540 x 960: no seams between the slices
+constexpr Vec2 kWarningPanel{640,
+                             864};  // sizes in whole even pixels at 540 x 960: no seams between the slices
 constexpr Vec2 kQuitPanel{560, 400};
 
 // Scene names the buttons open.
@@ -63,8 +64,8 @@ void BuildMenu(Scene&) {
   wallet.AddComponent<UIAnchor>(UIAnchor::Side::TopLeft, Vec2{70, -60});
   UISprite& fish = CreateSprite(&wallet.transform(), "FishIcon", "fish", {64, 64}, {0, 0, 0});
   fish.sortingOrder = 5;
-  UILabel& count = Text(&wallet.transform(), "FishCount", "x" + std::to_string(FishWallet::_CurrentCount()), 40,
-                        {44, 0, 0}, Color::White(), 5);
+  UILabel& count = Text(&wallet.transform(), "FishCount", "x" + std::to_string(FishWallet::_CurrentCount()),
+                        40, {44, 0, 0}, Color::White(), 5);
   count.alignment = TextAlignment::Left;
   count.effect = TextEffect::Outline;
 
@@ -87,12 +88,13 @@ void BuildMenu(Scene&) {
   menu.attributionCallbackObject = "AttributionCallbacks";
   Ref<MenuScript> m(menu);
 
-  UIButton& levels = Button(ui, "LevelsButton", "PLAY LEVELS", kBigButton, {0, kLevelsY, 0}, kGreenButton, 46);
+  UIButton& levels =
+      Button(ui, "LevelsButton", "PLAY LEVELS", kBigButton, {0, kLevelsY, 0}, kGreenButton, 46);
   levels.clickHandler = [m] {
     if (MenuScript* s = m.get()) s->ShowWarning(kGameplayScene);
   };
-  UILabel& levelLocked = Text(ui, "LevelLockedText", "All levels done!", 34, {0, kLevelsY - kLockedBelow, 0},
-                              Color::White(), 6);
+  UILabel& levelLocked =
+      Text(ui, "LevelLockedText", "All levels done!", 34, {0, kLevelsY - kLockedBelow, 0}, Color::White(), 6);
   levelLocked.effect = TextEffect::Outline;
   levelLocked.gameObject().SetActive(false);
 
@@ -105,7 +107,8 @@ void BuildMenu(Scene&) {
   arcadeLocked.effect = TextEffect::Outline;
   arcadeLocked.gameObject().SetActive(false);
 
-  UIButton& shop = Button(ui, "ShopButton", "SHOP", kSmallButton, {-155, kShopSettingsY, 0}, kYellowButton, 46);
+  UIButton& shop =
+      Button(ui, "ShopButton", "SHOP", kSmallButton, {-155, kShopSettingsY, 0}, kYellowButton, 46);
   shop.clickHandler = [m] {
     if (MenuScript* s = m.get()) s->LoadMenuScreen(kShopScene);
   };
@@ -129,7 +132,8 @@ void BuildMenu(Scene&) {
   Text(wpt, "WarningTitle", "BEFORE YOU PLAY", 52, {0, 350, 0}, Color{0.8f, 0.25f, 0.2f, 1}, 42);
   UILabel& body = Text(wpt, "WarningText", kWarningText, 33, {0, 15, 0}, kInk, 42);
   body.alignment = TextAlignment::Center;
-  UIButton& go = Button(wpt, "WarningConfirm", "I'M READY", {300, 110}, {-150, -330, 0}, kGreenButton, 40, 43);
+  UIButton& go =
+      Button(wpt, "WarningConfirm", "I'M READY", {300, 110}, {-150, -330, 0}, kGreenButton, 40, 43);
   go.clickHandler = [m] {
     if (MenuScript* s = m.get()) s->StartGame();
   };

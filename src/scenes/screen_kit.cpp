@@ -1,9 +1,9 @@
 #include "scenes/screen_kit.h"
 
+#include "foundation/c_resolution.h"
 #include "platform/engine/camera.h"
 #include "platform/widgets/ui_factory.h"
 #include "platform/widgets/ui_focus.h"
-#include "foundation/c_resolution.h"
 
 namespace juggle::kit {
 
@@ -31,7 +31,8 @@ UIButton& Button(Transform* parent, const char* name, std::string_view text, Vec
   return b;
 }
 
-UISprite& Panel(Transform* parent, const char* name, Vec2 size, Vec3 position, int sortingOrder, Color color) {
+UISprite& Panel(Transform* parent, const char* name, Vec2 size, Vec3 position, int sortingOrder,
+                Color color) {
   UISprite& p = CreateSprite(parent, name, "panel_solid", size, position, color);
   p.border = {48, 48, 48, 48};
   p.sortingOrder = sortingOrder;

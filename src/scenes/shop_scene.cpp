@@ -64,7 +64,8 @@ void ProductTile(Transform* ui, const Tile& t, Vec3 position) {
   veil.sortingOrder = 14;
   product._UI_Dimmed = Ref<UISprite>(veil);
 
-  UISprite& gold = CreateSprite(tt, "GoldPanel", "button", {230, 80}, {0, -135, 0}, Color{1, 0.85f, 0.35f, 1});
+  UISprite& gold =
+      CreateSprite(tt, "GoldPanel", "button", {230, 80}, {0, -135, 0}, Color{1, 0.85f, 0.35f, 1});
   gold.sortingOrder = 15;
   CreateSprite(&gold.transform(), "FishIcon", "fish", {54, 54}, {-60, 0, 0}).sortingOrder = 16;
   UILabel& price = Text(&gold.transform(), "Price", "x0", 40, {-25, 0, 0}, kInk, 16);
@@ -72,7 +73,8 @@ void ProductTile(Transform* ui, const Tile& t, Vec3 position) {
   product._UI_GoldPanel = Ref<GameObject>(gold.gameObject());
   product._TextUI_GoldCount = Ref<UILabel>(price);
 
-  UISprite& check = CreateSprite(tt, "Check", "button_round", {84, 84}, {0, -135, 0}, Color{0.35f, 0.85f, 0.4f, 1});
+  UISprite& check =
+      CreateSprite(tt, "Check", "button_round", {84, 84}, {0, -135, 0}, Color{0.35f, 0.85f, 0.4f, 1});
   check.sortingOrder = 16;
   Text(&check.transform(), "Mark", "\u2714", 50, {0, 0, 0}, Color::White(), 17);
   check.gameObject().SetActive(false);

@@ -1,5 +1,8 @@
 #include <string>
 
+#include "core/shoes_inventory.h"
+#include "core/sound_manager.h"
+#include "foundation/c_resolution.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/scene.h"
 #include "platform/physics/physics2d.h"
@@ -10,9 +13,6 @@
 #include "scenes/sound_player.h"
 #include "scenes/templates.h"
 #include "scenes/tuning.h"
-#include "foundation/c_resolution.h"
-#include "core/shoes_inventory.h"
-#include "core/sound_manager.h"
 #include "ui/vision_ctrl_dev.h"
 #include "ui/vision_dev_overlay.h"
 #include "vision/vision_camera.h"
@@ -47,8 +47,8 @@ void Edges(Transform* parent, std::vector<Ref<UISprite>>& out, int boxes, Color 
 }
 
 // A tool button with a small value line under its caption.
-UIButton& ToolButton(Transform* parent, const char* name, const char* caption, float x, Ref<UILabel>* valueLabel,
-                     const char* value) {
+UIButton& ToolButton(Transform* parent, const char* name, const char* caption, float x,
+                     Ref<UILabel>* valueLabel, const char* value) {
   UIButton& b = Button(parent, name, caption, kToolButton, {x, 0, 0}, Color{1, 1, 1, 0.9f}, 26, 20);
   if (UILabel* l = b.label()) l->transform().SetLocalPosition({0, valueLabel ? 14.f : 0.f, 0});
   if (valueLabel) {
@@ -164,7 +164,8 @@ void BuildVisionDev(Scene&) {
   count.onValueChanged.AddListener(&dev, &VisionCtrlDev::OnSliderValueChangeTargetCount);
   score.onValueChanged.AddListener(&dev, &VisionCtrlDev::OnSliderValueChangeScoreFilter);
 
-  UIButton& mode = Button(tb, "ModeButton", "DETECT\nMODE", {360, 76}, {-100, -228, 0}, Color{1, 1, 1, 0.9f}, 24, 20);
+  UIButton& mode =
+      Button(tb, "ModeButton", "DETECT\nMODE", {360, 76}, {-100, -228, 0}, Color{1, 1, 1, 0.9f}, 24, 20);
   dev._label = Ref<UILabel>(mode.label());
   mode.clickHandler = [d] {
     if (VisionCtrlDev* s = d.get()) s->OnClickVisionMode();

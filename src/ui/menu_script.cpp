@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/level_manager.h"
+#include "core/sound_manager.h"
 #include "foundation/comm_func.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
@@ -11,7 +12,6 @@
 #include "platform/services/social_sdk.h"
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_label.h"
-#include "core/sound_manager.h"
 
 namespace juggle {
 namespace {
@@ -62,8 +62,9 @@ void MenuScript::InitSocialSDK() {
   AttributionSdk::SetDevKey(devKey);
   AttributionSdk::SetIsDebug(true);
   AttributionSdk::SetAppId(APP_ID);
-  AttributionSdk::Start(devKey, attributionCallbackObject.empty() ? std::string_view(gameObject().name())
-                                                                  : std::string_view(attributionCallbackObject));
+  AttributionSdk::Start(devKey, attributionCallbackObject.empty()
+                                    ? std::string_view(gameObject().name())
+                                    : std::string_view(attributionCallbackObject));
 }
 
 void MenuScript::OnSocialSDKInitialized() {
@@ -121,8 +122,8 @@ void MenuScript::StartGame() {
   LevelManager::SetShowTutorial(true);
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayInGameMusic();
   if (!SceneManager::LoadScene(levelName, LoadSceneMode::Single))
-    Debug::LogError(Format("The menu could not start play: the scene '{0}' is not built into the game",
-                           levelName));
+    Debug::LogError(
+        Format("The menu could not start play: the scene '{0}' is not built into the game", levelName));
 }
 
 void MenuScript::LoadMenuScreen(std::string_view menuName) {

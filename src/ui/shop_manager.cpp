@@ -1,5 +1,9 @@
 #include "ui/shop_manager.h"
 
+#include "core/fish_wallet.h"
+#include "core/shoes_inventory.h"
+#include "core/sound_manager.h"
+#include "foundation/comm_func.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
@@ -7,10 +11,6 @@
 #include "platform/services/analytics.h"
 #include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_sprite.h"
-#include "foundation/comm_func.h"
-#include "core/fish_wallet.h"
-#include "core/shoes_inventory.h"
-#include "core/sound_manager.h"
 
 namespace juggle {
 namespace {
@@ -54,7 +54,8 @@ void ShopManager::ShowConfirmPopup(ShoesType shoesType) {
   if (!shop) return;
   ButtonDown();
   const int price = GetProductPrice(shoesType);
-  if (FishWallet::_CurrentCount() < price) return;  // the tile already shows the price in the not-enough colour
+  if (FishWallet::_CurrentCount() < price)
+    return;  // the tile already shows the price in the not-enough colour
   ShopPopupConfirm* popup = shop->_UI_PopupConfirm.get();
   if (!popup) return;
   Ref<ShopManager> self(shop);

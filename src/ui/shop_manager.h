@@ -3,10 +3,10 @@
 // manager of the screen (ShopManager, a scene singleton) with the price list and the wallet line.
 //
 // A tile of a skin that is bought shows a check mark when it is worn and a dark veil when it is not; a tile
-// of a skin not bought shows its price, in the not-enough colour while the wallet holds less. Tapping a bought
-// skin wears it; tapping one not bought opens the confirmation when the wallet holds its price. Yes pays,
-// records the purchase ("buyShoe" with "Type", "CurrentMoney" before paying and "Price") and wears the skin at
-// once. Every change redraws all tiles through RedrawAllProducts.
+// of a skin not bought shows its price, in the not-enough colour while the wallet holds less. Tapping a
+// bought skin wears it; tapping one not bought opens the confirmation when the wallet holds its price. Yes
+// pays, records the purchase ("buyShoe" with "Type", "CurrentMoney" before paying and "Price") and wears the
+// skin at once. Every change redraws all tiles through RedrawAllProducts.
 #include <functional>
 #include <string>
 #include <vector>

@@ -79,7 +79,9 @@ void VisionCtrlDev::SetCPUUsage(std::string_view percent) {
 
 // ------------------------------------------------------------------ controls
 
-void VisionCtrlDev::ShowSlider(const Ref<UISlider>& slider, bool show) { CommFunc::SetActive(slider.get(), show); }
+void VisionCtrlDev::ShowSlider(const Ref<UISlider>& slider, bool show) {
+  CommFunc::SetActive(slider.get(), show);
+}
 
 bool VisionCtrlDev::SliderShown(const Ref<UISlider>& slider) {
   const UISlider* s = slider.get();

@@ -17,7 +17,7 @@ struct State {
   std::size_t sampleCount = 0, sampleNext = 0;
   std::array<double, VisionLatency::kCapacity> results{};
   std::size_t resultCount = 0, resultNext = 0;
-  double captureAt = -1;  // the frame with the plug-in
+  double captureAt = -1;       // the frame with the plug-in
   double movedCaptureAt = -1;  // a result that moved the marks, waiting for its frame to be shown
   std::array<double, VisionLatency::kCapacity> scratch{};
 };

@@ -85,7 +85,8 @@ TEST_F(MenuPlay, FromFreshSettingsTheArcadeIsLockedAndEveryPriceIsOutOfReach) {
     UILabel* price = product->_TextUI_GoldCount.get();
     EXPECT_TRUE(price->gameObject().activeInHierarchy()) << name;
     EXPECT_EQ(price->color, product->_ColorForNotEnoughMoney) << name;
-    EXPECT_EQ(price->GetText(), std::string("x") + std::to_string(ShopManager::GetProductPrice(product->_ShoesType)));
+    EXPECT_EQ(price->GetText(),
+              std::string("x") + std::to_string(ShopManager::GetProductPrice(product->_ShoesType)));
     ++tiles;
   }
   EXPECT_EQ(tiles, 3);
@@ -153,7 +154,8 @@ TEST_F(MenuPlay, AtLevelThreeTheArcadeButtonIsOpenAndStartsTheArcadeMode) {
     expect-scene Splash
     click ARCADE
     click I'M READY
-    expect-scene )") + (arcadeBuilt ? "QMVArcadeModeLevel" : "Game") + "\n");
+    expect-scene )") + (arcadeBuilt ? "QMVArcadeModeLevel" : "Game") +
+                                        "\n");
   ASSERT_EQ(script.exitCode(), 0) << script.failure();
   EXPECT_TRUE(LevelManager::GetForceToLoad());
   EXPECT_TRUE(LevelManager::GetShowTutorial() || arcadeBuilt);

@@ -101,10 +101,18 @@ bool UIFocus::MoveFocus(Move move) {
     const float dx = to.x - from.x, dy = to.y - from.y;  // screen pixels, y down
     float ahead = 0, side = 0;
     switch (move) {
-      case Move::Left: ahead = -dx, side = dy; break;
-      case Move::Right: ahead = dx, side = dy; break;
-      case Move::Up: ahead = -dy, side = dx; break;
-      default: ahead = dy, side = dx; break;
+      case Move::Left:
+        ahead = -dx, side = dy;
+        break;
+      case Move::Right:
+        ahead = dx, side = dy;
+        break;
+      case Move::Up:
+        ahead = -dy, side = dx;
+        break;
+      default:
+        ahead = dy, side = dx;
+        break;
     }
     if (ahead <= 1) continue;
     const float score = ahead + 2 * std::fabs(side);
@@ -168,7 +176,9 @@ void UIFocus::PlaceFrame() {
   const float cx = (left + right) / 2, cy = (top + bottom) / 2;
   const float w = right - left, h = top - bottom;
   const Vec3 pos[4] = {{left, cy, 0}, {right, cy, 0}, {cx, top, 0}, {cx, bottom, 0}};
-  const Vec2 size[4] = {{frameWidth, h + frameWidth}, {frameWidth, h + frameWidth}, {w + frameWidth, frameWidth},
+  const Vec2 size[4] = {{frameWidth, h + frameWidth},
+                        {frameWidth, h + frameWidth},
+                        {w + frameWidth, frameWidth},
                         {w + frameWidth, frameWidth}};
   for (std::size_t i = 0; i < 4; ++i) {
     UISprite* s = m_Edges[i].get();
