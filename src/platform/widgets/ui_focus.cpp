@@ -114,7 +114,7 @@ bool UIFocus::MoveFocus(Move move) {
         ahead = dy, side = dx;
         break;
     }
-    if (ahead <= 1) continue;
+    if (ahead <= 1 || std::fabs(side) > ahead) continue;  // within 45 degrees of the arrow
     const float score = ahead + 2 * std::fabs(side);
     if (score < bestScore) {
       bestScore = score;

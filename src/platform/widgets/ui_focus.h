@@ -4,9 +4,9 @@
 // centre), Enter or Space clicks the focused one, and Escape runs onBack.
 //
 // Tab goes to the next button in reading order (top to bottom, then left to right), wrapping around; an arrow
-// goes to the nearest button in its direction, or does nothing when there is none. The first key press
-// focuses the first button. The focus is drawn as a frame around the button, on top of everything, while the
-// keyboard is in use; a mouse or touch press hides it until the next key.
+// goes to the nearest button within 45 degrees of its direction, or does nothing when there is none. The
+// first key press focuses the first button. The focus is drawn as a frame around the button, on top of
+// everything, while the keyboard is in use; a mouse or touch press hides it until the next key.
 //
 // Put one on the UI root of each screen. While one is enabled, Escape no longer quits the program (the
 // screen decides what back means). Main thread only.
