@@ -86,11 +86,13 @@ int main(int argc, char** argv) {
         subscribed = true;
       }
       // The result first (it arrived at the start of this frame), then a capture of this frame's picture.
-      if (observer.resultThisFrame && observer.captureAt >= 0) samples.push_back({now, now - observer.captureAt});
+      if (observer.resultThisFrame && observer.captureAt >= 0)
+        samples.push_back({now, now - observer.captureAt});
       if (observer.resultThisFrame || (observer.captureAt >= 0 && VisionCamera::s_Instance &&
                                        VisionCamera::s_Instance->framesSent() != sent))
         observer.captureAt = -1;
-      if (const VisionCamera* camera = VisionCamera::s_Instance.get(); camera && camera->framesSent() != sent) {
+      if (const VisionCamera* camera = VisionCamera::s_Instance.get();
+          camera && camera->framesSent() != sent) {
         sent = camera->framesSent();
         observer.captureAt = now;
       }
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
   const double frame = 1.0 / 60;
   const bool within = std::fabs(p50 - shownP50) <= frame + 1e-9 && std::fabs(p99 - shownP99) <= frame + 1e-9;
   std::printf("difference: p50 %.1f ms, p99 %.1f ms (%s one frame of %.1f ms)\n",
-              std::fabs(p50 - shownP50) * 1000, std::fabs(p99 - shownP99) * 1000, within ? "within" : "MORE THAN",
-              frame * 1000);
+              std::fabs(p50 - shownP50) * 1000, std::fabs(p99 - shownP99) * 1000,
+              within ? "within" : "MORE THAN", frame * 1000);
   return within ? 0 : 1;
 }
