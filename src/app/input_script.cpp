@@ -130,9 +130,12 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       step.kind = ScriptStep::Kind::ExpectText;
     } else if (word == "screenshot") {
       step.kind = ScriptStep::Kind::Screenshot;
+    } else if (word == "focus") {
+      step.kind = ScriptStep::Kind::Focus;
+      if (arg != "on" && arg != "off") return bad("focus needs on or off, got '" + arg + "'");
     } else {
       return bad("unknown step '" + word +
-                 "' (known: click, key, wait, expect-scene, expect-text, screenshot)");
+                 "' (known: click, key, wait, expect-scene, expect-text, screenshot, focus)");
     }
     if (step.kind != ScriptStep::Kind::Wait && arg.empty()) return bad(word + " needs a value");
     script.m_Steps.push_back(std::move(step));
@@ -233,6 +236,10 @@ void InputScript::AfterFrame(RenderSystem* render) {
         Next();
         break;
       }
+      case ScriptStep::Kind::Focus:
+        Input::InjectFocus(step.argument == "on");
+        Next();
+        return;
       case ScriptStep::Kind::Screenshot:
         if (render) render->RequestScreenshot(step.argument, Time::frameCount() + 1);
         Next();

@@ -8,6 +8,7 @@
 //   expect-scene NAME   a loaded scene of that name
 //   expect-text TEXT    a visible label with that text (lines of a label joined by spaces also match)
 //   screenshot FILE     write the next frame to a PNG
+//   focus off|on        the window loses or gets back the focus (as the window system reports it)
 //
 // Blank lines and lines starting with '#' are skipped. click, expect-scene and expect-text wait up to
 // kSettleSeconds for what they look for (a scene load completes a frame later, a button appears after its
@@ -25,7 +26,7 @@ namespace juggle {
 class RenderSystem;
 
 struct ScriptStep {
-  enum class Kind { Click, Key, Wait, ExpectScene, ExpectText, Screenshot };
+  enum class Kind { Click, Key, Wait, ExpectScene, ExpectText, Screenshot, Focus };
   Kind kind = Kind::Wait;
   std::string argument;
   double seconds = 0;

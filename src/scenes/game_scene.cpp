@@ -100,7 +100,7 @@ void BuildGame(Scene&) {
 
   // Play pauses while the window has lost the focus.
   GameObject& pauseLayer = kit::ModalLayer(ui, "PausePanel", 60);
-  UISprite& pausePanel = kit::Panel(&pauseLayer.transform(), "Panel", {520, 304}, {0, 0, 0}, 61);
+  UISprite& pausePanel = kit::Panel(&pauseLayer.transform(), "Panel", {576, 304}, {0, 0, 0}, 61);
   kit::Text(&pausePanel.transform(), "PausedTitle", "PAUSED", 70, {0, 40, 0}, kit::kInk, 62);
   kit::Text(&pausePanel.transform(), "PausedText", "Click the window to go on", 32, {0, -60, 0}, kit::kInk,
             62);
