@@ -65,12 +65,22 @@ class MenuPlay : public ::testing::Test {
   Options options;
 };
 
-TEST_F(MenuPlay, FromFreshSettingsTheArcadeIsLockedAndEveryPriceIsOutOfReach) {
+TEST_F(MenuPlay, FromFreshSettingsTheArcadeIsLockedEveryExitLeadsToTheMenuAndEveryPriceIsOutOfReach) {
   GameSession session(options, true);
   ASSERT_TRUE(session.Start()) << session.error();
   InputScript script = Run(session, R"(
     expect-scene Splash
     expect-text Reach level 4 to unlock
+    click PLAY LEVELS
+    click I'M READY
+    expect-scene QMVDefault
+    click OK!
+    click MENU
+    expect-scene Splash
+    click SETTINGS
+    expect-scene Settings
+    click BACK
+    expect-scene Splash
     click SHOP
     expect-scene Shop
     expect-text x0
