@@ -5,6 +5,7 @@
 #include "core/level_manager.h"
 #include "core/sound_manager.h"
 #include "foundation/comm_func.h"
+#include "platform/audio/audio_source.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
@@ -34,6 +35,11 @@ void ButtonDown() {
 
 void MenuScript::Start() {
   InitSocialSDK();
+  // The menu music when nothing plays yet (the first start of the game; the HUD's menu button starts it too).
+  if (SoundManager* sound = SoundManager::Instance()) {
+    const AudioSource* music = sound->musicSource.get();
+    if (music && !music->isPlaying()) sound->PlayMenuMusic();
+  }
   const Level& level = LevelManager::CurrentLevelNoArcade();
   m_ArcadeLocked = level.number <= ARCADE_LOCKED_UP_TO;
   m_LevelLocked = level.levelType == CommEnum::LevelType::INVALID;

@@ -13,6 +13,9 @@
 #include "core/fish_wallet.h"
 #include "core/level_manager.h"
 #include "core/shoes_inventory.h"
+#include "core/sound_manager.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -112,6 +115,19 @@ TEST_F(Screens, TheMenuLocksItsButtonsByTheLevelReached) {
     }
     session.reset();
   }
+}
+
+TEST_F(Screens, TheFirstStartOfTheMenuPlaysTheMenuMusicAndAReturnDoesNotRestartIt) {
+  Open("Splash");
+  SoundManager* sound = SoundManager::Instance();
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(sound->musicSource);
+  EXPECT_TRUE(sound->musicSource->isPlaying());
+  EXPECT_EQ(sound->musicSource->clip.get(), sound->menuMusic.get());
+  sound->PlayInGameMusic();
+  SceneManager::LoadScene("Splash");
+  Frames(3);
+  EXPECT_EQ(sound->musicSource->clip.get(), sound->inGameMusic.get()) << "a playing track is left alone";
 }
 
 TEST_F(Screens, ShowWarningSplitsAtCommasAndOnlyExactlyOneStartsTheArcade) {
