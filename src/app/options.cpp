@@ -36,8 +36,8 @@ std::string UsageText() {
          "  --levels N              stop after N level ends (headless play)\n"
          "  --skill human|expert    skill of the simulated player (default human)\n"
          "  --input-script FILE     drive the game with scripted steps (click NAME, key NAME, wait SECONDS,\n"
-         "                          expect-scene NAME, expect-text TEXT, screenshot FILE); starts at the "
-         "menu\n"
+         "                          expect-scene NAME, expect-text TEXT, screenshot FILE, focus on|off);\n"
+         "                          starts at the menu\n"
          "  --ui-state FILE         keep FILE describing the scenes, buttons and texts on the screen\n"
          "  --set KEY=N             store the whole number N under the setting KEY before the start\n";
 }
