@@ -29,7 +29,7 @@ namespace {
 class MenuPlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(dir.empty()) << "could not make a temporary folder: check that /tmp is writable";
+    ASSERT_FALSE(dir.empty()) << "could not make a temporary folder: check that the temporary folder is writable";
     options.headless = true;
     options.seed = 1;
     options.dataDir = dir.string();
