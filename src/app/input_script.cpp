@@ -9,6 +9,7 @@
 #include "platform/input/key_code.h"
 #include "platform/render/render_system.h"
 #include "platform/widgets/ui_button.h"
+#include "platform/widgets/ui_camera.h"
 #include "platform/widgets/ui_interactive.h"
 #include "platform/widgets/ui_label.h"
 
@@ -31,14 +32,29 @@ std::string OneLine(std::string s) {
 
 bool Visible(const GameObject& o) { return !o.IsDestroying() && o.activeInHierarchy(); }
 
+Vec2 Centre(const UIButton& b) {
+  const UIWidget* w = b.HitWidget();
+  const Rect r = w ? w->ScreenRect() : Rect{};
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// Whether a press at the button's centre reaches it (it is not under an open panel).
+bool Reachable(UIButton& b) { return UICamera::InteractiveAt(Centre(b)) == &b; }
+
+// The button of that object name or label text; one that a press can reach comes first.
 UIButton* FindButton(const std::string& name) {
+  UIButton* first = nullptr;
   for (UIInteractive* c : UIInteractive::All()) {
     auto* b = dynamic_cast<UIButton*>(c);
     if (!b || !Visible(b->gameObject()) || !b->isActiveAndEnabled()) continue;
-    if (b->gameObject().name() == name) return b;
-    if (UILabel* l = b->label(); l && (l->GetText() == name || OneLine(l->GetText()) == name)) return b;
+    const UILabel* l = b->label();
+    const bool named =
+        b->gameObject().name() == name || (l && (l->GetText() == name || OneLine(l->GetText()) == name));
+    if (!named) continue;
+    if (Reachable(*b)) return b;
+    if (!first) first = b;
   }
-  return nullptr;
+  return first;
 }
 
 std::string VisibleButtons() {
@@ -188,15 +204,13 @@ void InputScript::AfterFrame(RenderSystem* render) {
       case ScriptStep::Kind::Click: {
         UIButton* b = FindButton(step.argument);
         if (m_Phase == 0) {
-          if (!b || !b->interactable()) {
+          if (!b || !b->interactable() || !Reachable(*b)) {
             if (!Settled(now)) return;
-            Fail(step, "a button \"" + step.argument + "\"" + (b ? " that can be pressed" : ""),
-                 b ? "it locked" : VisibleButtons());
+            Fail(step, "a button \"" + step.argument + "\"" + (b ? " that a press can reach" : ""),
+                 !b ? VisibleButtons() : (b->interactable() ? "it under another control" : "it locked"));
             return;
           }
-          const UIWidget* w = b->HitWidget();
-          const Rect r = w ? w->ScreenRect() : Rect{};
-          const Vec2 at{r.x + r.width / 2, r.y + r.height / 2};
+          const Vec2 at = Centre(*b);
           Input::InjectPointerMove(at);
           Input::InjectPointerButton(0, true, at);
           m_Phase = 1;

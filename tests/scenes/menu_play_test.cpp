@@ -29,7 +29,8 @@ namespace {
 class MenuPlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(dir.empty()) << "could not make a temporary folder: check that the temporary folder is writable";
+    ASSERT_FALSE(dir.empty())
+        << "could not make a temporary folder: check that the temporary folder is writable";
     options.headless = true;
     options.seed = 1;
     options.dataDir = dir.string();
@@ -183,6 +184,14 @@ TEST_F(MenuPlay, AFailedExpectationSaysWhatWasExpectedAndWhatWasFound) {
   EXPECT_NE(missing.failure().find("expected a button \"NOWHERE\", found "), std::string::npos)
       << missing.failure();
   EXPECT_NE(missing.failure().find("ShopButton (SHOP)"), std::string::npos) << missing.failure();
+  // A locked button, and one under an open panel, cannot be pressed.
+  InputScript locked = Run(session, "click ARCADE\n");
+  EXPECT_EQ(locked.failure(),
+            "test.script:1: expected a button \"ARCADE\" that a press can reach, found it locked");
+  InputScript covered = Run(session, "click PLAY LEVELS\nexpect-text BEFORE YOU PLAY\nclick SHOP\n");
+  EXPECT_EQ(
+      covered.failure(),
+      "test.script:3: expected a button \"SHOP\" that a press can reach, found it under another control");
 }
 
 }  // namespace
