@@ -44,7 +44,8 @@ namespace {
 class Screens : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(tmp.Path().empty()) << "could not make a temporary folder: check that the temporary folder is writable";
+    ASSERT_FALSE(tmp.Path().empty())
+        << "could not make a temporary folder: check that the temporary folder is writable";
     options.headless = true;
     options.dataDir = tmp.Path().string();
     Debug::SetEcho(false);
