@@ -11,8 +11,10 @@
 
 #include "app/data_folder.h"
 #include "assets/engine_provider.h"
+#include "core/fish_wallet.h"
 #include "core/level_loader.h"
 #include "core/level_manager.h"
+#include "core/shoes_inventory.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
 #include "platform/camera/webcam_picture.h"
@@ -39,9 +41,11 @@ namespace {
 
 constexpr std::string_view kGameScene = "Game";
 
-std::string StartSceneOf(const Options& options) {
+// A window and a scripted run open at the menu; a headless run plays the levels from the gameplay scene.
+std::string StartSceneOf(const Options& options, bool headless) {
   if (!options.scene.empty()) return options.scene;
   if (options.demo == "physics") return "PhysicsDemo";
+  if (!headless || !options.inputScript.empty()) return "Splash";
   return std::string(kGameScene);
 }
 
@@ -86,6 +90,9 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   const DataFolderSearch shipped = FindShippedData();
   eo.streamingDir = shipped.ok() ? shipped.found : std::string("data/streaming");
   if (!OpenDataDir(options)) return;
+  // The stores load from the data folder just opened at their next use.
+  FishWallet::Unload();
+  ShoesInventory::Unload();
 
   m_Engine = std::make_unique<Engine>(eo);
   RenderOptions ro;
@@ -158,7 +165,9 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   }
   RegisterScenes();
   if (options.level) SetStoredLevel(*options.level);
-  m_StartScene = StartSceneOf(options);
+  for (const auto& [key, value] : options.storedInts) PlayerPrefs::SetInt(key, value);
+  if (!options.storedInts.empty()) PlayerPrefs::Save();
+  m_StartScene = StartSceneOf(options, headless);
   m_Ok = true;
 }
 
@@ -220,6 +229,15 @@ bool GameSession::Start() {
     // this build would leave the game waiting for ever, so it is refused here, before the first frame.
     const Level& level = LevelManager::CurrentLevel();
     const std::string_view scene = LevelLoader::SceneNameFor(level.levelType);
+    if (m_Headless && level.levelType == CommEnum::LevelType::INVALID) {
+      // The closing entry returns to the menu, which nobody presses in a headless run.
+      m_Error = Format(
+          "the stored level {0} is the end of the sequence (every level has been played), so a headless run "
+          "has "
+          "nothing to play; start one with --level N",
+          level.number);
+      return false;
+    }
     if (!SceneManager::InBuild(scene)) {
       std::string playable;
       // The closing entry leads back to the menu, which is a scene like the others.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace juggle {
@@ -17,14 +18,18 @@ struct Options {
   std::string dataDir;     // empty: the user's data folder
   std::string screenshot;  // PNG to write
   std::optional<std::uint64_t> screenshotFrame;
-  std::string vision;                   // vision back end (empty: the mode's default)
-  std::string recordVision;             // file to record every result text into
-  int camera = -1;                      // webcam index (-1: none asked for)
-  std::string demo;                     // "physics"
-  std::string scene;                    // start scene override
-  std::optional<int> level;             // stored level to set before the start
-  std::optional<int> levels;            // stop after this many level ends
-  std::string skill = "human";          // simulated player: human or expert
+  std::string vision;           // vision back end (empty: the mode's default)
+  std::string recordVision;     // file to record every result text into
+  int camera = -1;              // webcam index (-1: none asked for)
+  std::string demo;             // "physics"
+  std::string scene;            // start scene override
+  std::optional<int> level;     // stored level to set before the start
+  std::optional<int> levels;    // stop after this many level ends
+  std::string skill = "human";  // simulated player: human or expert
+  std::string inputScript;      // steps of scripted input (see input_script.h)
+  std::string uiState;          // file that describes the screen for outside tools (see ui_state_file.h)
+  // Whole-number settings stored before the start (--set KEY=N), in the order given.
+  std::vector<std::pair<std::string, int>> storedInts;
   bool readOnlyData = false;            // read the stored settings, write nothing into the data folder
   std::vector<std::string> givenFlags;  // the options as given, in order
 

@@ -43,7 +43,15 @@ TEST(Options, ReadsEveryValueOption) {
                   "--scene",
                   "Settings",
                   "--camera",
-                  "1"});
+                  "1",
+                  "--input-script",
+                  "steps.txt",
+                  "--ui-state",
+                  "ui.txt",
+                  "--set",
+                  "FISH_WALLET_CURRENT=100",
+                  "--set",
+                  "currentLevel=-2"});
   ASSERT_TRUE(o);
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(*o->frames, 600u);
@@ -58,6 +66,10 @@ TEST(Options, ReadsEveryValueOption) {
   EXPECT_EQ(o->demo, "physics");
   EXPECT_EQ(o->scene, "Settings");
   EXPECT_EQ(o->camera, 1);
+  EXPECT_EQ(o->inputScript, "steps.txt");
+  EXPECT_EQ(o->uiState, "ui.txt");
+  EXPECT_EQ(o->storedInts,
+            (std::vector<std::pair<std::string, int>>{{"FISH_WALLET_CURRENT", 100}, {"currentLevel", -2}}));
   EXPECT_TRUE(Parse({"--read-only-data"})->readOnlyData);
   // The screenshot frame may be the last one.
   EXPECT_TRUE(Parse({"--frames", "10", "--screenshot", "s.png", "--screenshot-frame", "10"}));
@@ -72,7 +84,8 @@ TEST(Options, BadInputIsRefusedWithAMessageThatSaysWhatToDo) {
        {Case{{"--frames"}, "needs a value"}, Case{{"--frames", "ten"}, "whole number"},
         Case{{"--frames", "-1"}, "whole number"}, Case{{"--seed", "1x"}, "whole number"},
         Case{{"--bogus"}, "unknown option"}, Case{{"--skill", "pro"}, "known: human, expert"},
-        Case{{"--demo", "cars"}, "known: physics"},
+        Case{{"--demo", "cars"}, "known: physics"}, Case{{"--set", "KEY"}, "KEY=N"},
+        Case{{"--set", "=3"}, "KEY=N"}, Case{{"--set", "K=3.5"}, "KEY=N"},
         // Values that would be silently ignored, or could not take effect.
         Case{{"--data-dir", ""}, "--data-dir needs a value that is not empty"},
         Case{{"--scene", ""}, "--scene needs a value that is not empty"},
@@ -84,6 +97,7 @@ TEST(Options, BadInputIsRefusedWithAMessageThatSaysWhatToDo) {
         Case{{"--level", "9"}, "from 0 to 8"}, Case{{"--level", "-1"}, "from 0 to 8"},
         Case{{"--levels", "0"}, "at least 1"}, Case{{"--frames", "0"}, "at least 1 frame"},
         Case{{"--read-only-data", "--level", "2"}, "stores nothing"},
+        Case{{"--read-only-data", "--set", "currentLevel=2"}, "stores nothing"},
         Case{{"--vision", "replay:r.txt", "--record-vision", "r.txt"}, "is the file being replayed"}}) {
     std::string error;
     EXPECT_FALSE(Parse(c.args, &error)) << c.args[0];

@@ -30,7 +30,7 @@ class SessionStart : public ::testing::Test {
 };
 
 TEST_F(SessionStart, ALevelWhoseSceneIsNotBuiltIsRefusedBeforeTheFirstFrame) {
-  for (int level : {3, 4, 8}) {
+  for (int level : {3, 4, 7}) {
     options.level = level;
     GameSession session(options, true);
     ASSERT_TRUE(session.ok()) << session.error();
@@ -43,6 +43,13 @@ TEST_F(SessionStart, ALevelWhoseSceneIsNotBuiltIsRefusedBeforeTheFirstFrame) {
         << session.error();
     EXPECT_NE(session.error().find("one of: 0, 1, 2"), std::string::npos) << session.error();
   }
+}
+
+TEST_F(SessionStart, AHeadlessRunAtTheEndOfTheSequenceSaysThereIsNothingToPlay) {
+  options.level = LevelManager::LAST_INDEX;
+  GameSession session(options, true);
+  EXPECT_FALSE(session.Start());
+  EXPECT_NE(session.error().find("is the end of the sequence"), std::string::npos) << session.error();
 }
 
 TEST_F(SessionStart, TheCheckFollowsTheScenesThatAreRegistered) {
