@@ -240,9 +240,10 @@ bool GameSession::Start() {
     }
     if (!SceneManager::InBuild(scene)) {
       std::string playable;
-      // The closing entry leads back to the menu, which is a scene like the others.
+      // The levels that can be played (the closing entry only leads back to the menu).
       for (const auto& entry : LevelManager::Levels())
-        if (SceneManager::InBuild(LevelLoader::SceneNameFor(entry->levelType)))
+        if (entry->levelType != CommEnum::LevelType::INVALID &&
+            SceneManager::InBuild(LevelLoader::SceneNameFor(entry->levelType)))
           playable += (playable.empty() ? "" : ", ") + std::to_string(entry->number);
       m_Error = Format(
           "the {0} level {1} ({2}) needs the scene \"{3}\", which is not in this build; start a level that "
