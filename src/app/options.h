@@ -23,7 +23,10 @@ struct Options {
   std::string scene;            // start scene override
   std::optional<int> level;     // stored level to set before the start
   std::optional<int> levels;    // stop after this many level ends
-  std::string skill = "human";  // simulated player: human or expert
+  std::string skill = "human";  // simulated player: human or expert, optionally "@N" results a second
+  int width = 540;              // window (or headless picture) size in pixels
+  int height = 960;
+  double fps = 60;  // frames a second of a headless run (its fixed frame step is 1 / fps)
 };
 
 // Parses argv. On a bad option returns nullopt and fills error with a message that says what to do.

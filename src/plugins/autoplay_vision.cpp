@@ -1,6 +1,7 @@
 #include "plugins/autoplay_vision.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/engine/debug_log.h"
 #include "plugins/play_view.h"
@@ -11,6 +12,16 @@ AutoplayVision* g_Current = nullptr;
 }
 
 bool AutoplaySkill::FromName(std::string_view name, AutoplaySkill& out) {
+  // "name@N": the preset with at most N results a second.
+  if (const std::size_t at = name.find('@'); at != std::string_view::npos) {
+    const std::string_view rate = name.substr(at + 1);
+    int n = 0;
+    const auto [end, ec] = std::from_chars(rate.data(), rate.data() + rate.size(), n);
+    if (ec != std::errc() || end != rate.data() + rate.size() || n <= 0) return false;
+    if (!FromName(name.substr(0, at), out)) return false;
+    out.maxResultsPerSecond = static_cast<float>(n);
+    return true;
+  }
   if (name == "expert") {
     out = Expert();
     return true;
