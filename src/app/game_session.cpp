@@ -87,8 +87,9 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   ro.drawOnlyWhenRead = headless;
   ro.screenshotFolder = eo.dataDir;
   m_Render = &m_Engine->AddSystem(std::make_unique<RenderSystem>(ro));
-  m_Engine->AddSystem(std::make_unique<BridgeSystem>());
+  // The simulated players and the replay answer before the bridge delivers, in the same frame.
   m_Engine->AddSystem(std::make_unique<SimPlayerSystem>());
+  m_Engine->AddSystem(std::make_unique<BridgeSystem>());
   m_Engine->AddSystem(std::make_unique<PhysicsSystem>());
   AudioOptions ao;
   ao.silent = headless;

@@ -1,45 +1,60 @@
 #include "plugins/replay_vision.h"
 
-namespace juggle {
+#include "platform/engine/format.h"
 
-ReplayVision::ReplayVision(std::shared_ptr<const std::vector<ReplayLine>> lines)
+namespace juggle {
+namespace {
+ReplayVision* g_Current = nullptr;
+}
+
+ReplayVision::ReplayVision(std::shared_ptr<const std::vector<ReplayLine>> lines, std::string path)
     : m_Lines(lines ? std::move(lines) : std::make_shared<const std::vector<ReplayLine>>()),
-      m_Worker([this] { Run(); }) {}
+      m_Path(std::move(path)) {
+  g_Current = this;
+  NativeManager::SetResultOrigin(this);
+}
 
 ReplayVision::~ReplayVision() {
-  {
-    std::lock_guard lock(m_Mutex);
-    m_Stop = true;
-  }
-  m_Wake.notify_all();
-  m_Worker.join();
+  if (g_Current == this) g_Current = nullptr;
+  if (NativeManager::ResultOrigin() == this) NativeManager::SetResultOrigin(nullptr);
 }
+
+ReplayVision* ReplayVision::Current() { return g_Current; }
 
 void ReplayVision::OnFrame(CommEnum::VisionMode /*mode*/, std::int32_t /*texture*/) {
-  {
-    std::lock_guard lock(m_Mutex);
-    ++m_Requested;
-  }
-  m_Wake.notify_one();
+  ++m_Requested;
+  // A line without a stamp (or one already due) is answered at once.
+  Tick(m_Time);
 }
 
-std::uint64_t ReplayVision::framesAnswered() const {
-  std::lock_guard lock(m_Mutex);
-  return m_Answered;
-}
-
-void ReplayVision::Run() {
-  std::unique_lock lock(m_Mutex);
-  for (;;) {
-    m_Wake.wait(lock, [this] { return m_Stop || m_Answered < m_Requested; });
-    if (m_Stop) return;
+void ReplayVision::Tick(double time) {
+  m_Time = time;
+  while (m_Answered < m_Requested) {
     const std::uint64_t index = m_Answered;
-    lock.unlock();
-    // Answers go out in order: this thread is the only one that sends them.
-    Answer(index < m_Lines->size() ? (*m_Lines)[index].text : std::string());
-    lock.lock();
-    ++m_Answered;
+    if (index < m_Lines->size()) {
+      const ReplayLine& line = (*m_Lines)[index];
+      if (line.time && time + kStampTolerance < *line.time) return;  // not due yet
+    }
+    AnswerNext();
   }
+}
+
+void ReplayVision::AnswerNext() {
+  const std::uint64_t index = m_Answered++;
+  Answer(index < m_Lines->size() ? std::string_view((*m_Lines)[index].text) : std::string_view());
+}
+
+void ReplayVision::OnStopVision() {
+  // Frames still with us are answered at once, so the camera can be armed again.
+  while (m_Answered < m_Requested) AnswerNext();
+}
+
+void ReplayVision::DescribeResult(std::uint64_t index, std::string& out) const {
+  const std::string_view file = m_Path.empty() ? std::string_view("the replay") : std::string_view(m_Path);
+  if (index < m_Lines->size())
+    out = Format("replay '{0}', line {1}", file, static_cast<unsigned long long>((*m_Lines)[index].line));
+  else
+    out = Format("replay '{0}', after its last line", file);
 }
 
 }  // namespace juggle
