@@ -161,6 +161,10 @@ std::uint64_t RunReport::StateHash() {
     addFloat(p.x);
     addFloat(p.y);
   }
+  if (VisionCtrl* vision = VisionCtrl::Instance())
+    for (const KalmanBoxTracker& tracker : vision->smoothing.trackers)
+      for (int i = 0; i < kBoxStateSize; ++i) addFloat(static_cast<float>(tracker.kf.State()(i)));
+  for (BallScript* ball : FindObjectsOfType<BallScript>()) addInt(ball->canCollide ? 1 : 0);
   if (GameManager* gm = GameManager::Instance()) {
     addInt(gm->GetKicks());
     addInt(gm->GetMaxCombo());
