@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/ball_finder.h"
 #include "core/foot_script.h"
@@ -154,9 +152,6 @@ void BallScript::OnFootContact(const Collision2D& collision) {
     VisionMarkUI* mark = FindMark(foot);
     return mark ? mark->GetVelocity() : Vec2{};
   }();
-  if (std::getenv("JUGGLE_KICK_DEBUG"))
-    std::fprintf(stderr, "KICK t=%.3f foot=(%.2f,%.2f) ball=(%.2f,%.2f)\n", Time::time(), footVelocity.x,
-                 footVelocity.y, v.x, v.y);
   rb->AddForce({footVelocity.x * bounceThrust * 0.5f, std::max(0.f, footVelocity.y) * bounceThrust},
                ForceMode2D::Force);
 

@@ -23,7 +23,7 @@ inline constexpr float kRestPushBase = 20.f;
 // Feet: the fastest a foot mark's velocity (and its body) may be, and how quickly the body closes a gap to
 // its mark.
 inline constexpr float kFootMaxSpeed = 6.f;  // world units per second
-inline constexpr float kFootCatchUpSeconds = 0.04f;
+inline constexpr float kFootCatchUpSeconds = 0.2f;
 
 // A ball lives under the UI root with local scale 15000; its template sizes are in those local units.
 inline constexpr float kBallLocalScale = 15000.f;
@@ -42,7 +42,7 @@ struct BallKind {
   Color trailColor;
 };
 
-inline constexpr BallKind kSoccer{"SoccerBall",      "ball_soccer",       0.085f, 0.3f, 1.0f, 0.05f, 44.f,
+inline constexpr BallKind kSoccer{"SoccerBall",      "ball_soccer",       0.085f, 0.3f, 1.0f, 0.05f, 32.f,
                                   Color{1, 1, 1, 1}, Color{1, 1, 1, 0.7f}};
 inline constexpr BallKind kFootball{"FootBall",
                                     "ball_football",
@@ -50,7 +50,7 @@ inline constexpr BallKind kFootball{"FootBall",
                                     0.22f,
                                     1.0f,
                                     0.08f,
-                                    40.f,
+                                    30.f,
                                     Color{0.85f, 0.55f, 0.3f, 1},
                                     Color{0.95f, 0.7f, 0.45f, 0.7f}};
 inline constexpr BallKind kBasketball{"BasketBall",
@@ -59,7 +59,7 @@ inline constexpr BallKind kBasketball{"BasketBall",
                                       0.45f,
                                       1.1f,
                                       0.04f,
-                                      40.f,
+                                      30.f,
                                       Color{1, 0.6f, 0.2f, 1},
                                       Color{1, 0.65f, 0.3f, 0.7f}};
 inline constexpr BallKind kBomb{"BombBall",
@@ -68,7 +68,7 @@ inline constexpr BallKind kBomb{"BombBall",
                                 0.3f,
                                 1.2f,
                                 0.05f,
-                                40.f,
+                                30.f,
                                 Color{1, 0.25f, 0.2f, 1},
                                 Color{1, 0.5f, 0.2f, 0.8f}};
 

@@ -21,7 +21,7 @@ namespace juggle {
 // Noise of the model, in screen pixels and seconds. The defaults suit a screen about 960 pixels high; the
 // controller scales them to the screen (Scaled), so the feet behave the same at any window size.
 struct BoxTrackerNoise {
-  double acceleration = 9000;      // px / s^2: how hard a foot may change its speed
+  double acceleration = 15000;     // px / s^2: how hard a foot may change its speed
   double areaAcceleration = 2e6;   // px^2 / s^2
   double ratioRate = 0.5;          // 1 / s: drift of the aspect ratio
   double position = 5;             // px: spread of a detection's centre

@@ -37,7 +37,7 @@ class VisionMarkUI : public Behaviour {
   Vec2 _worldVelocity;
   float _maxSpeed = 6.f;
   // How quickly the mark's body closes a gap to the mark, in seconds.
-  float _catchUpSeconds = 0.04f;
+  float _catchUpSeconds = 0.2f;
 
   // Places and sizes the mark; does nothing without data.
   void Set(const VisionData* data);
