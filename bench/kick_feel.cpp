@@ -70,7 +70,7 @@ Figures Play(int resultRate, int fps, int width, int height, double seconds, std
       session.Frame();
       GameManager* gm = GameManager::Instance();
       if (!gm || !gm->uiScript) continue;
-      UIButton* start = gm->uiScript->startButton.get();
+      UIButton* start = UIScript::Of(gm->uiScript)->startButton.get();
       if (!started) {
         if (Time::time() < 1.0 || !start || !start->gameObject().activeInHierarchy()) continue;
         gm->currentLevel.targetKicks = 1000000;

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/foot_script.h"
-#include "core/level_loader.h"
 #include "foundation/comm_func.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
-#include "ui/ui_script.h"
 #include "vision/kalman_box_tracker.h"
 #include "vision/native_manager.h"
 #include "vision/vision_camera.h"
@@ -55,7 +52,7 @@ void VisionCtrl::OnEnable() {
   // same marks at any window size.
   const float height = static_cast<float>(Screen::height());
   if (height > 0) smoothing.SetNoise(KalmanBoxTracker::Noise{}.Scaled(height / 960.0));
-  LevelLoader::GetShoesPool(&transform(), _LeftFootPool, _RightFootPool);
+  if (markSource) markSource(&transform(), _LeftFootPool, _RightFootPool);
   _maxMarkCount = static_cast<std::int32_t>(std::min(_LeftFootPool.size(), _RightFootPool.size()));
   const NativeManager* native = NativeManager::Instance();
   const float r = native ? native->_ratio : 1.f;
@@ -119,7 +116,7 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
         m_TrackerTime[static_cast<std::size_t>(k)] =
             std::isfinite(capture) ? std::min(capture, Time::time()) : Time::time();
         m_Correction[static_cast<std::size_t>(k)] = Vec2{};
-        if (trackerInitialized[1]) UIScript::feetDetected = true;  // the HUD's tutorial may move on
+        if (trackerInitialized[1]) feetDetected = true;  // the HUD's tutorial may move on
       } else {
         HideFeet(k);
       }
@@ -196,7 +193,7 @@ void VisionCtrl::HideFeet(int index) {
   if (index < 0 || index >= _maxMarkCount) return;
   for (VisionMarkUI* mark : {LeftMark(index), RightMark(index)}) {
     if (!mark) continue;
-    mark->transform().SetLocalPosition(LevelLoader::PARKED_MARK_POSITION);
+    mark->transform().SetLocalPosition(VisionMarkUI::PARKED_POSITION);
     CommFunc::SetActive(mark, false);
   }
 }
@@ -205,7 +202,7 @@ void VisionCtrl::TurnOnGlows(FootType footType) {
   auto glow = [](const MarkList& marks, bool on) {
     for (const Ref<VisionMarkUI>& ref : marks) {
       const VisionMarkUI* mark = ref.get();
-      FootScript* foot = mark ? mark->footScript.get() : nullptr;
+      FootGlow* foot = mark ? mark->footScript.get() : nullptr;
       if (!foot) continue;
       if (on)
         foot->TurnOnGlow();

@@ -31,6 +31,9 @@ namespace juggle {
 class VisionCtrl : public SceneSingleton<VisionCtrl> {
  public:
   using MarkList = std::vector<Ref<VisionMarkUI>>;
+  // Who lends the foot marks: appends its marks to both lists and parks them under the parent. The game's
+  // level loader registers itself when it is set up; without a source the lists stay as they are.
+  using MarkSource = void (*)(Transform* parent, MarkList& left, MarkList& right);
   static constexpr float START_VISION_DELAY = 1.5f;
   static constexpr int kSlotCount = 2;
 
@@ -52,6 +55,10 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   std::array<bool, kSlotCount> trackerInitialized{false, false};
   // How long a tracker's correction takes to show in full on its mark (an exponential blend).
   float _correctionBlendSeconds = 0.06f;
+
+  // Set once both foot slots have a tracker; the HUD's tutorial reads it, and clears it once it moved on.
+  static inline bool feetDetected = false;
+  static inline MarkSource markSource = nullptr;
 
   VisionCtrl();
 

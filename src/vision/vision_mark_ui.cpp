@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "foundation/c_resolution.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/screen.h"
 #include "platform/physics/rigidbody2d.h"
-#include "ui/c_resolution.h"
 
 namespace juggle {
 namespace {
