@@ -1,5 +1,7 @@
 #include "plugins/replay_vision.h"
 
+#include <algorithm>
+
 #include "platform/engine/format.h"
 
 namespace juggle {
@@ -10,6 +12,10 @@ ReplayVision* g_Current = nullptr;
 ReplayVision::ReplayVision(std::shared_ptr<const std::vector<ReplayLine>> lines, std::string path)
     : m_Lines(lines ? std::move(lines) : std::make_shared<const std::vector<ReplayLine>>()),
       m_Path(std::move(path)) {
+  // The gap between the last two stamps, kept after the last line.
+  const std::size_t n = m_Lines->size();
+  if (n >= 2 && (*m_Lines)[n - 1].time && (*m_Lines)[n - 2].time)
+    m_LastGap = std::max(0.0, *(*m_Lines)[n - 1].time - *(*m_Lines)[n - 2].time);
   g_Current = this;
   NativeManager::SetResultOrigin(this);
 }
@@ -34,6 +40,10 @@ void ReplayVision::Tick(double time) {
     if (index < m_Lines->size()) {
       const ReplayLine& line = (*m_Lines)[index];
       if (line.time && time + kStampTolerance < *line.time) return;  // not due yet
+    } else if (time + kStampTolerance < m_LastAnswer + m_LastGap) {
+      // Past the last line the empty answers keep the recording's last pace, so the frames up to where the
+      // recording ends see what the recorded run saw.
+      return;
     }
     AnswerNext();
   }
@@ -41,6 +51,7 @@ void ReplayVision::Tick(double time) {
 
 void ReplayVision::AnswerNext() {
   const std::uint64_t index = m_Answered++;
+  m_LastAnswer = m_Time;
   Answer(index < m_Lines->size() ? std::string_view((*m_Lines)[index].text) : std::string_view());
 }
 

@@ -3,7 +3,8 @@
 // gets the first line, the next frame the next line, and so on; after the last line every frame gets an empty
 // text. A line with a time-stamp is answered at the first frame whose game time is at or after its stamp
 // (never before its frame was sent), so a run replays at the pace it was recorded at; a line without one is
-// answered at once. Answers are given on the main thread, once per frame (Tick, before the plug-in messages
+// answered at once. After the last line every frame gets an empty text, at the pace of the recording's last
+// two lines. Answers are given on the main thread, once per frame (Tick, before the plug-in messages
 // are delivered), so a headless replay reaches the game at frames that depend only on the file.
 //
 // It names the file and line of each result for messages about bad results (IResultOrigin).
@@ -50,6 +51,8 @@ class ReplayVision final : public VisionPlugin, public IResultOrigin {
   std::uint64_t m_Requested = 0;  // frames sent
   std::uint64_t m_Answered = 0;   // frames answered
   double m_Time = 0;
+  double m_LastAnswer = -1e9;  // game time of the last answer
+  double m_LastGap = 0;        // the recording's last interval between results
 };
 
 }  // namespace juggle
