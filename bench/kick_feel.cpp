@@ -48,9 +48,9 @@ Figures Play(int resultRate, int fps, int width, int height, double seconds, std
   options.height = height;
   options.seed = seed;
   options.level = 0;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("juggle_kick_feel_" + std::to_string(::getpid()) + "_" +
-                                     std::to_string(resultRate) + "_" + std::to_string(fps));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("juggle_kick_feel_" + std::to_string(::getpid()) + "_" +
+                                                std::to_string(resultRate) + "_" + std::to_string(fps));
   options.dataDir = dir.string();
   Figures f;
   std::vector<double> launches, apexes, kickTimes;

@@ -66,7 +66,8 @@ void BM_SmoothingDetectionAndFrame(benchmark::State& state) {
   for (auto _ : state) {
     detection.rect = SwayingBox(i++);
     smoothing.Update(detection, 0);
-    if (auto prediction = smoothing.Predict(0, 1.0 / 60)) benchmark::DoNotOptimize(prediction->ToVisionData());
+    if (auto prediction = smoothing.Predict(0, 1.0 / 60))
+      benchmark::DoNotOptimize(prediction->ToVisionData());
     benchmark::ClobberMemory();
   }
 }

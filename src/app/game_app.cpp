@@ -63,7 +63,8 @@ int RunGame(const Options& options) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
   report.PrintEnd();
   std::printf(
-      "frames: %llu, simulated: %.2f s, wall: %.3f s (%.0fx real time), frame time p50: %.3f ms, p99: %.3f ms; "
+      "frames: %llu, simulated: %.2f s, wall: %.3f s (%.0fx real time), frame time p50: %.3f ms, p99: %.3f "
+      "ms; "
       "first frame %.1f ms after main\n",
       static_cast<unsigned long long>(frames), Time::time(), wall, wall > 0 ? Time::time() / wall : 0.0,
       stats.Quantile(0.5) * 1000, stats.Quantile(0.99) * 1000, firstFrameMs);

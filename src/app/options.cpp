@@ -118,9 +118,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(text)) return std::nullopt;
       const std::size_t x = text.find('x');
       int w = 0, h = 0;
-      if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h) ||
-          w < 16 || h < 16 || w > 8192 || h > 8192) {
-        error = "--size needs WIDTHxHEIGHT in pixels, each 16 to 8192 (for example 540x960), got '" + text + "'";
+      if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) ||
+          !ParseNumber(text.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+        error =
+            "--size needs WIDTHxHEIGHT in pixels, each 16 to 8192 (for example 540x960), got '" + text + "'";
         return std::nullopt;
       }
       o.width = w;

@@ -11,7 +11,6 @@
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/storage/player_prefs.h"
-#include "vision/vision_mark_ui.h"
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_label.h"
 #include "ui/ui_script.h"
@@ -19,6 +18,7 @@
 #include "vision/vision_camera.h"
 #include "vision/vision_ctrl.h"
 #include "vision/vision_data_pool.h"
+#include "vision/vision_mark_ui.h"
 
 namespace juggle {
 namespace {

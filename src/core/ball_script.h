@@ -7,10 +7,10 @@
 // counted in the last 0.1 s. A kick squashes the ball (1.5 times wider, relaxing over timeTakenDuringLerp),
 // plays the trail, tells the foot (which raises the score event) and adds a force from the foot's velocity
 // for the current physics step (the foot's velocity is in world units per second, so the same foot motion
-// gives the same kick at any window size and display rate). A bomb never kicks: each touch of a foot raises the explosion event. While a
-// ball rests on a rising foot it gets an upward push (at most every 0.1 s). Wall hits play the wall clip at a
-// pitch that rises with each hit until the next kick. Inside a trigger region tagged "Wall" (above the view)
-// the ball has an icon of the off-screen ball finder.
+// gives the same kick at any window size and display rate). A bomb never kicks: each touch of a foot raises
+// the explosion event. While a ball rests on a rising foot it gets an upward push (at most every 0.1 s). Wall
+// hits play the wall clip at a pitch that rises with each hit until the next kick. Inside a trigger region
+// tagged "Wall" (above the view) the ball has an icon of the off-screen ball finder.
 //
 // Balls are pooled per BallType. The level loader provides them under the UI root with local scale 15000; a
 // manager places one (InitializePhysicsWithLocalPosition), shows it and hides it. Each showing takes the

@@ -33,8 +33,8 @@ class AutoplayBrain {
     float kickSpeed = 1.5f;  // upward foot speed of a kick
     float kickLift = 0.4f;   // highest a kick lifts the foot
     float kickLead = 0.18f;  // the kick starts this long before the expected contact
-    float steer = 0.35f;              // off-centre placement per unit of the ball's distance from the middle
-    float footGap = 0.30f;            // centre distance kept between the two feet
+    float steer = 0.35f;     // off-centre placement per unit of the ball's distance from the middle
+    float footGap = 0.30f;   // centre distance kept between the two feet
   };
 
   AutoplayBrain() = default;

@@ -81,13 +81,15 @@ void SyntheticPicture::DrawFloor() const {
     std::vector<int> x0s(static_cast<std::size_t>(m_Width)), x1s(x0s.size());
     std::vector<float> txs(x0s.size());
     for (int x = 0; x < m_Width; ++x) {
-      const float fx = std::clamp((x + 0.5f + offX) / scale - 0.5f, 0.f, static_cast<float>(floor->width - 1));
+      const float fx =
+          std::clamp((x + 0.5f + offX) / scale - 0.5f, 0.f, static_cast<float>(floor->width - 1));
       x0s[x] = static_cast<int>(fx);
       x1s[x] = std::min(x0s[x] + 1, floor->width - 1);
       txs[x] = fx - x0s[x];
     }
     for (int y = 0; y < m_Height; ++y) {
-      const float fy = std::clamp((y + 0.5f + offY) / scale - 0.5f, 0.f, static_cast<float>(floor->height - 1));
+      const float fy =
+          std::clamp((y + 0.5f + offY) / scale - 0.5f, 0.f, static_cast<float>(floor->height - 1));
       const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, floor->height - 1);
       const float ty = fy - y0;
       const std::uint8_t* r0 = &floor->rgba[static_cast<std::size_t>(y0) * floor->width * 4];

@@ -36,7 +36,7 @@ constexpr Vec3 kMascotPosition{0, -55, 0};
 constexpr Vec2 kMascotSize{250, 250};
 constexpr Vec2 kButtonSize{300, 110};
 constexpr float kButtonsFromBottom = 365;
-constexpr float kButtonX = 160;  // START / NEXT right of the middle, MENU left of it
+constexpr float kButtonX = 160;              // START / NEXT right of the middle, MENU left of it
 constexpr float kWallThickness = 120;        // UI units
 constexpr float kFinderRegionHeight = 2400;  // far thicker than a ball's travel in one physics step
 constexpr float kFinderLineFromTop = -34;
@@ -51,7 +51,8 @@ UILabel& ScoreLine(Transform* ui, const char* name, float fromTop, int size) {
   return line;
 }
 
-UIButton& HudButton(Transform* ui, const char* name, const char* text, float x, float fromBottom, Color tint) {
+UIButton& HudButton(Transform* ui, const char* name, const char* text, float x, float fromBottom,
+                    Color tint) {
   UIButton& b = CreateButton(ui, name, "button", kButtonSize, {0, 0, 0}, text);
   if (UISprite* s = b.gameObject().GetComponent<UISprite>()) {
     s->color = tint;
@@ -136,7 +137,8 @@ void BuildKickLevel(Scene&) {
 
   UIButton& start =
       HudButton(h, "StartButton", "START", kButtonX, kButtonsFromBottom, Color{0.55f, 0.95f, 0.55f, 1});
-  UIButton& next = HudButton(h, "NextButton", "NEXT", kButtonX, kButtonsFromBottom, Color{0.55f, 0.85f, 1, 1});
+  UIButton& next =
+      HudButton(h, "NextButton", "NEXT", kButtonX, kButtonsFromBottom, Color{0.55f, 0.85f, 1, 1});
   next.gameObject().SetActive(false);
   UIButton& menu = HudButton(h, "MenuButton", "MENU", -kButtonX, kButtonsFromBottom, Color{1, 0.9f, 0.6f, 1});
   script.startButton = Ref<UIButton>(start);

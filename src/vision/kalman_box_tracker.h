@@ -21,16 +21,15 @@ namespace juggle {
 // Noise of the model, in screen pixels and seconds. The defaults suit a screen about 960 pixels high; the
 // controller scales them to the screen (Scaled), so the feet behave the same at any window size.
 struct BoxTrackerNoise {
-  double acceleration = 15000;     // px / s^2: how hard a foot may change its speed
-  double areaAcceleration = 2e6;   // px^2 / s^2
-  double ratioRate = 0.5;          // 1 / s: drift of the aspect ratio
-  double position = 5;             // px: spread of a detection's centre
-  double area = 1500;              // px^2
+  double acceleration = 15000;    // px / s^2: how hard a foot may change its speed
+  double areaAcceleration = 2e6;  // px^2 / s^2
+  double ratioRate = 0.5;         // 1 / s: drift of the aspect ratio
+  double position = 5;            // px: spread of a detection's centre
+  double area = 1500;             // px^2
   double ratio = 0.1;
   // These values for a screen `scale` times the reference height.
   BoxTrackerNoise Scaled(double scale) const;
 };
-
 
 class KalmanBoxTracker {
  public:

@@ -131,9 +131,11 @@ void VisionCtrl::UpdateSlot(int slot, const VisionData& entry) {
   const double capture = NativeManager::resultStamp.captureTime;
   const double age = std::isfinite(capture) ? std::max(0.0, m_TrackerTime[k] - capture) : 0.0;
   const BoxKalmanFilter::StateVector& x = smoothing.trackers[k].kf.State();
-  const Vec2 before{static_cast<float>(x(KalmanBoxTracker::kCx)), static_cast<float>(x(KalmanBoxTracker::kCy))};
+  const Vec2 before{static_cast<float>(x(KalmanBoxTracker::kCx)),
+                    static_cast<float>(x(KalmanBoxTracker::kCy))};
   smoothing.Update(entry, slot, age);
-  const Vec2 after{static_cast<float>(x(KalmanBoxTracker::kCx)), static_cast<float>(x(KalmanBoxTracker::kCy))};
+  const Vec2 after{static_cast<float>(x(KalmanBoxTracker::kCx)),
+                   static_cast<float>(x(KalmanBoxTracker::kCy))};
   // The mark goes on from where it stands; the correction shows over the blend time.
   const Vec2 correction = m_Correction[k] + (before - after);
   m_Correction[k] = (std::isfinite(correction.x) && std::isfinite(correction.y)) ? correction : Vec2{};

@@ -119,8 +119,8 @@ void VisionDataPool::ReportBadResult(const std::string& problem) {
   }
   m_BadWindowStart = now;
   // The boxes read before the error are used; the rest of the text is ignored.
-  Debug::LogWarning(Format("Bad vision result from {0}: {1} The boxes read before the error are used.", m_Origin,
-                           problem));
+  Debug::LogWarning(
+      Format("Bad vision result from {0}: {1} The boxes read before the error are used.", m_Origin, problem));
 }
 
 bool VisionDataPool::IsAcceptable(const Recognition& e) const {

@@ -99,10 +99,10 @@ TEST_F(ReplayVisionTest, AnswersTheLinesInOrderOnePerFrameThenEmptyTexts) {
 // a line without a stamp at once. Frames are 1/60 s long, so frame n starts at n / 60.
 TEST_F(ReplayVisionTest, StampsPaceTheAnswersToTheFrame) {
   std::string content;
-  content += "@0.100000000 a\n";    // due at frame 6 (0.1 s)
-  content += "@0.100000000 b\n";    // the next frame sent after a: the one after
-  content += "@0.500000000 c\n";    // frame 30
-  content += "d\n";                 // no stamp: at once
+  content += "@0.100000000 a\n";  // due at frame 6 (0.1 s)
+  content += "@0.100000000 b\n";  // the next frame sent after a: the one after
+  content += "@0.500000000 c\n";  // frame 30
+  content += "d\n";               // no stamp: at once
   WriteFile(file, content);
   ASSERT_TRUE(VisionBackends::Select("replay:" + file.string()));
   VisionRun run;

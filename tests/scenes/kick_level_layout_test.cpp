@@ -116,13 +116,14 @@ TEST_F(KickLevelLayout, EveryScreenOfTheComboLevelKeepsItsTextsApartAndInView) {
     GameManager* gm = GameManager::Instance();
     return gm && gm->uiScript ? UIScript::Of(gm->uiScript) : nullptr;
   };
-  ASSERT_TRUE(until([&] { return hud() && hud()->tutorialDisplay && hud()->tutorialDisplay->activeInHierarchy(); },
-                    600));
+  ASSERT_TRUE(until(
+      [&] { return hud() && hud()->tutorialDisplay && hud()->tutorialDisplay->activeInHierarchy(); }, 600));
   CheckScreen("tutorial");
   hud()->LeaveTutorial();
   // The start screen once the feet are seen and standing.
   session.Frame();
-  ASSERT_TRUE(until([&] { return VisionCtrl::Instance() && VisionCtrl::Instance()->trackerInitialized[1]; }, 600));
+  ASSERT_TRUE(
+      until([&] { return VisionCtrl::Instance() && VisionCtrl::Instance()->trackerInitialized[1]; }, 600));
   for (int i = 0; i < 60; ++i) session.Frame();
   CheckScreen("start");
   hud()->startButton->Click();

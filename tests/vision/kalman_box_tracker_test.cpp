@@ -56,8 +56,8 @@ TEST_F(KalmanBoxTrackerTest, ProcessNoiseGrowsWithTheTimeStep) {
     EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kCx, KalmanBoxTracker::kCx), a2 * std::pow(dt, 4) / 4, 1e-9);
     EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kCy, KalmanBoxTracker::kVcy), a2 * std::pow(dt, 3) / 2, 1e-9);
     EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kVcx, KalmanBoxTracker::kVcx), a2 * dt * dt, 1e-6);
-    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kRatio, KalmanBoxTracker::kRatio), n.ratioRate * n.ratioRate * dt * dt,
-                1e-12);
+    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kRatio, KalmanBoxTracker::kRatio),
+                n.ratioRate * n.ratioRate * dt * dt, 1e-12);
     EXPECT_EQ(tracker.F(KalmanBoxTracker::kCx, KalmanBoxTracker::kVcx), dt);
     EXPECT_EQ(tracker.F(KalmanBoxTracker::kRatio, KalmanBoxTracker::kRatio), 1);
   }
@@ -84,9 +84,9 @@ TEST(KalmanBoxTrackerRates, SteadyMotionGivesEvenStepsAtAnyRate) {
       while (nextResult <= t - 1e-9) {
         // The result arrives one displayed frame after its picture was taken.
         const double capture = nextResult - frame;
-        tracker.Update(
-            KalmanHelpers::KalmanHelper::RectToMatrix(Rect{100, static_cast<float>(100 + speed * capture), 80, 120}),
-            (t - frame) - capture);
+        tracker.Update(KalmanHelpers::KalmanHelper::RectToMatrix(
+                           Rect{100, static_cast<float>(100 + speed * capture), 80, 120}),
+                       (t - frame) - capture);
         nextResult += 1 / c.resultHz;
       }
       std::optional<KalmanBoxTracker::Prediction> p = tracker.Predict(frame);
