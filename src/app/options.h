@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace juggle {
@@ -26,7 +27,11 @@ struct Options {
   std::string skill = "human";  // simulated player: human or expert, optionally "@N" results a second
   int width = 540;              // window (or headless picture) size in pixels
   int height = 960;
-  double fps = 60;  // frames a second of a headless run (its fixed frame step is 1 / fps)
+  double fps = 60;          // frames a second of a headless run (its fixed frame step is 1 / fps)
+  std::string inputScript;  // steps of scripted input (see input_script.h)
+  std::string uiState;      // file that describes the screen for outside tools (see ui_state_file.h)
+  // Whole-number settings stored before the start (--set KEY=N), in the order given.
+  std::vector<std::pair<std::string, int>> storedInts;
 };
 
 // Parses argv. On a bad option returns nullopt and fills error with a message that says what to do.

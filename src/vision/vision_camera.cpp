@@ -1,5 +1,7 @@
 #include "vision/vision_camera.h"
 
+#include "vision/vision_latency.h"
+
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
@@ -139,8 +141,11 @@ void VisionCamera::Start() {
 }
 
 void VisionCamera::OnPostRender() {
+  // The marks placed in this frame are on the screen now.
+  VisionLatency::FrameShown();
   if (!_visionStart || _capturedRT == kNoTexture || !_readyToSend) return;
   _readyToSend = false;
+  VisionLatency::FrameCaptured();
   // A frame that was not drawn (a headless run whose back end does not look at pictures) is sent without
   // copying its pixels: the plug-in gets the frame, and nobody pays for a picture nobody reads.
   const RenderSystem* render = RenderSystem::Current();
