@@ -100,17 +100,22 @@ TEST_F(KickLevelsPlay, DuringLevelOneTheScreenShowsTheKickLineTwoMarksAndTheBall
 namespace {
 
 // Plays levels 0 and 1 headless from fresh settings in `dir`; returns the state hash at the end.
-std::uint64_t PlayTwoLevels(Options options, const std::filesystem::path& dir, int& levelReached) {
+std::uint64_t PlayTwoLevels(Options options, const std::filesystem::path& dir, int& levelReached,
+                            bool drawEveryFrame = false) {
   options.dataDir = dir.string();
   options.levels = 2;
   GameSession session(options, true);
   EXPECT_TRUE(session.Start()) << session.error();
+  if (drawEveryFrame) session.render().SetPixelsRead(true);
   RunReport report(options, true);
   for (int frame = 0; frame < 60 * 60 * 10 && !report.Finished(); ++frame) {
     session.Frame();
     report.AfterFrame();
   }
   EXPECT_TRUE(report.Finished());
+  if (drawEveryFrame) {
+    EXPECT_GE(session.render().framesDrawn(), Time::frameCount() - 1);
+  }
   levelReached = PlayerPrefs::GetInt("currentLevel", -1);
   return RunReport::StateHash();
 }
@@ -133,6 +138,21 @@ TEST(RecordAndReplay, AReplayOfARecordedRunEndsInTheSameState) {
     EXPECT_EQ(PlayTwoLevels(options, tmp.Path() / run, level), recorded) << "replay " << run;
     EXPECT_EQ(level, recordedLevel);
   }
+  Debug::SetEcho(true);
+}
+
+// A headless run skips drawing what nobody reads; drawing every frame must not change the game.
+TEST(HeadlessDrawing, DrawingEveryFrameEndsInTheSameState) {
+  test::TempDir tmp{"juggle-drawing"};
+  Debug::SetEcho(false);
+  Options options;
+  options.headless = true;
+  options.seed = 2;
+  int skipped = 0, drawn = 0;
+  const std::uint64_t a = PlayTwoLevels(options, tmp.Path() / "a", skipped);
+  const std::uint64_t b = PlayTwoLevels(options, tmp.Path() / "b", drawn, true);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(skipped, drawn);
   Debug::SetEcho(true);
 }
 
