@@ -66,6 +66,7 @@ Figures Play(int resultRate, int fps, int width, int height, double seconds, std
     float lastY = 0;
     bool rising = false;
     bool wasShown = false;
+    double kickStep = 0;
     while (true) {
       session.Frame();
       GameManager* gm = GameManager::Instance();
@@ -91,11 +92,11 @@ Figures Play(int resultRate, int fps, int width, int height, double seconds, std
           lastY = y;
         }
         if (gm->GetKicks() > lastKicks) {
-          // The kick's force acts in the step after the touch: read the speed one frame later, through the
-          // body.
+          // The kick's force acts in the physics step after the touch: read the speed after that step.
           launches.push_back(0);
           kickTimes.push_back(Time::time());
-        } else if (!launches.empty() && launches.back() == 0 && ball->rb2D) {
+          kickStep = Time::fixedTime();
+        } else if (!launches.empty() && launches.back() == 0 && ball->rb2D && Time::fixedTime() > kickStep) {
           launches.back() = ball->rb2D->velocity().Length();
         }
       }
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
   Debug::SetEcho(false);
   std::printf("kick_feel: expert player, %.0f s of juggling per case, seed %llu\n", seconds,
               static_cast<unsigned long long>(seed));
-  double lo = 1e9, hi = 0;
+  double lo = 1e9, hi = 0, slo = 1e9, shi = 0;
   for (int results : {30, 60})
     for (int fps : {60, 144})
       for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
@@ -163,7 +164,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         lo = std::min(lo, f.apex);
         hi = std::max(hi, f.apex);
+        slo = std::min(slo, f.launch);
+        shi = std::max(shi, f.launch);
       }
+  std::printf("launch speed p50 max/min: %.2f\n", slo > 0 ? shi / slo : 0.0);
   std::printf("kick apex p50 max/min: %.2f\n", lo > 0 ? hi / lo : 0.0);
   return 0;
 }
