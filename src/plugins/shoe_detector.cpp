@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -12,7 +14,10 @@ namespace {
 
 constexpr int kMaxSide = 4096;
 // Classes of a work pixel.
-constexpr std::uint8_t kFloor = 0, kShadow = 1, kForeground = 2, kShoe = 3;
+// Classes of a work pixel; a deep shadow (darker than the player's soft shadow gets) counts with the
+// foreground when a shoe's box grows: a grey sole on a grey floor looks like one.
+constexpr std::uint8_t kFloor = 0, kShadow = 1, kForeground = 2, kShoe = 3, kDeepShadow = 4;
+constexpr float kDeepShadowShare = 0.6f;
 
 template <typename T>
 T InRange(const ModelFile& file, std::string_view key, T value, T lo, T hi) {
@@ -93,22 +98,11 @@ void Join(std::vector<int>& parent, int a, int b) {
     parent[static_cast<std::size_t>(a)] = b;
 }
 
-// Trilinear bin weights of a colour (0..255 per channel) in an 8 x 8 x 8 histogram.
-template <typename F>
-void ForBins(const float* c, F&& f) {
-  int i0[3];
-  float t[3];
-  for (int k = 0; k < 3; ++k) {
-    const float v = std::clamp(c[k] / 32.f - 0.5f, 0.f, 7.f);
-    i0[k] = std::min(static_cast<int>(v), 6);
-    t[k] = v - static_cast<float>(i0[k]);
-  }
-  for (int dr = 0; dr < 2; ++dr)
-    for (int dg = 0; dg < 2; ++dg)
-      for (int db = 0; db < 2; ++db) {
-        const float w = (dr ? t[0] : 1 - t[0]) * (dg ? t[1] : 1 - t[1]) * (db ? t[2] : 1 - t[2]);
-        f(((i0[0] + dr) * 8 + (i0[1] + dg)) * 8 + (i0[2] + db), w);
-      }
+// The bin of a colour (0..255 per channel) in an 8 x 8 x 8 histogram.
+int BinOf(const float* c) {
+  int bin = 0;
+  for (int k = 0; k < 3; ++k) bin = bin * 8 + std::clamp(static_cast<int>(c[k] / 32.f), 0, 7);
+  return bin;
 }
 
 }  // namespace
@@ -163,6 +157,7 @@ void ShoeDetector::Recalibrate() {
   m_Calibrated = false;
   m_HaveClasses = false;
   m_CalibrationCount = 0;
+  m_CalibrationRestarts = 0;
   m_Notes = {};
 }
 
@@ -278,21 +273,34 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
 void ShoeDetector::Calibrate() {
   const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
   if (m_CalibrationCount > 0) {
-    // Did the picture change (the player stepping in, a light switched on)?
+    // Did the picture change (the player stepping in, a light switched on)? A shake of the camera moves
+    // the floor's edges a little: the change must be larger where the floor has edges.
     const float inv = 1.f / static_cast<float>(m_CalibrationCount);
+    const float least = 30.f + 3.f * static_cast<float>(m_Settings.noiseFloor);
     std::size_t changed = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const float* p = &m_Picture[i * 3];
-      const float* s = &m_Sum[i * 3];
-      const float d = std::abs(p[0] - s[0] * inv) + std::abs(p[1] - s[1] * inv) + std::abs(p[2] - s[2] * inv);
-      changed += d > 30.f + 3.f * static_cast<float>(m_Settings.noiseFloor) ? 1 : 0;
-    }
+    for (int y = 0; y < m_H; ++y)
+      for (int x = 0; x < m_W; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+        const float* p = &m_Picture[i * 3];
+        const float* s = &m_Sum[i * 3];
+        const float d = std::abs(p[0] - s[0] * inv) + std::abs(p[1] - s[1] * inv) + std::abs(p[2] - s[2] * inv);
+        if (d <= least) continue;
+        const std::size_t r = static_cast<std::size_t>(y) * m_W + std::min(m_W - 1, x + 1);
+        const std::size_t l = static_cast<std::size_t>(y) * m_W + std::max(0, x - 1);
+        const std::size_t u = static_cast<std::size_t>(std::max(0, y - 1)) * m_W + x;
+        const std::size_t b = static_cast<std::size_t>(std::min(m_H - 1, y + 1)) * m_W + x;
+        const float edge = (std::abs(Luma(&m_Sum[r * 3]) - Luma(&m_Sum[l * 3])) +
+                            std::abs(Luma(&m_Sum[b * 3]) - Luma(&m_Sum[u * 3]))) * inv;
+        changed += d > least + 3.f * edge ? 1 : 0;
+      }
     if (static_cast<double>(changed) > m_Settings.calibrationChange * static_cast<double>(n)) {
-      if (m_CalibrationCount >= m_Settings.minCalibrationFrames) {
+      // Still settling (a change before the fewest frames): start again from this picture, unless it keeps
+      // changing for long, which a calibration cannot wait out.
+      if (m_CalibrationCount >= m_Settings.minCalibrationFrames || ++m_CalibrationRestarts > 60) {
         FinishCalibration();
         return;
       }
-      m_CalibrationCount = 0;  // still settling: start again from this picture
+      m_CalibrationCount = 0;
     }
   }
   if (m_CalibrationCount == 0) {
@@ -422,7 +430,9 @@ void ShoeDetector::Classify() {
         if (beta >= smin && beta <= smax) {
           const float r[3] = {p[0] - beta * e[0], p[1] - beta * e[1], p[2] - beta * e[2]};
           const float tol = sigma + chroma * beta * std::sqrt(ee / 3.f);
-          if ((r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) / (3 * tol * tol) <= t2) cls = kShadow;
+          // Darker than a soft shadow gets: a grey sole on a grey floor looks like this too.
+          if ((r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) / (3 * tol * tol) <= t2)
+            cls = beta < kDeepShadowShare ? kDeepShadow : kShadow;
         }
       }
     }
@@ -446,9 +456,11 @@ void ShoeDetector::Classify() {
 }
 
 void ShoeDetector::LearnTrousers() {
-  // The colours of the foreground in the top band: only legs reach up there.
-  m_Trousers.fill(0);
-  m_TrouserCount = 0;
+  // The colours of the foreground in the top band, where only legs reach: a histogram of 8 x 8 x 8 bins,
+  // whose strongest bins (their mean colours) become the trousers' palette.
+  m_BinCount.fill(0);
+  for (auto& c : m_BinColour) c = {0, 0, 0};
+  int total = 0;
   const int band = static_cast<int>(m_Settings.trouserBand * m_H);
   for (int y = 0; y < band; ++y)
     for (int x = 0; x < m_W; ++x) {
@@ -456,17 +468,59 @@ void ShoeDetector::LearnTrousers() {
       if (m_Class[i] != kForeground) continue;
       const float* p = &m_Picture[i * 3];
       const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
-      ForBins(c, [&](int bin, float w) { m_Trousers[static_cast<std::size_t>(bin)] += w; });
-      m_TrouserCount += 1;
+      const int bin = BinOf(c);
+      m_BinCount[static_cast<std::size_t>(bin)] += 1;
+      for (int k = 0; k < 3; ++k) m_BinColour[static_cast<std::size_t>(bin)][static_cast<std::size_t>(k)] += c[k];
+      ++total;
     }
+  m_PaletteSize = 0;
+  const float least = std::max(8.f, static_cast<float>(m_Settings.trouserShare) * static_cast<float>(total));
+  for (int n = 0; n < kMaxPalette; ++n) {
+    int best = -1;
+    for (int bin = 0; bin < 512; ++bin)
+      if (m_BinCount[static_cast<std::size_t>(bin)] >= least &&
+          (best < 0 || m_BinCount[static_cast<std::size_t>(bin)] > m_BinCount[static_cast<std::size_t>(best)]))
+        best = bin;
+    if (best < 0) break;
+    const float count = m_BinCount[static_cast<std::size_t>(best)];
+    auto& colour = m_Palette[static_cast<std::size_t>(m_PaletteSize++)];
+    for (int k = 0; k < 3; ++k)
+      colour[static_cast<std::size_t>(k)] = m_BinColour[static_cast<std::size_t>(best)][static_cast<std::size_t>(k)] / count;
+    m_BinCount[static_cast<std::size_t>(best)] = 0;
+  }
 }
 
-bool ShoeDetector::TrouserLike(const float* p) const {
-  if (m_TrouserCount < 20) return false;
+namespace {
+// Squared distance from p to the segment a-b.
+float SegmentDistance2(const float* p, const float* a, const float* b) {
+  const float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const float ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+  const float len = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+  float t = len > 1e-6f ? (ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / len : 0.f;
+  t = std::clamp(t, 0.f, 1.f);
+  const float d[3] = {ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
+  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+}  // namespace
+
+bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
+  // Explained by the trousers: a palette colour in light or shade, a blend of two palette colours (the
+  // edge of a stripe), or a blend of a palette colour and the floor behind it (the edge of a leg).
+  if (m_PaletteSize == 0) return false;
   const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
-  float density = 0;
-  ForBins(c, [&](int bin, float w) { density += w * m_Trousers[static_cast<std::size_t>(bin)]; });
-  return density >= static_cast<float>(m_Settings.trouserShare) * m_TrouserCount;
+  const float bright = std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 3.f);
+  const float tol = std::max(3.f * m_Noise, 10.f) + 0.1f * bright;
+  const float tol2 = 3 * tol * tol;
+  for (int i = 0; i < m_PaletteSize; ++i) {
+    const auto& t = m_Palette[static_cast<std::size_t>(i)];
+    const float lo[3] = {t[0] * 0.6f, t[1] * 0.6f, t[2] * 0.6f};
+    const float hi[3] = {t[0] * 1.2f, t[1] * 1.2f, t[2] * 1.2f};
+    if (SegmentDistance2(c, lo, hi) <= tol2) return true;
+    if (floor && SegmentDistance2(c, floor, t.data()) <= tol2) return true;
+    for (int j = i + 1; j < m_PaletteSize; ++j)
+      if (SegmentDistance2(c, t.data(), m_Palette[static_cast<std::size_t>(j)].data()) <= tol2) return true;
+  }
+  return false;
 }
 
 void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
@@ -475,7 +529,7 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
   // Shoe pixels: foreground that is not the trousers' colour.
   for (std::size_t i = 0; i < n; ++i) {
     m_Mask[i] = 0;
-    if (m_Class[i] == kForeground && !TrouserLike(&m_Picture[i * 3])) {
+    if (m_Class[i] == kForeground && !TrouserLike(&m_Picture[i * 3], &m_Floor[i * 3])) {
       m_Class[i] = kShoe;
       m_Mask[i] = 1;
     }
@@ -551,7 +605,35 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     if (r0.area < minArea) continue;
     Region r = r0;
     if (r.y1 < band) continue;  // inside the trousers' band: a trouser colour the band missed
+    // Grow into the foreground below and beside the shoe pixels: a sole or the sides of a shoe may have
+    // the trousers' colours. Sideways only along the lower half, below the trousers' hem.
+    const auto rowShare = [&](int y, int x0, int x1) {
+      int fg = 0;
+      for (int x = x0; x <= x1; ++x) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+      return static_cast<float>(fg) / static_cast<float>(x1 - x0 + 1);
+    };
+    const auto columnShare = [&](int x, int y0, int y1) {
+      int fg = 0;
+      for (int y = y0; y <= y1; ++y) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+      return static_cast<float>(fg) / static_cast<float>(y1 - y0 + 1);
+    };
+    for (int step = 0; step < 12; ++step) {
+      bool grew = false;
+      // A row of blend between a light upper and a dark sole may look like floor: look two rows down.
+      for (int ahead = 1; ahead <= 2 && r.y1 + ahead < m_H; ++ahead)
+        if (rowShare(r.y1 + ahead, r.x0, r.x1) > 0.4f) {
+          r.y1 += ahead;
+          grew = true;
+          break;
+        }
+      const int mid = (r.y0 + r.y1 + 1) / 2;
+      if (r.x0 > 0 && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
+      if (r.x1 + 1 < m_W && columnShare(r.x1 + 1, mid, r.y1) > 0.6f) ++r.x1, grew = true;
+      if (!grew) break;
+    }
     int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
+    const int coreW = r0.x1 - r0.x0 + 1, coreH = r0.y1 - r0.y0 + 1;
+    float fill = static_cast<float>(r0.area) / static_cast<float>(coreW * coreH);
     // A flat region under foreground of the trousers' colour is a sole: the shoe above it has the trousers'
     // colour, so the box grows up to a shoe's shape, as far as the foreground goes.
     if (h < w * 0.5f) {
@@ -559,14 +641,13 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
       int top = r.y0;
       while (top > 0 && r.y1 - top + 1 < want) {
         int fg = 0;
-        for (int x = r.x0; x <= r.x1; ++x) fg += m_Class[static_cast<std::size_t>(top - 1) * m_W + x] >= kForeground;
+        for (int x = r.x0; x <= r.x1; ++x) fg += m_Class[static_cast<std::size_t>(top - 1) * m_W + x] != kFloor;
         if (fg * 2 < w) break;
         --top;
       }
       r.y0 = top;
       h = r.y1 - r.y0 + 1;
     }
-    const float fill = static_cast<float>(r0.area) / static_cast<float>(w * h);
     const float aspect = static_cast<float>(h) / static_cast<float>(w);
     // The lowest part of its leg: little foreground right below the region.
     int below = 0;
@@ -586,6 +667,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     box.h = static_cast<float>(h * 2);
     box.area = r0.area * 4;
     box.score = score;
+    if (std::getenv("SHOE_DEBUG"))
+      std::fprintf(stderr, "core %d,%d-%d,%d area %d -> box %.0f %.0f %.0f %.0f fill %.2f below %.2f score %.2f\n", r0.x0, r0.y0, r0.x1, r0.y1, r0.area, box.x, box.y, box.w, box.h, fill, belowShare, box.score);
     if (box.y + box.h <= line) continue;
     m_Found.push_back(box);
   }

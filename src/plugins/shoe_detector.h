@@ -42,7 +42,7 @@ struct ShoeDetectorSettings {
   double noiseFloor = 2.5;     // least noise deviation assumed, levels of 255
   double shakeAllowance = 0.5; // pixels of camera shake forgiven at the floor's edges
   double shadowMin = 0.35;     // a shadow keeps at least this share of the floor's brightness
-  double shadowMax = 0.93;     // and at most this
+  double shadowMax = 1.0;      // and at most this
   double shadowChroma = 0.07;  // colour change a shadow may bring, share of the brightness
   double updateRate = 0.02;    // how fast the floor is relearned where no player is, per picture
   // Trousers and shoes
@@ -110,7 +110,8 @@ class ShoeDetector {
   // Why the last Detect failed (empty after a success).
   std::string_view lastError() const { return m_Error; }
   const ShoeDetectorSettings& settings() const { return m_Settings; }
-  // The last picture's classes at half size (0 floor, 1 shadow, 2 foreground, 3 shoe), and that size.
+  // The last picture's classes at half size (0 floor, 1 shadow, 2 foreground, 3 shoe, 4 deep
+  // shadow), and that size.
   std::span<const std::uint8_t> classes() const { return m_Class; }
   int workWidth() const { return m_W; }
   int workHeight() const { return m_H; }
@@ -128,13 +129,14 @@ class ShoeDetector {
   void LearnTrousers();
   void FindShoes(std::vector<FootBox>& boxes);
   void UpdateFloor();
-  bool TrouserLike(const float* c) const;
+  bool TrouserLike(const float* c, const float* floor) const;
 
   ShoeDetectorSettings m_Settings;
   int m_Width = 0, m_Height = 0;  // picture size
   int m_W = 0, m_H = 0;           // work size (half)
   bool m_Calibrated = false;
   int m_CalibrationCount = 0;
+  int m_CalibrationRestarts = 0;
   float m_Noise = 0;  // noise deviation of the work picture, levels
   std::array<float, 3> m_Gain{1, 1, 1};
   Notes m_Notes;
@@ -157,8 +159,12 @@ class ShoeDetector {
   static constexpr float kRatioStep = 0.01f;  // log-brightness per bin of the exposure histogram
   std::array<float, kRatioBins> m_RatioHistogram{};
   bool m_HaveClasses = false;  // m_Class holds the last picture's classes
-  std::array<float, 512> m_Trousers{};  // colour histogram of the trousers' band (8 x 8 x 8 bins)
-  float m_TrouserCount = 0;
+  // The trousers' colours: a histogram of the top band (8 x 8 x 8 bins) and its strongest bins' colours.
+  static constexpr int kMaxPalette = 4;
+  std::array<float, 512> m_BinCount{};
+  std::array<std::array<float, 3>, 512> m_BinColour{};
+  std::array<std::array<float, 3>, kMaxPalette> m_Palette{};
+  int m_PaletteSize = 0;
 };
 
 }  // namespace juggle

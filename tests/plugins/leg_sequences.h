@@ -47,8 +47,8 @@ struct SequenceSpec {
   float shadow = 0.25f;       // depth of the player's soft shadow on the floor (0: none)
   float lift = 90;            // how high a kick lifts the foot, pixels
   float period = 1.2f;        // seconds per kick of one foot
-  float shoeWidth = 56;       // pixels
-  float trouserWidth = 50;    // at the hem
+  float shoeWidth = 64;       // pixels
+  float trouserWidth = 56;    // at the hem
   bool motionBlur = true;
   Scenario scenario = Scenario::Juggle;
   int emptyFrames = 12;  // empty floor before the player comes in
@@ -184,7 +184,7 @@ class LegSequence {
       const float u = static_cast<float>(std::sin(2 * M_PI * tIn / 6.0));
       centre = kWidth * 0.5f - 70 - 30 * u;
     }
-    const float stance = 42 + 6 * m_Jitter[2];  // half the distance between the feet
+    const float stance = 48 + 5 * m_Jitter[2];  // half the distance between the feet
     const float ground = kHeight * 0.86f + 10 * m_Jitter[3];
     // Stands for 1.5 s, then juggles; StandStill stands for the whole sequence but for a shift of weight.
     const double juggleFrom = 1.5;
@@ -222,7 +222,7 @@ class LegSequence {
   }
 
   float ShoeHalfWidth(const Foot& f) const { return m_Spec.shoeWidth * 0.5f * f.scale; }
-  float ShoeHeight(const Foot& f) const { return m_Spec.shoeWidth * 0.95f * f.scale; }
+  float ShoeHeight(const Foot& f) const { return m_Spec.shoeWidth * 1.0f * f.scale; }
   float HemY(const Foot& f) const { return f.ground - ShoeHeight(f) * 0.8f; }
 
   // Whether (x, y) is on the shoe of foot f (superellipse), and on its sole.
