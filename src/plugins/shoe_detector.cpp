@@ -18,6 +18,8 @@ constexpr int kMaxSide = 4096;
 // foreground when a shoe's box grows: a grey sole on a grey floor looks like one.
 constexpr std::uint8_t kFloor = 0, kShadow = 1, kForeground = 2, kShoe = 3, kDeepShadow = 4;
 constexpr float kDeepShadowShare = 0.6f;
+// How far (in tolerances, squared) a shadow's colour may be from the darkened floor's.
+constexpr float kShadowColourDistance2 = 2.25f;
 
 template <typename T>
 T InRange(const ModelFile& file, std::string_view key, T value, T lo, T hi) {
@@ -431,7 +433,7 @@ void ShoeDetector::Classify() {
           const float r[3] = {p[0] - beta * e[0], p[1] - beta * e[1], p[2] - beta * e[2]};
           const float tol = sigma + chroma * beta * std::sqrt(ee / 3.f);
           // Darker than a soft shadow gets: a grey sole on a grey floor looks like this too.
-          if ((r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) / (3 * tol * tol) <= t2)
+          if ((r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) / (3 * tol * tol) <= kShadowColourDistance2)
             cls = beta < kDeepShadowShare ? kDeepShadow : kShadow;
         }
       }
@@ -617,26 +619,28 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
       for (int y = y0; y <= y1; ++y) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
       return static_cast<float>(fg) / static_cast<float>(y1 - y0 + 1);
     };
-    for (int step = 0; step < 12; ++step) {
-      bool grew = false;
-      // A row of blend between a light upper and a dark sole may look like floor: look two rows down.
-      for (int ahead = 1; ahead <= 2 && r.y1 + ahead < m_H; ++ahead)
-        if (rowShare(r.y1 + ahead, r.x0, r.x1) > 0.4f) {
-          r.y1 += ahead;
-          grew = true;
-          break;
-        }
-      const int mid = (r.y0 + r.y1 + 1) / 2;
-      if (r.x0 > 0 && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
-      if (r.x1 + 1 < m_W && columnShare(r.x1 + 1, mid, r.y1) > 0.6f) ++r.x1, grew = true;
-      if (!grew) break;
-    }
-    int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
-    const int coreW = r0.x1 - r0.x0 + 1, coreH = r0.y1 - r0.y0 + 1;
-    float fill = static_cast<float>(r0.area) / static_cast<float>(coreW * coreH);
+    const auto grow = [&] {
+      for (int step = 0; step < 12; ++step) {
+        bool grew = false;
+        // A row of blend between a light upper and a dark sole may look like floor: look two rows down.
+        for (int ahead = 1; ahead <= 2 && r.y1 + ahead < m_H; ++ahead)
+          if (rowShare(r.y1 + ahead, r.x0, r.x1) > 0.4f) {
+            r.y1 += ahead;
+            grew = true;
+            break;
+          }
+        const int mid = (r.y0 + r.y1 + 1) / 2;
+        if (r.x0 > 0 && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
+        if (r.x1 + 1 < m_W && columnShare(r.x1 + 1, mid, r.y1) > 0.6f) ++r.x1, grew = true;
+        if (!grew) break;
+      }
+    };
     // A flat region under foreground of the trousers' colour is a sole: the shoe above it has the trousers'
-    // colour, so the box grows up to a shoe's shape, as far as the foreground goes.
-    if (h < w * 0.5f) {
+    // colour, so the box grows up to a shoe's shape, as far as the foreground goes (and then sideways over
+    // the shoe's lower half, which the sole alone may not span).
+    const auto extend = [&] {
+      const int w = r.x1 - r.x0 + 1;
+      if (r.y1 - r.y0 + 1 >= w * 0.5f) return false;
       const int want = static_cast<int>(std::lround(w * s.shoeAspect));
       int top = r.y0;
       while (top > 0 && r.y1 - top + 1 < want) {
@@ -646,8 +650,24 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
         --top;
       }
       r.y0 = top;
-      h = r.y1 - r.y0 + 1;
+      return true;
+    };
+    grow();
+    if (extend()) {
+      grow();
+      // The width the sides gave sets the shoe's height once more.
+      const int w = r.x1 - r.x0 + 1;
+      const int want = static_cast<int>(std::lround(w * s.shoeAspect));
+      while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
+        int fg = 0;
+        for (int x = r.x0; x <= r.x1; ++x) fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
+        if (fg * 2 < w) break;
+        --r.y0;
+      }
     }
+    const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
+    const int coreW = r0.x1 - r0.x0 + 1, coreH = r0.y1 - r0.y0 + 1;
+    const float fill = static_cast<float>(r0.area) / static_cast<float>(coreW * coreH);
     const float aspect = static_cast<float>(h) / static_cast<float>(w);
     // The lowest part of its leg: little foreground right below the region.
     int below = 0;
