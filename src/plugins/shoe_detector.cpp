@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -511,14 +509,19 @@ bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
   if (m_PaletteSize == 0) return false;
   const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
   const float bright = std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 3.f);
-  const float tol = std::max(3.f * m_Noise, 10.f) + 0.1f * bright;
+  const float tol = std::max(3.f * m_Noise, 10.f) + 0.06f * bright;
   const float tol2 = 3 * tol * tol;
   for (int i = 0; i < m_PaletteSize; ++i) {
     const auto& t = m_Palette[static_cast<std::size_t>(i)];
     const float lo[3] = {t[0] * 0.6f, t[1] * 0.6f, t[2] * 0.6f};
     const float hi[3] = {t[0] * 1.2f, t[1] * 1.2f, t[2] * 1.2f};
     if (SegmentDistance2(c, lo, hi) <= tol2) return true;
-    if (floor && SegmentDistance2(c, floor, t.data()) <= tol2) return true;
+    if (floor) {
+      // Blends that are mostly the trousers' (a colour near the floor's is a shoe that differs little).
+      const float near[3] = {floor[0] + 0.2f * (t[0] - floor[0]), floor[1] + 0.2f * (t[1] - floor[1]),
+                             floor[2] + 0.2f * (t[2] - floor[2])};
+      if (SegmentDistance2(c, near, t.data()) <= tol2) return true;
+    }
     for (int j = i + 1; j < m_PaletteSize; ++j)
       if (SegmentDistance2(c, t.data(), m_Palette[static_cast<std::size_t>(j)].data()) <= tol2) return true;
   }
@@ -687,8 +690,6 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     box.h = static_cast<float>(h * 2);
     box.area = r0.area * 4;
     box.score = score;
-    if (std::getenv("SHOE_DEBUG"))
-      std::fprintf(stderr, "core %d,%d-%d,%d area %d -> box %.0f %.0f %.0f %.0f fill %.2f below %.2f score %.2f\n", r0.x0, r0.y0, r0.x1, r0.y1, r0.area, box.x, box.y, box.w, box.h, fill, belowShare, box.score);
     if (box.y + box.h <= line) continue;
     m_Found.push_back(box);
   }

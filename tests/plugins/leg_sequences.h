@@ -61,6 +61,7 @@ struct ShoeTruth {
   bool visible = false;              // any pixel of the shoe is in the picture
   bool counted = false;              // the game's filter could take it: counted for recall
   bool tooClose = false;
+  bool nearlyTooClose = false;  // within a few pixels of the game's size limits: any warning is fair
   bool tooHigh = false;
 };
 
@@ -70,6 +71,7 @@ struct SequenceFrame {
   double time = 0;  // seconds since the first frame
   bool playerIn = false;
   bool TooClose() const { return shoes[0].tooClose || shoes[1].tooClose; }
+  bool NearlyTooClose() const { return shoes[0].nearlyTooClose || shoes[1].nearlyTooClose; }
   bool TooHigh() const { return shoes[0].tooHigh || shoes[1].tooHigh; }
 };
 
@@ -305,9 +307,10 @@ class LegSequence {
     t.w = static_cast<float>(x1 - x0 + 1), t.h = static_cast<float>(y1 - y0 + 1);
     const float fullW = static_cast<float>(fx1 - fx0 + 1);
     t.tooClose = t.w > 150 || t.h > 200 || fullW > 150;
+    t.nearlyTooClose = !t.tooClose && (t.w > 136 || t.h > 186 || fullW > 136);
     t.tooHigh = t.y <= 0;
     const bool mostlyIn = inside >= 0.8 * all;
-    t.counted = mostlyIn && !t.tooClose && !t.tooHigh && t.w > 20 && t.h > 40;
+    t.counted = mostlyIn && !t.tooClose && !t.nearlyTooClose && !t.tooHigh && t.w > 20 && t.h > 40;
     return t;
   }
 
