@@ -95,29 +95,40 @@ void Dump(const std::string& root, const std::string& name, int i, const Sequenc
       std::uint8_t c[3] = {20, 20, 20};
       if (!cls.empty() && x / 2 < ww && y / 2 < wh) {
         switch (cls[static_cast<std::size_t>(y / 2) * ww + x / 2]) {
-          case 1: c[2] = 160; break;
-          case 2: c[0] = c[1] = c[2] = 140; break;
-          case 3: c[0] = 240, c[1] = 220, c[2] = 40; break;
-          default: break;
+          case 1:
+            c[2] = 160;
+            break;
+          case 2:
+            c[0] = c[1] = c[2] = 140;
+            break;
+          case 3:
+            c[0] = 240, c[1] = 220, c[2] = 40;
+            break;
+          default:
+            break;
         }
       }
       std::copy_n(c, 3, px(W + x, y));
     }
-  const auto rect = [&](float fx, float fy, float fw, float fh, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const auto rect = [&](float fx, float fy, float fw, float fh, std::uint8_t r, std::uint8_t g,
+                        std::uint8_t b) {
     for (int side = 0; side < 2; ++side) {
       const int x0 = static_cast<int>(fx) + side * W, x1 = static_cast<int>(fx + fw) - 1 + side * W;
       const int y0 = static_cast<int>(fy), y1 = static_cast<int>(fy + fh) - 1;
       for (int x = x0; x <= x1; ++x)
         for (int y : {y0, y1})
-          if (x >= side * W && x < (side + 1) * W && y >= 0 && y < H) px(x, y)[0] = r, px(x, y)[1] = g, px(x, y)[2] = b;
+          if (x >= side * W && x < (side + 1) * W && y >= 0 && y < H)
+            px(x, y)[0] = r, px(x, y)[1] = g, px(x, y)[2] = b;
       for (int y = y0; y <= y1; ++y)
         for (int x : {x0, x1})
-          if (x >= side * W && x < (side + 1) * W && y >= 0 && y < H) px(x, y)[0] = r, px(x, y)[1] = g, px(x, y)[2] = b;
+          if (x >= side * W && x < (side + 1) * W && y >= 0 && y < H)
+            px(x, y)[0] = r, px(x, y)[1] = g, px(x, y)[2] = b;
     }
   };
   for (const ShoeTruth& t : frame.shoes)
     if (t.visible) rect(t.x, t.y, t.w, t.h, 0, 255, 0);
-  for (const FootBox& b : boxes) rect(b.x, b.y, b.w, b.h, b.score > 0.4f ? 255 : 160, 0, b.score > 0.4f ? 0 : 200);
+  for (const FootBox& b : boxes)
+    rect(b.x, b.y, b.w, b.h, b.score > 0.4f ? 255 : 160, 0, b.score > 0.4f ? 0 : 200);
   const std::filesystem::path dir = std::filesystem::path(root) / name;
   std::filesystem::create_directories(dir);
   char file[32];
@@ -162,9 +173,10 @@ int main(int argc, char** argv) {
   pool.SetDetectionRatio(Vec2{1, 1});
   pool.ratio = 1;
 
-  std::printf("%-32s %4s %5s  (IoU >= 0.5 after the game's filter; errors in detection pixels; warnings are "
-              "false ones)\n",
-              "sequence", "frms", "shoes");
+  std::printf(
+      "%-32s %4s %5s  (IoU >= 0.5 after the game's filter; errors in detection pixels; warnings are "
+      "false ones)\n",
+      "sequence", "frms", "shoes");
   Figures all, seen;  // seen: without a dim sequence that was warned as too dark
   double worstPrecision = 1, worstRecall = 1;
   std::string worstName;
@@ -194,7 +206,8 @@ int main(int argc, char** argv) {
         WritePpm(dir / name, frame.rgb);
         truth << i;
         for (const ShoeTruth& t : frame.shoes)
-          truth << "  " << t.x << " " << t.y << " " << t.w << " " << t.h << " " << t.counted << " " << t.tooClose;
+          truth << "  " << t.x << " " << t.y << " " << t.w << " " << t.h << " " << t.counted << " "
+                << t.tooClose;
         truth << "\n";
       }
       const FootImage image{frame.rgb.data(), LegSequence::kWidth, LegSequence::kHeight, TextureFormat::RGB8};
@@ -232,8 +245,10 @@ int main(int argc, char** argv) {
         }
         if (best < 0 || bestIoU < 0.5f) {
           // A box on a shoe the filter could not take fairly (mostly out of view) is neither right nor wrong.
-          if (best >= 0 && bestIoU >= 0.3f && !frame.shoes[static_cast<std::size_t>(best)].counted) --f.boxes;
-          else ++f.falseBoxes;
+          if (best >= 0 && bestIoU >= 0.3f && !frame.shoes[static_cast<std::size_t>(best)].counted)
+            --f.boxes;
+          else
+            ++f.falseBoxes;
           continue;
         }
         const ShoeTruth& t = frame.shoes[static_cast<std::size_t>(best)];
@@ -273,11 +288,12 @@ int main(int argc, char** argv) {
   Print("overall, too-dark sequence left out", seen);
   const double closeShare = 100.0 * all.falseClose / std::max(1L, all.frames);
   const double highShare = 100.0 * all.falseHigh / std::max(1L, all.frames);
-  const bool ok = seen.Precision() >= 0.95 && seen.Recall() >= 0.9 && worstPrecision >= 0.8 && worstRecall >= 0.8 &&
-                  Quantile(all.bottom, 0.5) <= 3 && Quantile(all.centre, 0.5) <= 3 && closeShare < 1 &&
-                  highShare < 1 && dimOk && Quantile(all.us, 0.5) <= 3000;
+  const bool ok = seen.Precision() >= 0.95 && seen.Recall() >= 0.9 && worstPrecision >= 0.8 &&
+                  worstRecall >= 0.8 && Quantile(all.bottom, 0.5) <= 3 && Quantile(all.centre, 0.5) <= 3 &&
+                  closeShare < 1 && highShare < 1 && dimOk && Quantile(all.us, 0.5) <= 3000;
   std::printf(
-      "lowest sequence precision %.3f, recall %.3f (%s; a dim sequence warned as too dark left out); dim sequence found or warned: %s; goals %s\n",
+      "lowest sequence precision %.3f, recall %.3f (%s; a dim sequence warned as too dark left out); dim "
+      "sequence found or warned: %s; goals %s\n",
       worstPrecision, worstRecall, worstName.c_str(), dimOk ? "yes" : "no", ok ? "met" : "NOT met");
   return 0;
 }

@@ -92,12 +92,21 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
 
   // The camera picture: a webcam when asked for, else the synthetic floor with the simulated shoes.
   SyntheticPicture* synthetic = nullptr;
-  if (options.camera >= 0) {
-    if (auto cam = WebcamPicture::Open(options.camera))
+  if (!options.camera.empty()) {
+    CameraOptions co;
+    co.source = options.camera;
+    co.fps = options.cameraFps;
+    co.mirror = options.mirror;
+    co.wish = {options.cameraWidth, options.cameraHeight, options.cameraFps};
+    if (auto cam = WebcamPicture::Open(co)) {
+      m_Camera = cam.get();
       m_Picture = std::move(cam);
-    else
-      std::fprintf(stderr, "juggle: camera %d could not be opened; showing the synthetic picture\n",
-                   options.camera);
+    } else {
+      std::fprintf(stderr,
+                   "juggle: the camera picture '%s' could not be opened (see the error above); showing "
+                   "the synthetic picture\n",
+                   options.camera.c_str());
+    }
   }
   if (!m_Picture) {
     auto s = std::make_unique<SyntheticPicture>(Screen::width(), Screen::height());

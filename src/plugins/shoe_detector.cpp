@@ -121,9 +121,9 @@ ShoeDetectorSettings ShoeDetectorSettings::FromModel(const ModelFile& file) {
   ShoeDetectorSettings s;
   s.calibrationFrames =
       InRange(file, "calibration_frames", file.Integer("calibration_frames", s.calibrationFrames), 1, 1000);
-  s.minCalibrationFrames = InRange(file, "min_calibration_frames",
-                                   file.Integer("min_calibration_frames", s.minCalibrationFrames), 1,
-                                   s.calibrationFrames);
+  s.minCalibrationFrames =
+      InRange(file, "min_calibration_frames", file.Integer("min_calibration_frames", s.minCalibrationFrames),
+              1, s.calibrationFrames);
   s.calibrationChange =
       InRange(file, "calibration_change", file.Number("calibration_change", s.calibrationChange), 0.0, 1.0);
   s.threshold = InRange(file, "threshold", file.Number("threshold", s.threshold), 0.5, 100.0);
@@ -150,7 +150,8 @@ ShoeDetectorSettings ShoeDetectorSettings::FromModel(const ModelFile& file) {
 ShoeDetector::ShoeDetector(const ShoeDetectorSettings& settings) : m_Settings(settings) {
   m_Settings.maxBoxes = std::max(m_Settings.maxBoxes, 0);
   m_Settings.calibrationFrames = std::max(m_Settings.calibrationFrames, 1);
-  m_Settings.minCalibrationFrames = std::clamp(m_Settings.minCalibrationFrames, 1, m_Settings.calibrationFrames);
+  m_Settings.minCalibrationFrames =
+      std::clamp(m_Settings.minCalibrationFrames, 1, m_Settings.calibrationFrames);
 }
 
 void ShoeDetector::Recalibrate() {
@@ -197,7 +198,8 @@ bool ShoeDetector::Shrink(const FootImage& image) {
     for (int x = 0; x < m_W; ++x) {
       const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
       const std::size_t at[4] = {static_cast<std::size_t>(y0) * w + x0, static_cast<std::size_t>(y0) * w + x1,
-                                 static_cast<std::size_t>(y1) * w + x0, static_cast<std::size_t>(y1) * w + x1};
+                                 static_cast<std::size_t>(y1) * w + x0,
+                                 static_cast<std::size_t>(y1) * w + x1};
       float acc[3] = {0, 0, 0};
       switch (image.format) {
         case TextureFormat::RGBAFloat32: {
@@ -251,16 +253,16 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   // Brightness, for the too-dark warning (also while calibrating: the player should know at once).
   m_Samples.clear();
   for (int y = 0; y < m_H; y += 2)
-    for (int x = 0; x < m_W; x += 2) m_Samples.push_back(Luma(&m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3]));
+    for (int x = 0; x < m_W; x += 2)
+      m_Samples.push_back(Luma(&m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3]));
   auto mid = m_Samples.begin() + static_cast<std::ptrdiff_t>(m_Samples.size() / 2);
   std::nth_element(m_Samples.begin(), mid, m_Samples.end());
   m_Notes.brightness = *mid;
   m_Notes.dark = m_Notes.brightness < static_cast<float>(m_Settings.darkLevel);
 
-  if (!m_Calibrated) {
-    Calibrate();
-    if (!m_Calibrated) return Status::Calibrating;
-  }
+  // A picture learned as the empty floor is answered as such; the one that ends a calibration by its
+  // change (the player stepping in) is searched at once.
+  if (!m_Calibrated && Calibrate()) return Status::Calibrating;
   Classify();
   LearnTrousers();
   FindShoes(boxes);
@@ -270,7 +272,7 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
 
 // ------------------------------------------------------------ calibration
 
-void ShoeDetector::Calibrate() {
+bool ShoeDetector::Calibrate() {
   const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
   if (m_CalibrationCount > 0) {
     // Did the picture change (the player stepping in, a light switched on)? A shake of the camera moves
@@ -283,14 +285,16 @@ void ShoeDetector::Calibrate() {
         const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
         const float* p = &m_Picture[i * 3];
         const float* s = &m_Sum[i * 3];
-        const float d = std::abs(p[0] - s[0] * inv) + std::abs(p[1] - s[1] * inv) + std::abs(p[2] - s[2] * inv);
+        const float d =
+            std::abs(p[0] - s[0] * inv) + std::abs(p[1] - s[1] * inv) + std::abs(p[2] - s[2] * inv);
         if (d <= least) continue;
         const std::size_t r = static_cast<std::size_t>(y) * m_W + std::min(m_W - 1, x + 1);
         const std::size_t l = static_cast<std::size_t>(y) * m_W + std::max(0, x - 1);
         const std::size_t u = static_cast<std::size_t>(std::max(0, y - 1)) * m_W + x;
         const std::size_t b = static_cast<std::size_t>(std::min(m_H - 1, y + 1)) * m_W + x;
         const float edge = (std::abs(Luma(&m_Sum[r * 3]) - Luma(&m_Sum[l * 3])) +
-                            std::abs(Luma(&m_Sum[b * 3]) - Luma(&m_Sum[u * 3]))) * inv;
+                            std::abs(Luma(&m_Sum[b * 3]) - Luma(&m_Sum[u * 3]))) *
+                           inv;
         changed += d > least + 3.f * edge ? 1 : 0;
       }
     if (static_cast<double>(changed) > m_Settings.calibrationChange * static_cast<double>(n)) {
@@ -298,7 +302,7 @@ void ShoeDetector::Calibrate() {
       // changing for long, which a calibration cannot wait out.
       if (m_CalibrationCount >= m_Settings.minCalibrationFrames || ++m_CalibrationRestarts > 60) {
         FinishCalibration();
-        return;
+        return false;
       }
       m_CalibrationCount = 0;
     }
@@ -316,6 +320,7 @@ void ShoeDetector::Calibrate() {
   }
   ++m_CalibrationCount;
   if (m_CalibrationCount >= m_Settings.calibrationFrames) FinishCalibration();
+  return true;
 }
 
 void ShoeDetector::FinishCalibration() {
@@ -329,7 +334,8 @@ void ShoeDetector::FinishCalibration() {
     if (m_CalibrationCount > 1 && (i % 3) == 0) {
       const float var = m_SumSq[i] * inv - (f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
       // The spread over frames, per channel; frames learned n give an unbiased n / (n - 1).
-      m_Samples.push_back(std::sqrt(std::max(0.f, var / 3.f * m_CalibrationCount / (m_CalibrationCount - 1.f))));
+      m_Samples.push_back(
+          std::sqrt(std::max(0.f, var / 3.f * m_CalibrationCount / (m_CalibrationCount - 1.f))));
     }
   }
   float noise = static_cast<float>(m_Settings.noiseFloor);
@@ -375,7 +381,8 @@ void ShoeDetector::Classify() {
       const float fl = Luma(&m_Floor[i * 3]);
       if (fl <= 4.f) continue;
       const float r = Luma(&m_Picture[i * 3]) / fl;
-      const int bin = static_cast<int>(std::lround(std::log(std::max(r, 1e-3f)) / kRatioStep)) + kRatioBins / 2;
+      const int bin =
+          static_cast<int>(std::lround(std::log(std::max(r, 1e-3f)) / kRatioStep)) + kRatioBins / 2;
       if (bin < 0 || bin >= kRatioBins) continue;
       hist[static_cast<std::size_t>(bin)] += 1;
       ++sampled;
@@ -406,9 +413,12 @@ void ShoeDetector::Classify() {
       for (int c = 0; c < 3; ++c) sums[c] += p[c], floors[c] += f[c];
       ++inliers;
     }
+  // The colour balance moves a little with the exposure, not from one colour to another.
   for (int c = 0; c < 3; ++c)
     m_Gain[static_cast<std::size_t>(c)] =
-        inliers > 50 && floors[c] > 1 ? static_cast<float>(sums[c] / floors[c]) : ratio;
+        inliers > 50 && floors[c] > 1
+            ? std::clamp(static_cast<float>(sums[c] / floors[c]), ratio * 0.85f, ratio * 1.18f)
+            : ratio;
 
   const float t2 = static_cast<float>(s.threshold * s.threshold);
   const float smin = static_cast<float>(s.shadowMin), smax = static_cast<float>(s.shadowMax);
@@ -447,8 +457,10 @@ void ShoeDetector::Classify() {
   WindowFilter<Window::Erode>(m_Mask.data(), m_Scratch.data(), m_W, m_H, 1, counts, columns);
   WindowFilter<Window::Dilate>(m_Scratch.data(), m_Mask.data(), m_W, m_H, 1, counts, columns);
   for (std::size_t i = 0; i < n; ++i)
-    if (!m_Mask[i] && m_Class[i] == kForeground) m_Class[i] = kFloor;
-    else if (m_Mask[i]) m_Class[i] = kForeground;
+    if (!m_Mask[i] && m_Class[i] == kForeground)
+      m_Class[i] = kFloor;
+    else if (m_Mask[i])
+      m_Class[i] = kForeground;
   m_Notes.foreground = static_cast<float>(foreground) / static_cast<float>(n);
   m_Notes.noFloor = m_Notes.foreground > static_cast<float>(s.noFloorShare);
   // The next picture's exposure is read on this one's floor, unless hardly any floor was found.
@@ -470,7 +482,8 @@ void ShoeDetector::LearnTrousers() {
       const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
       const int bin = BinOf(c);
       m_BinCount[static_cast<std::size_t>(bin)] += 1;
-      for (int k = 0; k < 3; ++k) m_BinColour[static_cast<std::size_t>(bin)][static_cast<std::size_t>(k)] += c[k];
+      for (int k = 0; k < 3; ++k)
+        m_BinColour[static_cast<std::size_t>(bin)][static_cast<std::size_t>(k)] += c[k];
       ++total;
     }
   m_PaletteSize = 0;
@@ -479,13 +492,15 @@ void ShoeDetector::LearnTrousers() {
     int best = -1;
     for (int bin = 0; bin < 512; ++bin)
       if (m_BinCount[static_cast<std::size_t>(bin)] >= least &&
-          (best < 0 || m_BinCount[static_cast<std::size_t>(bin)] > m_BinCount[static_cast<std::size_t>(best)]))
+          (best < 0 ||
+           m_BinCount[static_cast<std::size_t>(bin)] > m_BinCount[static_cast<std::size_t>(best)]))
         best = bin;
     if (best < 0) break;
     const float count = m_BinCount[static_cast<std::size_t>(best)];
     auto& colour = m_Palette[static_cast<std::size_t>(m_PaletteSize++)];
     for (int k = 0; k < 3; ++k)
-      colour[static_cast<std::size_t>(k)] = m_BinColour[static_cast<std::size_t>(best)][static_cast<std::size_t>(k)] / count;
+      colour[static_cast<std::size_t>(k)] =
+          m_BinColour[static_cast<std::size_t>(best)][static_cast<std::size_t>(k)] / count;
     m_BinCount[static_cast<std::size_t>(best)] = 0;
   }
 }
@@ -594,8 +609,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
         const int narrow = std::min(ra.x1 - ra.x0, rb.x1 - rb.x0) + 1;
         const int gap = std::max(ra.y0, rb.y0) - std::min(ra.y1, rb.y1) - 1;
         if (overlap >= narrow * 6 / 10 && gap <= 2) {
-          ra = {std::min(ra.x0, rb.x0), std::min(ra.y0, rb.y0), std::max(ra.x1, rb.x1), std::max(ra.y1, rb.y1),
-                ra.area + rb.area};
+          ra = {std::min(ra.x0, rb.x0), std::min(ra.y0, rb.y0), std::max(ra.x1, rb.x1),
+                std::max(ra.y1, rb.y1), ra.area + rb.area};
           rb = m_Regions.back();
           m_Regions.pop_back();
           merged = true;
@@ -648,7 +663,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
       int top = r.y0;
       while (top > 0 && r.y1 - top + 1 < want) {
         int fg = 0;
-        for (int x = r.x0; x <= r.x1; ++x) fg += m_Class[static_cast<std::size_t>(top - 1) * m_W + x] != kFloor;
+        for (int x = r.x0; x <= r.x1; ++x)
+          fg += m_Class[static_cast<std::size_t>(top - 1) * m_W + x] != kFloor;
         if (fg * 2 < w) break;
         --top;
       }
@@ -663,7 +679,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
       const int want = static_cast<int>(std::lround(w * s.shoeAspect));
       while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
         int fg = 0;
-        for (int x = r.x0; x <= r.x1; ++x) fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
+        for (int x = r.x0; x <= r.x1; ++x)
+          fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
         if (fg * 2 < w) break;
         --r.y0;
       }
@@ -708,7 +725,8 @@ void ShoeDetector::UpdateFloor() {
   // Where no player is near: the class mask grown by a few pixels.
   const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
   for (std::size_t i = 0; i < n; ++i) m_Mask[i] = m_Class[i] != kFloor ? 1 : 0;
-  WindowFilter<Window::Dilate>(m_Mask.data(), m_Scratch.data(), m_W, m_H, 3, m_RowCounts.data(), m_Columns.data());
+  WindowFilter<Window::Dilate>(m_Mask.data(), m_Scratch.data(), m_W, m_H, 3, m_RowCounts.data(),
+                               m_Columns.data());
   const float g[3] = {1.f / m_Gain[0], 1.f / m_Gain[1], 1.f / m_Gain[2]};
   for (std::size_t i = 0; i < n; ++i) {
     if (m_Scratch[i]) continue;

@@ -34,23 +34,23 @@ class ModelFile;
 
 struct ShoeDetectorSettings {
   // Calibration
-  int calibrationFrames = 10;        // most pictures of the empty floor learned
-  int minCalibrationFrames = 3;      // fewest; a change before then starts the calibration again
-  double calibrationChange = 0.02;   // share of the picture that must change to end the calibration
+  int calibrationFrames = 10;       // most pictures of the empty floor learned
+  int minCalibrationFrames = 3;     // fewest; a change before then starts the calibration again
+  double calibrationChange = 0.02;  // share of the picture that must change to end the calibration
   // Floor, shadow, foreground
-  double threshold = 3.0;      // distance from the floor, in noise deviations, that is foreground
-  double noiseFloor = 2.5;     // least noise deviation assumed, levels of 255
-  double shakeAllowance = 0.5; // pixels of camera shake forgiven at the floor's edges
-  double shadowMin = 0.35;     // a shadow keeps at least this share of the floor's brightness
-  double shadowMax = 1.0;      // and at most this
-  double shadowChroma = 0.07;  // colour change a shadow may bring, share of the brightness
-  double updateRate = 0.02;    // how fast the floor is relearned where no player is, per picture
+  double threshold = 3.0;       // distance from the floor, in noise deviations, that is foreground
+  double noiseFloor = 2.5;      // least noise deviation assumed, levels of 255
+  double shakeAllowance = 0.5;  // pixels of camera shake forgiven at the floor's edges
+  double shadowMin = 0.35;      // a shadow keeps at least this share of the floor's brightness
+  double shadowMax = 1.0;       // and at most this
+  double shadowChroma = 0.07;   // colour change a shadow may bring, share of the brightness
+  double updateRate = 0.02;     // how fast the floor is relearned where no player is, per picture
   // Trousers and shoes
-  double trouserBand = 0.1;   // the top share of the picture that holds only trousers
-  double trouserShare = 0.015; // a colour is the trousers' when this share of the band's pixels is near it
-  int minArea = 140;          // least shoe pixels of a region (full-size pixels)
-  double searchTop = 0.3;     // a shoe's bottom lies below this share of the picture height
-  double shoeAspect = 0.85;   // height / width of a shoe, for one seen only by its sole
+  double trouserBand = 0.1;     // the top share of the picture that holds only trousers
+  double trouserShare = 0.015;  // a colour is the trousers' when this share of the band's pixels is near it
+  int minArea = 140;            // least shoe pixels of a region (full-size pixels)
+  double searchTop = 0.3;       // a shoe's bottom lies below this share of the picture height
+  double shoeAspect = 0.85;     // height / width of a shoe, for one seen only by its sole
   int maxBoxes = 4;
   // Warnings
   int darkLevel = 40;         // median brightness (0..255) below which the picture is too dark
@@ -123,7 +123,7 @@ class ShoeDetector {
   };
   void Prepare(int width, int height);
   bool Shrink(const FootImage& image);
-  void Calibrate();
+  bool Calibrate();  // true when the picture was learned as floor
   void FinishCalibration();
   void Classify();
   void LearnTrousers();
@@ -146,7 +146,7 @@ class ShoeDetector {
   std::vector<float> m_Picture;  // RGB
   std::vector<float> m_Floor;    // RGB, at the calibration's exposure
   std::vector<float> m_Sum, m_SumSq;
-  std::vector<float> m_Sigma;    // per pixel: noise and edge allowance
+  std::vector<float> m_Sigma;  // per pixel: noise and edge allowance
   std::vector<std::uint8_t> m_Class, m_Mask, m_Scratch;
   std::vector<std::uint16_t> m_RowCounts;
   std::vector<int> m_Columns;

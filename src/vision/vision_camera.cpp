@@ -4,6 +4,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
 #include "platform/engine/screen.h"
+#include "platform/render/render_system.h"
 #include "vision/native_manager.h"
 #include "vision/vision_errors.h"
 
@@ -139,6 +140,15 @@ void VisionCamera::Start() {
 
 void VisionCamera::OnPostRender() {
   if (!_visionStart || _capturedRT == kNoTexture || !_readyToSend) return;
+  // A camera's picture goes to the plug-in once: a rendered frame that shows no new picture is not sent.
+  RenderSystem* render = RenderSystem::Current();
+  const RenderSystem::DrawnPicture picture = render ? render->LastPicture() : RenderSystem::DrawnPicture{};
+  if (picture.live) {
+    if (picture.version == 0 || picture.version == m_LastSentVersion) return;
+    m_LastSentVersion = picture.version;
+    m_SentCapture = picture.captured;
+    render->PictureTaken(picture.version);
+  }
   _readyToSend = false;
   Textures::Blit(kNoTexture, _capturedRT);
   StartCoroutine(kCaptureRoutine, DoingCapture(_capturedRT, _texScreen_S));

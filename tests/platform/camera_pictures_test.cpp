@@ -11,6 +11,7 @@
 #include "platform/camera/synthetic_picture.h"
 #include "platform/camera/webcam_picture.h"
 #include "platform/engine/debug_log.h"
+#include "platform/engine/time.h"
 #include "support/temp_dir.h"
 
 using namespace juggle;
@@ -104,16 +105,21 @@ TEST_F(SyntheticPictureTest, UnknownSkinLooksLikeTheDefaultAndShoesAtTheEdgeAreC
   EXPECT_GT(Covered({400, 900, 140, 60}), 0.2);
 }
 
-TEST(WebcamPictureTest, CameraThatDoesNotExistFailsCleanly) {
+TEST(WebcamPictureTest, CameraThatDoesNotExistFailsSayingWhichAndWhy) {
   LogCapture cap;
   EXPECT_EQ(WebcamPicture::Open(97), nullptr);
-  EXPECT_EQ(cap.Count(LogLevel::Error, "Camera 97 could not be opened"), 1);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "camera 97"), 1);
   EXPECT_EQ(WebcamPicture::Open(-1), nullptr);
   EXPECT_EQ(cap.Count(LogLevel::Error, "Camera -1 could not be opened"), 1);
+  CameraOptions o;
+  o.source = "no/such/folder";
+  EXPECT_EQ(WebcamPicture::Open(o), nullptr);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "neither a camera number, a folder nor a file"), 1);
 }
 
-// A picture sequence of binary PPM files: red on the left half, white on the right.
-void WriteClip(const std::string& dir, int frames) {
+// A folder of binary PPM pictures: picture i is red on the left half and white on the right, with i in the
+// blue channel of its first pixel; named so that name order and number order differ.
+void WriteFolder(const std::string& dir, int frames) {
   const int w = 64, h = 48;
   for (int i = 0; i < frames; ++i) {
     std::ofstream f(dir + "/frame_" + std::to_string(i) + ".ppm", std::ios::binary);
@@ -123,50 +129,63 @@ void WriteClip(const std::string& dir, int frames) {
         const bool red = x < w / 2;
         f.put(static_cast<char>(255));
         f.put(static_cast<char>(red ? 0 : 255));
-        f.put(static_cast<char>(red ? 0 : 255));
+        f.put(static_cast<char>(x == 0 && y == 0 ? i : (red ? 0 : 255)));
       }
   }
 }
 
-TEST(WebcamPictureTest, PictureSequencePlaysThroughTheCaptureThreadAsRgba) {
-  if (!WebcamPicture::Available()) GTEST_SKIP() << "built without OpenCV";
+TEST(WebcamPictureTest, FolderPlaysInNumberOrderEachPictureUntilTakenThenHoldsTheLast) {
   const test::TempDir tmp("juggle-camera");
   ASSERT_FALSE(tmp.Path().empty());
   const std::string dir = tmp.Path().string();
-  const std::string clip = dir + "/frame_%d.ppm";
-  WriteClip(dir, 3);
-  {
-    LogCapture cap;
-    auto cam = WebcamPicture::OpenFile(clip, true);
-    ASSERT_NE(cam, nullptr) << (cap.Lines().empty() ? "" : cap.Lines().back().text);
-    PictureView v;
-    ASSERT_TRUE(cam->Fetch(v));
-    EXPECT_EQ(v.width, 64);
-    EXPECT_EQ(v.height, 48);
-    EXPECT_TRUE(v.mirror);
-    auto px = [&](int x, int y) {
-      const std::uint8_t* p = v.rgba + (y * v.width + x) * 4;
-      return std::array<int, 4>{p[0], p[1], p[2], p[3]};
-    };
-    const auto red = px(8, 20), white = px(56, 20);
-    EXPECT_GT(red[0], 230);
-    EXPECT_LT(red[1], 30);
-    EXPECT_LT(red[2], 30);
-    EXPECT_EQ(red[3], 255);
-    EXPECT_GT(white[1], 220);
-    // The clip loops; newer pictures keep arriving with new versions.
-    const std::uint64_t first = v.version;
-    for (int i = 0; i < 500 && cam->framesCaptured() < 8; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_GE(cam->framesCaptured(), 8u);
-    EXPECT_TRUE(cam->running());
-    ASSERT_TRUE(cam->Fetch(v));
-    EXPECT_GT(v.version, first);
-    EXPECT_GT(px(8, 20)[0], 230);
-  }
+  WriteFolder(dir, 12);
+  std::ofstream(dir + "/notes.txt") << "not a picture";
+  std::filesystem::create_symlink(dir + "/frame_3.ppm", dir + "/frame_99.ppm");  // links are not read
+  Time::Reset();
+  CameraOptions o;
+  o.source = dir;
+  o.fps = 30;
   LogCapture cap;
-  EXPECT_EQ(WebcamPicture::OpenFile(dir + "/missing_%d.ppm"), nullptr);
-  EXPECT_EQ(cap.Count(LogLevel::Error, "could not be played"), 1);
+  auto cam = WebcamPicture::Open(o);
+  ASSERT_NE(cam, nullptr) << (cap.Lines().empty() ? "" : cap.Lines().back().text);
+  PictureView v;
+  std::vector<int> seen;
+  std::uint64_t lastVersion = 0;
+  // 60 frames a second of game time; the plug-in takes a picture only every third frame (a slow detector):
+  // no picture is skipped, none comes twice.
+  for (int frame = 0; frame < 120; ++frame) {
+    Time::Current().unscaledTime = frame / 60.0;
+    ASSERT_TRUE(cam->Fetch(v));
+    EXPECT_TRUE(v.live);
+    EXPECT_TRUE(v.mirror);
+    ASSERT_EQ(v.width, 64);
+    if (v.version != lastVersion) {
+      seen.push_back(v.rgba[2]);
+      lastVersion = v.version;
+    }
+    EXPECT_GT(v.rgba[8 * 4], 230);  // red on the left
+    if (frame % 3 == 0) cam->OnTaken(v.version);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(cam->picturesShown(), 12u);
+  EXPECT_FALSE(cam->running());
+  EXPECT_EQ(cap.Count(LogLevel::Info, "all 12 pictures shown"), 1);
+  Time::Reset();
+}
+
+TEST(WebcamPictureTest, AFolderWithoutPicturesOrAVideoWithoutItsDecoderSaysSo) {
+  const test::TempDir tmp("juggle-camera");
+  const std::string dir = tmp.Path().string();
+  std::ofstream(dir + "/readme.txt") << "x";
+  std::ofstream(dir + "/clip.mp4") << "not really a video";
+  LogCapture cap;
+  CameraOptions o;
+  o.source = dir;
+  EXPECT_EQ(WebcamPicture::Open(o), nullptr);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "holds no pictures"), 1);
+  o.source = dir + "/clip.mp4";
+  EXPECT_EQ(WebcamPicture::Open(o), nullptr);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "video file"), 1);
 }
 
 }  // namespace

@@ -103,8 +103,10 @@ class LegSequence {
     const float light = s.light * drift * flicker;
     const float warm = 1 + 0.3f * s.drift * static_cast<float>(std::sin(2 * M_PI * t / 11.0));
     // Camera shake: a smooth wobble of a few pixels.
-    const float sx = s.shake * static_cast<float>(std::sin(2 * M_PI * t * 1.7) * 0.7 + std::sin(t * 23.0) * 0.3);
-    const float sy = s.shake * static_cast<float>(std::cos(2 * M_PI * t * 1.3) * 0.7 + std::sin(t * 19.0) * 0.3);
+    const float sx =
+        s.shake * static_cast<float>(std::sin(2 * M_PI * t * 1.7) * 0.7 + std::sin(t * 23.0) * 0.3);
+    const float sy =
+        s.shake * static_cast<float>(std::cos(2 * M_PI * t * 1.3) * 0.7 + std::sin(t * 19.0) * 0.3);
 
     // The legs over the exposure (motion blur: several instants of a 1/60 s exposure).
     const int samples = s.motionBlur ? 4 : 1;
@@ -244,9 +246,11 @@ class LegSequence {
     if (y > hem) return false;
     const float top = -20;
     const float u = (y - top) / (hem - top);
-    const float cx = p.hipX[static_cast<std::size_t>(f)] + (foot.ankleX - p.hipX[static_cast<std::size_t>(f)]) * u;
+    const float cx =
+        p.hipX[static_cast<std::size_t>(f)] + (foot.ankleX - p.hipX[static_cast<std::size_t>(f)]) * u;
     // Wider at the top, the hem's width at the bottom, a little wider when the foot is near.
-    const float half = (m_Spec.trouserWidth * foot.scale * (0.9f + 0.1f * foot.scale) * (1.4f - 0.4f * u)) * 0.5f;
+    const float half =
+        (m_Spec.trouserWidth * foot.scale * (0.9f + 0.1f * foot.scale) * (1.4f - 0.4f * u)) * 0.5f;
     across = (x - cx) / half;
     return std::abs(across) <= 1;
   }
@@ -338,7 +342,8 @@ class LegSequence {
           case FloorKind::Wood: {
             const int plank = static_cast<int>(fy / 26.f);
             k *= plankShade[static_cast<std::size_t>(plank % 64)];
-            k *= 1 + 0.08f * static_cast<float>(std::sin(fx * 0.35f + std::sin(fy * 0.05f + plank) * 4)) + 0.05f * g;
+            k *= 1 + 0.08f * static_cast<float>(std::sin(fx * 0.35f + std::sin(fy * 0.05f + plank) * 4)) +
+                 0.05f * g;
             if (std::fmod(fy, 26.f) < 1.5f) k *= 0.6f;  // seams
             break;
           }
