@@ -78,7 +78,7 @@ void RunReport::LevelEnded(bool won) {
 void RunReport::Pilot() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  UIScript* ui = gm->uiScript.get();
+  UIScript* ui = UIScript::Of(gm->uiScript);
   if (!ui) return;
   const double now = Time::time();
   const int number = gm->GetCurrentLevel().number;

@@ -28,35 +28,42 @@ struct BallKind {
   Color trailColor;
 };
 
-inline constexpr BallKind kSoccer{"SoccerBall",      "ball_soccer",       0.085f, 0.3f, 1.0f, 0.05f, 5.5f,
-                                  Color{1, 1, 1, 1}, Color{1, 1, 1, 0.7f}};
-inline constexpr BallKind kFootball{"FootBall",
-                                    "ball_football",
-                                    0.08f,
-                                    0.22f,
-                                    1.0f,
-                                    0.08f,
-                                    5.0f,
-                                    Color{0.85f, 0.55f, 0.3f, 1},
-                                    Color{0.95f, 0.7f, 0.45f, 0.7f}};
-inline constexpr BallKind kBasketball{"BasketBall",
-                                      "ball_basketball",
-                                      0.095f,
-                                      0.45f,
-                                      1.1f,
-                                      0.04f,
-                                      5.0f,
-                                      Color{1, 0.6f, 0.2f, 1},
-                                      Color{1, 0.65f, 0.3f, 0.7f}};
-inline constexpr BallKind kBomb{"BombBall",
-                                "ball_bomb",
-                                0.085f,
-                                0.3f,
-                                1.2f,
-                                0.05f,
-                                5.0f,
-                                Color{1, 0.25f, 0.2f, 1},
-                                Color{1, 0.5f, 0.2f, 0.8f}};
+inline constexpr BallKind kSoccer{.name = "SoccerBall",
+                                  .image = "ball_soccer",
+                                  .worldRadius = 0.085f,
+                                  .bounciness = 0.3f,
+                                  .mass = 1.0f,
+                                  .drag = 0.05f,
+                                  .bounceThrust = 5.5f,
+                                  .iconColor = Color{1, 1, 1, 1},
+                                  .trailColor = Color{1, 1, 1, 0.7f}};
+inline constexpr BallKind kFootball{.name = "FootBall",
+                                    .image = "ball_football",
+                                    .worldRadius = 0.08f,
+                                    .bounciness = 0.22f,
+                                    .mass = 1.0f,
+                                    .drag = 0.08f,
+                                    .bounceThrust = 5.0f,
+                                    .iconColor = Color{0.85f, 0.55f, 0.3f, 1},
+                                    .trailColor = Color{0.95f, 0.7f, 0.45f, 0.7f}};
+inline constexpr BallKind kBasketball{.name = "BasketBall",
+                                      .image = "ball_basketball",
+                                      .worldRadius = 0.095f,
+                                      .bounciness = 0.45f,
+                                      .mass = 1.1f,
+                                      .drag = 0.04f,
+                                      .bounceThrust = 5.0f,
+                                      .iconColor = Color{1, 0.6f, 0.2f, 1},
+                                      .trailColor = Color{1, 0.65f, 0.3f, 0.7f}};
+inline constexpr BallKind kBomb{.name = "BombBall",
+                                .image = "ball_bomb",
+                                .worldRadius = 0.085f,
+                                .bounciness = 0.3f,
+                                .mass = 1.2f,
+                                .drag = 0.05f,
+                                .bounceThrust = 5.0f,
+                                .iconColor = Color{1, 0.25f, 0.2f, 1},
+                                .trailColor = Color{1, 0.5f, 0.2f, 0.8f}};
 
 inline constexpr float kTrailSeconds = 0.5f;
 

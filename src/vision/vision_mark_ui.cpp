@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "foundation/c_resolution.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/screen.h"
-#include "ui/c_resolution.h"
 
 namespace juggle {
 namespace {
