@@ -31,6 +31,7 @@ int RunGame(const Options& options) {
     session.render().RequestScreenshot(options.screenshot, *options.screenshotFrame);
 
   RunReport report(options, headless);
+  report.SetCamera(session.camera());
   FrameStats stats;
   const auto startTime = std::chrono::steady_clock::now();
   // A headless run of the game plays until its levels are done; other headless runs stop after 600 frames.

@@ -23,6 +23,8 @@ struct WebcamPicture::Impl {
   static constexpr int kMaxFailedReads = 30;
   // A played picture that nobody takes for this long (game seconds) gives way to the next one anyway.
   static constexpr double kTakeTimeout = 1.0;
+  // A played source starts on its own when nothing has taken its first picture for this long.
+  static constexpr double kStartTimeout = 3.0;
 
   std::unique_ptr<PictureReader> reader;
   std::string name;
@@ -49,7 +51,8 @@ struct WebcamPicture::Impl {
   double currentTime = 0;
   std::uint64_t version = 0, taken = 0;
   bool anyTaken = false;
-  double start = -1;  // game time of the first picture
+  double firstFetch = -1;  // game time of the first picture shown
+  double start = -1;       // game time at which playing started
   double shownAt = 0;
   std::uint64_t index = 0;  // pictures read
   bool ended = false;
@@ -202,13 +205,16 @@ bool WebcamPicture::Fetch(PictureView& out) {
     out.captured = m.times[m.front];
   } else {
     const double now = Time::unscaledTime();
-    if (m.start < 0) {
-      m.start = now;
+    if (m.firstFetch < 0) {
+      m.firstFetch = now;
       m.shownAt = now;
       ++m.shown;
     }
+    // Playing starts when the vision plug-in takes the first picture (it learns the empty floor from the
+    // first ones), or after a while when nothing takes pictures.
+    if (m.start < 0 && (m.anyTaken || now - m.firstFetch >= Impl::kStartTimeout)) m.start = now;
     // The next picture is due by the clock, and the shown one went to the plug-in (if one takes pictures).
-    const double due = m.start + static_cast<double>(m.index) / m.fps;
+    const double due = m.start < 0 ? now + 1 : m.start + static_cast<double>(m.index) / m.fps;
     const bool takenOrUnwatched = !m.anyTaken || m.taken >= m.version || now - m.shownAt > Impl::kTakeTimeout;
     if (!m.ended && now + 1e-9 >= due && takenOrUnwatched) {
       if (m.ReadNext()) {

@@ -5,9 +5,10 @@
 //   camera       a thread of its own captures; the newest picture is handed to the main thread under a lock
 //                through three buffers, so nothing is allocated per picture;
 //   file/folder  played on the main thread at `fps` pictures a second of the game's unscaled clock (a video
-//                file's own rate unless fps is given), each picture shown until the vision plug-in has
-//                taken it (so that no picture is skipped when the detector is slower than the file), then
-//                the last one stays; with `loop` it starts again.
+//                file's own rate unless fps is given), from the moment the vision plug-in takes the first
+//                picture (or 3 s after it was first shown, when nothing takes pictures); each picture is
+//                shown until the plug-in has taken it (so that no picture is skipped when the detector is
+//                slower than the file), then the last one stays; with `loop` it starts again.
 //
 // Pictures are 8-bit RGBA; the renderer fills the screen with them keeping their aspect, mirrored left-right
 // when asked (a camera that faces the player reads like a mirror). Each new picture has a new version and
