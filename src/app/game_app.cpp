@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/data_folder.h"
+#include "app/detect_tool.h"
 #include "app/frame_stats.h"
 #include "app/game_session.h"
 #include "app/run_report.h"
@@ -63,6 +64,7 @@ int RunGame(const Options& options) {
 
 int RunMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (IsDetectCommand(args)) return RunDetect({args.begin() + 1, args.end()});
   std::string error;
   auto options = ParseOptions(args, error);
   if (!options) {

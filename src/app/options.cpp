@@ -18,6 +18,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string UsageText() {
   return "Usage: juggle [options]\n"
+         "       juggle detect PATH... [--draw DIR]   run the webcam detector over pictures (detect --help)\n"
          "  --help                  show this text\n"
          "  --headless              run without a window (also chosen when no display is found)\n"
          "  --fullscreen            open the window full screen (F11 toggles)\n"
