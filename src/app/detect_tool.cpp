@@ -48,7 +48,8 @@ void Draw(const std::vector<std::uint8_t>& rgb, const std::vector<FootBox>& boxe
   }
   for (const FootBox& b : boxes) {
     const bool ok = Accepted(b, pool);
-    const std::uint8_t colour[3] = {static_cast<std::uint8_t>(ok ? 40 : 160), static_cast<std::uint8_t>(ok ? 240 : 160),
+    const std::uint8_t colour[3] = {static_cast<std::uint8_t>(ok ? 40 : 160),
+                                    static_cast<std::uint8_t>(ok ? 240 : 160),
                                     static_cast<std::uint8_t>(ok ? 60 : 160)};
     const int x0 = static_cast<int>(b.x), y0 = static_cast<int>(b.y);
     const int x1 = static_cast<int>(b.x + b.w) - 1, y1 = static_cast<int>(b.y + b.h) - 1;
@@ -101,8 +102,8 @@ int RunDetect(const std::vector<std::string>& args) {
       mirror = true;
     } else if (a == "--screen") {
       std::string s;
-      if (!value(s) || std::sscanf(s.c_str(), "%dx%d", &screenW, &screenH) != 2 || screenW <= 0 || screenH <= 0 ||
-          screenW > 8192 || screenH > 8192)
+      if (!value(s) || std::sscanf(s.c_str(), "%dx%d", &screenW, &screenH) != 2 || screenW <= 0 ||
+          screenH <= 0 || screenW > 8192 || screenH > 8192)
         return Usage("--screen needs WIDTHxHEIGHT, such as 540x960");
     } else if (a == "--help" || a == "-h") {
       Usage("runs the webcam detector over pictures");
@@ -131,7 +132,8 @@ int RunDetect(const std::vector<std::string>& args) {
   settings = ShoeDetectorSettings::FromModel(file);
   if (shipped.ok()) {
     std::vector<std::string> labels;
-    if (LoadLabels((std::filesystem::path(shipped.found) / "de_label.txt").string(), labels) && !labels.empty())
+    if (LoadLabels((std::filesystem::path(shipped.found) / "de_label.txt").string(), labels) &&
+        !labels.empty())
       label = labels.front();
   }
 
@@ -147,8 +149,9 @@ int RunDetect(const std::vector<std::string>& args) {
     std::string error;
     std::unique_ptr<PictureReader> reader = PictureReader::Open(source, {}, error);
     if (!reader || reader->kind() == PictureReader::Kind::Device) {
-      std::fprintf(stderr, "juggle detect: %s\n",
-                   reader ? "a camera is not a recording: give a folder of pictures or a video file" : error.c_str());
+      std::fprintf(
+          stderr, "juggle detect: %s\n",
+          reader ? "a camera is not a recording: give a folder of pictures or a video file" : error.c_str());
       exitCode = 1;
       continue;
     }
@@ -176,7 +179,8 @@ int RunDetect(const std::vector<std::string>& args) {
         continue;
       }
       ToDetectionPicture(picture, mirror, screenW, screenH, kDetW, kDetH, rgb);
-      const ShoeDetector::Status status = detector.Detect({rgb.data(), kDetW, kDetH, TextureFormat::RGB8}, boxes);
+      const ShoeDetector::Status status =
+          detector.Detect({rgb.data(), kDetW, kDetH, TextureFormat::RGB8}, boxes);
       if (status == ShoeDetector::Status::Failed) {
         text.clear();
       } else {
@@ -185,7 +189,8 @@ int RunDetect(const std::vector<std::string>& args) {
       }
       pool.OnNativeVision(text);
       const std::string_view warning = WarningText(pool.lastWarning);
-      std::printf("%s\t%s\t%.*s\n", name.c_str(), text.c_str(), static_cast<int>(warning.size()), warning.data());
+      std::printf("%s\t%s\t%.*s\n", name.c_str(), text.c_str(), static_cast<int>(warning.size()),
+                  warning.data());
       if (!drawInto.empty()) {
         Draw(rgb, boxes, pool, rgba);
         const std::string png = (drawInto / (std::filesystem::path(name).stem().string() + ".png")).string();

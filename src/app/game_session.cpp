@@ -7,6 +7,7 @@
 
 #include "app/data_folder.h"
 #include "assets/engine_provider.h"
+#include "core/level_manager.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
 #include "platform/camera/webcam_picture.h"
@@ -124,6 +125,8 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   }
   RegisterScenes();
   if (options.level) SetStoredLevel(*options.level);
+  // With a camera the first level starts with the camera tutorial: the floor is learned, the feet found.
+  if (m_Camera) LevelManager::SetShowTutorial(true);
   m_StartScene = StartSceneOf(options);
   m_Ok = true;
 }

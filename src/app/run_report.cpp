@@ -43,7 +43,8 @@ RunReport::~RunReport() {
 void RunReport::OnResult(const std::string& /*text*/) {
   ++m_Results;
   // The frame with the plug-in was the last one the vision camera sent (the next goes later in this frame).
-  if (const VisionCamera* camera = VisionCamera::s_Instance.get()) m_PendingCapture = camera->sentCaptureTime();
+  if (const VisionCamera* camera = VisionCamera::s_Instance.get())
+    m_PendingCapture = camera->sentCaptureTime();
   m_Timing = true;
   m_ResultArrived = std::chrono::steady_clock::now();
 }
@@ -58,7 +59,8 @@ void RunReport::OnDetections(const std::vector<VisionData>* /*detections*/) {
 void RunReport::AfterFrame() {
   if (m_PendingCapture > 0) {
     // This frame placed the foot marks of the result; it has been drawn (and shown) by now.
-    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     m_CaptureToMark.Add(now - m_PendingCapture);
     m_PendingCapture = 0;
   }

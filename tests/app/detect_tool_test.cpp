@@ -26,8 +26,10 @@ void WriteSequence(const fs::path& dir, int frames) {
   for (int i = 0; i < frames; ++i) {
     sequence.Render(i, frame);
     std::ofstream out(dir / ("shot" + std::to_string(i) + ".ppm"), std::ios::binary);
-    out << "P6\n" << juggle::testing::LegSequence::kWidth << " " << juggle::testing::LegSequence::kHeight << "\n255\n";
-    out.write(reinterpret_cast<const char*>(frame.rgb.data()), static_cast<std::streamsize>(frame.rgb.size()));
+    out << "P6\n"
+        << juggle::testing::LegSequence::kWidth << " " << juggle::testing::LegSequence::kHeight << "\n255\n";
+    out.write(reinterpret_cast<const char*>(frame.rgb.data()),
+              static_cast<std::streamsize>(frame.rgb.size()));
   }
 }
 
@@ -77,7 +79,8 @@ TEST(DetectTool, SaysWhatIsWrongWithItsArguments) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("give at least one folder"), std::string::npos) << err;
   EXPECT_NE(err.find("unknown option '--bogus'"), std::string::npos) << err;
-  EXPECT_NE(err.find("'no/such/folder' is neither a camera number, a folder nor a file"), std::string::npos) << err;
+  EXPECT_NE(err.find("'no/such/folder' is neither a camera number, a folder nor a file"), std::string::npos)
+      << err;
 }
 
 }  // namespace
