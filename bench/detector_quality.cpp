@@ -11,9 +11,11 @@
 //   detector_quality                 all sequences
 //   detector_quality --write DIR     also writes each sequence as DIR/<name>/NNNN.ppm with truth.txt
 //   detector_quality --settings F    another settings file
+//   detector_quality --random N      also N sequences drawn at random (--random-only: only those)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -145,6 +147,9 @@ int main(int argc, char** argv) {
   std::string settingsPath = std::string(JUGGLE_SOURCE_DIR) + "/data/streaming/de_model.tflite";
   std::string only;
   std::string dumpDir;  // pictures of what the detector saw, for looking at a failure
+  int randomCount = 0;  // sequences drawn at random after the evaluation set (measured, not tuned on)
+  bool randomOnly = false;
+  std::uint32_t randomSeed = 2026;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--write" && i + 1 < argc)
@@ -153,10 +158,18 @@ int main(int argc, char** argv) {
       settingsPath = argv[++i];
     else if (a == "--only" && i + 1 < argc)
       only = argv[++i];
+    else if (a == "--random" && i + 1 < argc)
+      randomCount = std::atoi(argv[++i]);
+    else if (a == "--random-seed" && i + 1 < argc)
+      randomSeed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (a == "--random-only")
+      randomOnly = true;
     else if (a == "--dump" && i + 1 < argc)
       dumpDir = argv[++i];
     else {
-      std::fprintf(stderr, "usage: detector_quality [--write DIR] [--settings FILE] [--only NAME]\n");
+      std::fprintf(stderr,
+                   "usage: detector_quality [--write DIR] [--settings FILE] [--only NAME] [--random N] "
+                   "[--random-seed S] [--random-only] [--dump DIR]\n");
       return 2;
     }
   }
@@ -184,7 +197,13 @@ int main(int argc, char** argv) {
   SequenceFrame frame;
   std::vector<FootBox> boxes;
   std::string text;
-  for (const testing::SequenceSpec& spec : testing::EvaluationSet()) {
+  std::vector<testing::SequenceSpec> specs =
+      randomOnly ? std::vector<testing::SequenceSpec>{} : testing::EvaluationSet();
+  if (randomCount > 0) {
+    const std::vector<testing::SequenceSpec> extra = testing::RandomSet(randomCount, randomSeed);
+    specs.insert(specs.end(), extra.begin(), extra.end());
+  }
+  for (const testing::SequenceSpec& spec : specs) {
     if (!only.empty() && spec.name != only) continue;
     LegSequence sequence(spec);
     ShoeDetector detector(settings);

@@ -674,15 +674,31 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     grow();
     if (extend()) {
       grow();
-      // The width the sides gave sets the shoe's height once more.
-      const int w = r.x1 - r.x0 + 1;
-      const int want = static_cast<int>(std::lround(w * s.shoeAspect));
-      while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
-        int fg = 0;
-        for (int x = r.x0; x <= r.x1; ++x)
-          fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
-        if (fg * 2 < w) break;
-        --r.y0;
+      // The shoe above a sole is of the trousers' colour: its body, below the hem, gives its width, and the
+      // width its height, twice over. (A shoe that passes for the floor's shadow is not grown into: the
+      // player's own shadow beside it looks the same.)
+      const auto bodyInColumn = [&](int x, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) n += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+        return static_cast<float>(n) / static_cast<float>(y1 - y0 + 1);
+      };
+      for (int pass = 0; pass < 2; ++pass) {
+        const int y0 = r.y0 + (r.y1 - r.y0) / 4, y1 = std::max(y0, r.y1 - 1);
+        for (int step = 0; step < 12; ++step) {
+          bool grew = false;
+          if (r.x0 > 0 && bodyInColumn(r.x0 - 1, y0, y1) > 0.6f) --r.x0, grew = true;
+          if (r.x1 + 1 < m_W && bodyInColumn(r.x1 + 1, y0, y1) > 0.6f) ++r.x1, grew = true;
+          if (!grew) break;
+        }
+        const int w = r.x1 - r.x0 + 1;
+        const int want = static_cast<int>(std::lround(w * s.shoeAspect));
+        while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
+          int fg = 0;
+          for (int x = r.x0; x <= r.x1; ++x)
+            fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
+          if (fg * 2 < w) break;
+          --r.y0;
+        }
       }
     }
     const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;

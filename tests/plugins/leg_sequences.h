@@ -560,4 +560,50 @@ inline std::vector<SequenceSpec> EvaluationSet() {
   return set;
 }
 
+// Sequences drawn at random (floors, colours, light, shadow, shake, scenario), to check that what works on
+// the evaluation set is not made for it: tuning looks at the evaluation set, these are only measured.
+inline std::vector<SequenceSpec> RandomSet(int count, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(0, 1);
+  const auto colour = [&](float lo, float hi) {
+    return Rgb{lo + (hi - lo) * u(rng), lo + (hi - lo) * u(rng), lo + (hi - lo) * u(rng)};
+  };
+  std::vector<SequenceSpec> set;
+  for (int i = 0; i < count; ++i) {
+    SequenceSpec s;
+    s.name = "random-" + std::to_string(i + 1);
+    s.floor = static_cast<FloorKind>(rng() % 4);
+    s.floorColour = colour(60, 220);
+    s.trouser = colour(15, 200);
+    s.trouser2 = u(rng) < 0.25f ? colour(15, 230) : s.trouser;
+    // Shoes: often far from the trousers, sometimes of their colour with a contrasting sole.
+    if (u(rng) < 0.25f) {
+      s.shoe = {s.trouser.r * 0.9f, s.trouser.g * 0.9f, s.trouser.b * 0.9f};
+      s.sole = colour(190, 250);
+    } else {
+      s.shoe = colour(10, 250);
+      s.sole = u(rng) < 0.5f ? colour(200, 250) : colour(30, 120);
+    }
+    s.light = 0.45f + 0.75f * u(rng);
+    s.flicker = 0.05f * u(rng);
+    s.drift = 0.2f * u(rng);
+    s.noise = 1 + 3 * u(rng);
+    s.shake = u(rng) < 0.4f ? 3 * u(rng) : 0;
+    s.shadow = 0.45f * u(rng);
+    s.lift = 60 + 70 * u(rng);
+    s.period = 0.8f + 0.6f * u(rng);
+    s.shoeWidth = 58 + 14 * u(rng);
+    s.trouserWidth = s.shoeWidth * (0.75f + 0.35f * u(rng));
+    const float pick = u(rng);
+    s.scenario = pick < 0.6f    ? Scenario::Juggle
+                 : pick < 0.75f ? Scenario::StandStill
+                 : pick < 0.9f  ? Scenario::FootOutOfView
+                                : Scenario::FootTooClose;
+    s.emptyFrames = 6 + static_cast<int>(rng() % 14);
+    s.seed = rng();
+    set.push_back(std::move(s));
+  }
+  return set;
+}
+
 }  // namespace juggle::testing
