@@ -43,10 +43,11 @@ __attribute__((visibility("default"))) JuggleVideo* juggle_video_open(const char
     bool opened = false;
     if (path && *path) {
       v->file = true;
-      opened = v->capture.open(path, cv::CAP_ANY);
+      // FFmpeg decodes the video files; naming it keeps OpenCV from probing the other back ends (GStreamer,
+      // FireWire), which are slow to give up and leak memory on the way.
+      opened = v->capture.open(path, cv::CAP_FFMPEG);
     } else {
-      // Webcams on Linux are Video4Linux devices; naming the back end keeps OpenCV from probing the slow
-      // others.
+      // Webcams on Linux are Video4Linux devices; naming the back end keeps OpenCV from probing the others.
       opened = v->capture.open(device, cv::CAP_V4L2);
       if (opened) {
         if (width > 0) v->capture.set(cv::CAP_PROP_FRAME_WIDTH, width);
