@@ -420,7 +420,7 @@ void ShoeDetector::Classify() {
             ? std::clamp(static_cast<float>(sums[c] / floors[c]), ratio * 0.85f, ratio * 1.18f)
             : ratio;
 
-  const float t2 = static_cast<float>(s.threshold * s.threshold);
+  const float t2 = static_cast<float>(threshold() * threshold());
   const float smin = static_cast<float>(s.shadowMin), smax = static_cast<float>(s.shadowMax);
   const float chroma = static_cast<float>(s.shadowChroma);
   std::size_t foreground = 0;

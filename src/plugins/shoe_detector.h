@@ -104,6 +104,13 @@ class ShoeDetector {
   Status Detect(const FootImage& image, std::vector<FootBox>& boxes);
   // Forgets the floor; the next pictures calibrate again.
   void Recalibrate();
+  // Scales how readily a pixel counts as unlike the floor: the threshold becomes threshold / factor
+  // (factor > 0; 1 is the settings' own). Takes effect at the next picture.
+  void SetSensitivity(double factor) {
+    if (factor > 0) m_Sensitivity = factor;
+  }
+  // The threshold in use, in noise deviations.
+  double threshold() const { return m_Settings.threshold / m_Sensitivity; }
 
   bool calibrated() const { return m_Calibrated; }
   const Notes& notes() const { return m_Notes; }
@@ -132,6 +139,7 @@ class ShoeDetector {
   bool TrouserLike(const float* c, const float* floor) const;
 
   ShoeDetectorSettings m_Settings;
+  double m_Sensitivity = 1;
   int m_Width = 0, m_Height = 0;  // picture size
   int m_W = 0, m_H = 0;           // work size (half)
   bool m_Calibrated = false;

@@ -1,5 +1,7 @@
 #include "vision/vision_camera.h"
 
+#include "vision/vision_latency.h"
+
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
@@ -139,6 +141,8 @@ void VisionCamera::Start() {
 }
 
 void VisionCamera::OnPostRender() {
+  // The marks placed in this frame are on the screen now.
+  VisionLatency::FrameShown();
   if (!_visionStart || _capturedRT == kNoTexture || !_readyToSend) return;
   // A camera's picture goes to the plug-in once: a rendered frame that shows no new picture is not sent.
   RenderSystem* render = RenderSystem::Current();
@@ -150,6 +154,7 @@ void VisionCamera::OnPostRender() {
     render->PictureTaken(picture.version);
   }
   _readyToSend = false;
+  VisionLatency::FrameCaptured();
   Textures::Blit(kNoTexture, _capturedRT);
   StartCoroutine(kCaptureRoutine, DoingCapture(_capturedRT, _texScreen_S));
 }

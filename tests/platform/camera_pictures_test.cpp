@@ -9,8 +9,8 @@
 
 #include "platform/camera/plain_background.h"
 #include "platform/camera/webcam_picture.h"
-#include "platform/engine/time.h"
 #include "platform/engine/debug_log.h"
+#include "platform/engine/time.h"
 #include "support/temp_dir.h"
 
 using namespace juggle;

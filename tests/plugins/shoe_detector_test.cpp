@@ -178,6 +178,17 @@ TEST(ShoeDetector, AnUnusablePictureFailsSayingWhy) {
   }
 }
 
+TEST(ShoeDetectorSensitivity, ScalesTheThresholdAndIgnoresFactorsThatAreNotPositive) {
+  ShoeDetectorSettings settings;
+  settings.threshold = 4;
+  ShoeDetector detector(settings);
+  const std::pair<double, double> cases[] = {{2, 2}, {0.5, 8}, {0, 8}, {-1, 8}, {1, 4}};
+  for (auto [factor, threshold] : cases) {
+    detector.SetSensitivity(factor);
+    EXPECT_DOUBLE_EQ(detector.threshold(), threshold) << factor;
+  }
+}
+
 TEST(ShoeDetectorSettingsTest, ComeFromTheModelTextWithWarningsForWhatIsWrong) {
   LogCapture cap;
   const ModelFile file = ModelFile::Parse(
