@@ -113,4 +113,55 @@ TEST(WebcamPictureTest, AFolderWithoutPicturesOrAVideoWithoutItsDecoderSaysSo) {
   EXPECT_EQ(cap.Count(LogLevel::Error, "video file"), 1);
 }
 
+TEST(WebcamPictureTest, AVideoFilePlaysThroughTheVideoModuleAndLoopsWhenAsked) {
+  if (!WebcamPicture::Available()) GTEST_SKIP() << "built without the video input module";
+  // A stream of binary PPM pictures is a video to the decoder: picture i red on the left, i in the blue of
+  // its first pixel.
+  const test::TempDir tmp("juggle-camera");
+  const std::string clip = tmp.Path().string() + "/clip.ppm";
+  {
+    std::ofstream out(clip, std::ios::binary);
+    for (int i = 0; i < 4; ++i) {
+      out << "P6\n64 48\n255\n";
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+          const bool red = x < 32;
+          out.put(static_cast<char>(255));
+          out.put(static_cast<char>(red ? 0 : 255));
+          out.put(static_cast<char>(x == 0 && y == 0 ? i : (red ? 0 : 255)));
+        }
+    }
+  }
+  Time::Reset();
+  CameraOptions o;
+  o.source = clip;
+  o.fps = 30;
+  o.loop = true;
+  LogCapture cap;
+  auto cam = WebcamPicture::Open(o);
+  ASSERT_NE(cam, nullptr) << (cap.Lines().empty() ? "" : cap.Lines().back().text);
+  EXPECT_EQ(cam->kind(), PictureReader::Kind::VideoFile);
+  PictureView v;
+  std::vector<int> seen;
+  std::uint64_t last = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    Time::Current().unscaledTime = frame / 30.0;
+    ASSERT_TRUE(cam->Fetch(v));
+    ASSERT_EQ(v.width, 64);
+    ASSERT_EQ(v.height, 48);
+    if (v.version != last) {
+      seen.push_back(v.rgba[2] < 8 ? v.rgba[2] : -1);  // the picture's number, in its first pixel
+      last = v.version;
+      EXPECT_GT(v.rgba[8 * 4], 230);
+      EXPECT_LT(v.rgba[8 * 4 + 1], 30);
+    }
+    cam->OnTaken(v.version);
+  }
+  ASSERT_GE(seen.size(), 6u);
+  EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + 6), (std::vector<int>{0, 1, 2, 3, 0, 1}))
+      << "in order, then again from the start";
+  EXPECT_TRUE(cam->running());
+  Time::Reset();
+}
+
 }  // namespace

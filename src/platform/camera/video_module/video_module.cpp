@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utils/logger.hpp>
@@ -15,6 +16,7 @@ struct JuggleVideo {
   cv::VideoCapture capture;
   cv::Mat frame;
   bool file = false;
+  std::string path;  // of a video file, for starting it again
   int width = 0, height = 0;
   double fps = 0;
 };
@@ -43,6 +45,7 @@ __attribute__((visibility("default"))) JuggleVideo* juggle_video_open(const char
     bool opened = false;
     if (path && *path) {
       v->file = true;
+      v->path = path;
       // FFmpeg decodes the video files; naming it keeps OpenCV from probing the other back ends (GStreamer,
       // FireWire), which are slow to give up and leak memory on the way.
       opened = v->capture.open(path, cv::CAP_FFMPEG);
@@ -134,7 +137,10 @@ __attribute__((visibility("default"))) int juggle_video_read(JuggleVideo* v, uns
 __attribute__((visibility("default"))) int juggle_video_rewind(JuggleVideo* v) {
   if (!v || !v->file) return 0;
   try {
-    return v->capture.set(cv::CAP_PROP_POS_FRAMES, 0) ? 1 : 0;
+    // Opened again rather than sought: not every stream can seek (a stream of pictures cannot).
+    v->capture.release();
+    v->frame.release();
+    return v->capture.open(v->path, cv::CAP_FFMPEG) && v->capture.isOpened() ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
   }
