@@ -53,8 +53,8 @@ struct ShoeDetectorSettings {
   double shoeAspect = 0.85;     // height / width of a shoe, for one seen only by its sole
   int maxBoxes = 4;
   // Warnings
-  int darkLevel = 40;         // median brightness (0..255) below which the picture is too dark
-  double noFloorShare = 0.6;  // share of foreground above which the learned floor is no longer seen
+  int darkLevel = 40;          // median brightness (0..255) below which the picture is too dark
+  double noFloorShare = 0.85;  // share of foreground above which the learned floor is no longer seen
 
   static constexpr std::string_view kFormat = "juggle-detector 2";
 

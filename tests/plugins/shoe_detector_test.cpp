@@ -144,19 +144,19 @@ TEST(ShoeDetector, SaysWhenThePictureIsTooDarkOrTheFloorIsNotInView) {
   std::vector<FootBox> boxes;
   detector.Detect(Image(Plain(20, 18, 16, 1)), boxes);
   EXPECT_TRUE(detector.notes().dark);
-  // Learned on a tiled floor, then the camera is turned to a wooden one.
+  // Learned on a tiled floor, then the camera is turned to a green wall.
   const std::vector<SequenceSpec> set = juggle::testing::EvaluationSet();
-  SequenceFrame tiles, wood;
+  SequenceFrame tiles;
   LegSequence(set[3]).Render(0, tiles);
-  LegSequence(set[1]).Render(0, wood);
   ShoeDetector other;
   for (int i = 0; i < 10; ++i) other.Detect(Image(tiles.rgb), boxes);
   EXPECT_FALSE(other.notes().dark);
   ASSERT_TRUE(other.calibrated());
   EXPECT_EQ(other.Detect(Image(tiles.rgb), boxes), Status::Found);
   EXPECT_FALSE(other.notes().noFloor);
-  other.Detect(Image(wood.rgb), boxes);
+  other.Detect(Image(Plain(30, 160, 40, 2)), boxes);
   EXPECT_TRUE(other.notes().noFloor);
+  EXPECT_GT(other.notes().foreground, 0.9f);
 }
 
 TEST(ShoeDetector, AnUnusablePictureFailsSayingWhy) {
