@@ -618,6 +618,38 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
       }
   }
 
+  // Two shoes side by side that touch make one region about twice as wide as a shoe is high: split it at
+  // the column with the fewest shoe pixels in its middle half.
+  for (std::size_t i = 0, count = m_Regions.size(); i < count; ++i) {
+    Region& r = m_Regions[i];
+    const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
+    if (w < 1.7f * h || w < 8) continue;
+    int best = -1, bestCount = h + 1, most = 0;
+    for (int x = r.x0; x <= r.x1; ++x) {
+      int c = 0;
+      for (int y = r.y0; y <= r.y1; ++y) c += m_Mask[static_cast<std::size_t>(y) * m_W + x];
+      most = std::max(most, c);
+      if (x >= r.x0 + w / 4 && x <= r.x1 - w / 4 && c < bestCount) bestCount = c, best = x;
+    }
+    if (best < 0 || bestCount * 2 > most) continue;  // no waist: one wide shoe (or a foot near the camera)
+    Region parts[2] = {{best, r.y1, r.x0, r.y0, 0}, {r.x1, r.y1, best + 1, r.y0, 0}};
+    for (int part = 0; part < 2; ++part) {
+      Region& p = parts[part];
+      const int from = part == 0 ? r.x0 : best + 1, to = part == 0 ? best - 1 : r.x1;
+      p.x0 = to, p.x1 = from;  // bounds of the part's own pixels
+      for (int y = r.y0; y <= r.y1; ++y)
+        for (int x = from; x <= to; ++x)
+          if (m_Mask[static_cast<std::size_t>(y) * m_W + x]) {
+            p.x0 = std::min(p.x0, x), p.x1 = std::max(p.x1, x);
+            p.y0 = std::min(p.y0, y), p.y1 = std::max(p.y1, y);
+            ++p.area;
+          }
+    }
+    if (parts[0].area == 0 || parts[1].area == 0) continue;
+    r = parts[0];
+    m_Regions.push_back(parts[1]);
+  }
+
   const int band = static_cast<int>(s.trouserBand * m_H);
   const float line = static_cast<float>(s.searchTop * m_Height);
   m_Found.clear();

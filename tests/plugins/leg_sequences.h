@@ -49,6 +49,7 @@ struct SequenceSpec {
   float period = 1.2f;        // seconds per kick of one foot
   float shoeWidth = 64;       // pixels
   float trouserWidth = 56;    // at the hem
+  float stance = 48;          // half the distance between the feet, pixels
   bool motionBlur = true;
   Scenario scenario = Scenario::Juggle;
   int emptyFrames = 12;  // empty floor before the player comes in
@@ -188,7 +189,7 @@ class LegSequence {
       const float u = static_cast<float>(std::sin(2 * M_PI * tIn / 6.0));
       centre = kWidth * 0.5f - 70 - 30 * u;
     }
-    const float stance = 48 + 5 * m_Jitter[2];  // half the distance between the feet
+    const float stance = s.stance + 5 * std::max(0.f, m_Jitter[2]);
     const float ground = kHeight * 0.86f + 10 * m_Jitter[3];
     // Stands for 1.5 s, then juggles; StandStill stands for the whole sequence but for a shift of weight.
     const double juggleFrom = 1.5;
@@ -543,6 +544,18 @@ inline std::vector<SequenceSpec> EvaluationSet() {
     s.trouser = s.trouser2 = {50, 50, 60};
     s.light = 0.18f;
     s.noise = 3;
+    add(s);
+  }
+  {
+    SequenceSpec s;
+    s.name = "feet-together";
+    s.floor = FloorKind::Carpet;
+    s.floorColour = {150, 150, 160};
+    s.shoe = {30, 90, 60};
+    s.sole = {230, 230, 220};
+    s.trouser = s.trouser2 = {110, 90, 70};
+    s.stance = 33;
+    s.trouserWidth = 50;
     add(s);
   }
   {
