@@ -144,9 +144,10 @@ void VisionCamera::OnPostRender() {
   // The marks placed in this frame are on the screen now.
   VisionLatency::FrameShown();
   if (!_visionStart || _capturedRT == kNoTexture || !_readyToSend) return;
-  // A camera's picture goes to the plug-in once: a rendered frame that shows no new picture is not sent.
+  // A camera's picture goes to the plug-in once: a drawn frame that shows no new picture is not sent.
   RenderSystem* render = RenderSystem::Current();
-  const RenderSystem::DrawnPicture picture = render ? render->LastPicture() : RenderSystem::DrawnPicture{};
+  const RenderSystem::DrawnPicture picture =
+      render && render->drawingThisFrame() ? render->LastPicture() : RenderSystem::DrawnPicture{};
   if (picture.live) {
     if (picture.version == 0 || picture.version == m_LastSentVersion) return;
     m_LastSentVersion = picture.version;
@@ -155,6 +156,12 @@ void VisionCamera::OnPostRender() {
   }
   _readyToSend = false;
   VisionLatency::FrameCaptured();
+  // A frame that was not drawn (a headless run whose back end does not look at pictures) is sent without
+  // copying its pixels: the plug-in gets the frame, and nobody pays for a picture nobody reads.
+  if (render && !render->drawingThisFrame()) {
+    HandToBridge(_texScreen_S);
+    return;
+  }
   Textures::Blit(kNoTexture, _capturedRT);
   StartCoroutine(kCaptureRoutine, DoingCapture(_capturedRT, _texScreen_S));
 }

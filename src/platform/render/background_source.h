@@ -13,6 +13,10 @@ struct PictureView {
   bool mirror = false;        // draw mirrored left-right
   bool live = false;          // a camera's picture: each new one is looked at once by the vision camera
   double captured = 0;        // steady-clock seconds when the camera took it (live pictures)
+  // What changed since the version dirtyBase: only the pixels in [x0, x1) x [y0, y1). A source that does not
+  // know leaves dirtyBase at 0, and the whole picture is taken.
+  std::uint64_t dirtyBase = 0;
+  int dirtyX0 = 0, dirtyY0 = 0, dirtyX1 = 0, dirtyY1 = 0;
 };
 
 class IBackgroundSource {
