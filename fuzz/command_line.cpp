@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options->given("--data-dir") && options->dataDir.empty()) std::abort();
   if (options->screenshotFrame && options->frames && *options->screenshotFrame > *options->frames)
     std::abort();
-  if (options->camera < -1) std::abort();
+  if (options->camera.size() > 1 && options->camera[0] == '-' &&
+      options->camera.find_first_not_of("0123456789", 1) == std::string::npos)
+    std::abort();
   return 0;
 }

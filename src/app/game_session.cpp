@@ -114,18 +114,27 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
 
   // The camera picture: a webcam when asked for, else the synthetic floor with the simulated shoes.
   SyntheticPicture* synthetic = nullptr;
-  if (options.camera >= 0) {
-    if (auto cam = WebcamPicture::Open(options.camera)) {
+  if (!options.camera.empty()) {
+    CameraOptions co;
+    co.source = options.camera;
+    co.fps = options.cameraFps;
+    co.mirror = options.mirror;
+    co.wish = {options.cameraWidth, options.cameraHeight, options.cameraFps};
+    if (auto cam = WebcamPicture::Open(co)) {
+      m_Camera = cam.get();
       m_Picture = std::move(cam);
     } else if (VisionChoice(options, headless) == "webcam") {
       m_Error = Format(
-          "camera {0} could not be opened, so the webcam back end has no picture to look at; check "
-          "the device number (ls /dev/video*) or choose another back end with --vision",
+          "the camera picture '{0}' could not be opened (see the error above), so the webcam back end has no "
+          "picture to look at; check the device number (ls /dev/video*), the file or the folder, or choose "
+          "another back end with --vision",
           options.camera);
       return;
     } else {
-      std::fprintf(stderr, "juggle: camera %d could not be opened; showing the synthetic picture\n",
-                   options.camera);
+      std::fprintf(stderr,
+                   "juggle: the camera picture '%s' could not be opened (see the error above); showing "
+                   "the synthetic picture\n",
+                   options.camera.c_str());
     }
   }
   if (!m_Picture) {
@@ -172,6 +181,8 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   }
   RegisterScenes();
   if (options.level) SetStoredLevel(*options.level);
+  // With a camera the first level starts with the camera tutorial: the floor is learned, the feet found.
+  if (m_Camera) LevelManager::SetShowTutorial(true);
   for (const auto& [key, value] : options.storedInts) PlayerPrefs::SetInt(key, value);
   if (!options.storedInts.empty()) PlayerPrefs::Save();
   m_StartScene = StartSceneOf(options, headless);

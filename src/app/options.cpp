@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <cstdlib>
+
 #include <charconv>
 
 #include "core/level_manager.h"
@@ -18,6 +20,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string UsageText() {
   return "Usage: juggle [options]\n"
+         "       juggle detect PATH... [--draw DIR]   run the webcam detector over pictures (detect --help)\n"
          "  --help                  show this text\n"
          "  --headless              run without a window (also chosen when no display is found)\n"
          "  --fullscreen            open the window full screen (F11 toggles)\n"
@@ -33,7 +36,11 @@ std::string UsageText() {
          "  --vision NAME           vision back end: null, replay:FILE, pointer, autoplay, webcam\n"
          "  --record-vision FILE    record every vision result into FILE (replayable with --vision "
          "replay:FILE)\n"
-         "  --camera N              webcam device for the camera picture\n"
+         "  --camera N|FILE|DIR     camera picture from webcam N, a video file or a folder of numbered\n"
+         "                          pictures (each new picture goes to the vision back end once)\n"
+         "  --camera-fps F          pictures a second of a folder or file (default 30, or the file's own)\n"
+         "  --camera-size WxH       ask the webcam for this mode (default: its own)\n"
+         "  --mirror, --no-mirror   show the camera picture mirrored left-right (default) or not\n"
          "  --demo physics          the physics demo\n"
          "  --scene NAME            start in the named scene\n"
          "  --level N               set the stored level before the start\n"
@@ -98,7 +105,34 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--record-vision") {
       if (!value(o.recordVision)) return std::nullopt;
     } else if (a == "--camera") {
-      if (!number(o.camera)) return std::nullopt;
+      if (!value(o.camera)) return std::nullopt;
+      if (o.camera.empty()) {
+        error = "--camera needs a camera number, a video file or a folder of pictures";
+        return std::nullopt;
+      }
+    } else if (a == "--camera-fps") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      char* end = nullptr;
+      o.cameraFps = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(o.cameraFps > 0 && o.cameraFps <= 1000)) {
+        error = "--camera-fps needs a rate above 0 and at most 1000 pictures a second, got '" + text + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--camera-size") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      const std::size_t x = text.find('x');
+      if (x == std::string::npos || !ParseNumber(text.substr(0, x), o.cameraWidth) ||
+          !ParseNumber(text.substr(x + 1), o.cameraHeight) || o.cameraWidth <= 0 || o.cameraHeight <= 0 ||
+          o.cameraWidth > 8192 || o.cameraHeight > 8192) {
+        error = "--camera-size needs WIDTHxHEIGHT in pixels, such as 640x480, got '" + text + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--mirror") {
+      o.mirror = true;
+    } else if (a == "--no-mirror") {
+      o.mirror = false;
     } else if (a == "--demo") {
       if (!value(o.demo)) return std::nullopt;
       if (o.demo != "physics") {
@@ -185,11 +219,11 @@ bool CheckOptions(const Options& o, std::string& error) {
   for (const auto& [name, value] : texts)
     if (o.given(name) && value->empty())
       return fail(std::string(name) + " needs a value that is not empty (see --help)");
-  if (o.camera < -1 || (o.given("--camera") && o.camera < 0))
-    return fail("--camera needs a device number of 0 or more (0 is the first webcam), got " +
-                std::to_string(o.camera));
-  if (o.vision == "webcam" && o.camera < 0)
-    return fail("--vision webcam finds the feet in a webcam picture: choose the webcam with --camera N");
+  if (o.camera.size() > 1 && o.camera[0] == '-' &&
+      o.camera.find_first_not_of("0123456789", 1) == std::string::npos)
+    return fail("--camera needs a device number of 0 or more (0 is the first webcam), got " + o.camera);
+  if (o.vision == "webcam" && o.camera.empty())
+    return fail("--vision webcam finds the feet in a camera picture: choose it with --camera N|FILE|DIR");
   if (o.screenshotFrame && o.screenshot.empty())
     return fail("--screenshot-frame needs --screenshot FILE to say where the picture goes");
   if (o.screenshotFrame && *o.screenshotFrame == 0) return fail("--screenshot-frame counts frames from 1");

@@ -13,6 +13,7 @@
 namespace juggle {
 
 struct VisionData;
+class WebcamPicture;
 
 class RunReport {
  public:
@@ -32,6 +33,8 @@ class RunReport {
 
   // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
   void OnResult(const std::string& text);
+  // The camera picture of the run (--camera), for its figures; nullptr when there is none.
+  void SetCamera(const WebcamPicture* camera) { m_Camera = camera; }
   void OnDetections(const std::vector<VisionData>* detections);
 
  private:
@@ -63,6 +66,10 @@ class RunReport {
   bool m_Timing = false;
   std::chrono::steady_clock::time_point m_ResultArrived;
   FrameStats m_Latency;
+  // Camera figures: from a picture's capture to the end of the frame that drew the foot mark for it.
+  const WebcamPicture* m_Camera = nullptr;
+  double m_PendingCapture = 0;  // steady-clock seconds; 0: none
+  FrameStats m_CaptureToMark;
 };
 
 }  // namespace juggle

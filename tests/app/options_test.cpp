@@ -65,7 +65,7 @@ TEST(Options, ReadsEveryValueOption) {
   EXPECT_EQ(*o->screenshotFrame, 99u);
   EXPECT_EQ(o->demo, "physics");
   EXPECT_EQ(o->scene, "Settings");
-  EXPECT_EQ(o->camera, 1);
+  EXPECT_EQ(o->camera, "1");
   EXPECT_EQ(o->inputScript, "steps.txt");
   EXPECT_EQ(o->uiState, "ui.txt");
   EXPECT_EQ(o->storedInts,
@@ -91,7 +91,7 @@ TEST(Options, BadInputIsRefusedWithAMessageThatSaysWhatToDo) {
         Case{{"--scene", ""}, "--scene needs a value that is not empty"},
         Case{{"--camera", "-2"}, "device number of 0 or more"},
         Case{{"--camera", "-1"}, "device number of 0 or more"},
-        Case{{"--vision", "webcam"}, "choose the webcam with --camera N"},
+        Case{{"--vision", "webcam"}, "choose it with --camera N|FILE|DIR"},
         Case{{"--screenshot-frame", "5"}, "needs --screenshot FILE"},
         Case{{"--screenshot", "s.png", "--screenshot-frame", "11", "--frames", "10"}, "past the last frame"},
         Case{{"--level", "9"}, "from 0 to 8"}, Case{{"--level", "-1"}, "from 0 to 8"},
