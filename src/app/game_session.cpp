@@ -15,6 +15,7 @@
 #include "core/level_loader.h"
 #include "core/level_manager.h"
 #include "core/shoes_inventory.h"
+#include "foundation/player_notice.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
 #include "platform/camera/webcam_picture.h"
@@ -75,7 +76,8 @@ bool DisplayAvailable() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-GameSession::GameSession(const Options& options, bool headless) : m_Headless(headless) {
+GameSession::GameSession(const Options& options, bool headless)
+    : m_Headless(headless), m_Interactive(!headless || !options.inputScript.empty()) {
   assets::RegisterWithEngine();  // the engine loads the game's images and sounds by name from these
   if (headless) setenv("ALSOFT_DRIVERS", "null", 0);
   EngineOptions eo;
@@ -112,6 +114,7 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   ao.silent = headless;
   m_Engine->AddSystem(std::make_unique<AudioSystem>(ao));
 
+  std::string vision = VisionChoice(options, headless);
   // The camera picture: a webcam when asked for, else the synthetic floor with the simulated shoes.
   SyntheticPicture* synthetic = nullptr;
   if (!options.camera.empty()) {
@@ -123,7 +126,14 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
     if (auto cam = WebcamPicture::Open(co)) {
       m_Camera = cam.get();
       m_Picture = std::move(cam);
-    } else if (VisionChoice(options, headless) == "webcam") {
+    } else if (vision == "webcam" && m_Interactive) {
+      // The player sees the menu with the reason and can still play with the mouse.
+      Notice(Format("the camera picture '{0}' could not be opened (see the error above); playing with the mouse",
+                    options.camera),
+             "The camera could not be opened, so the game is played with the mouse for now. Check that the "
+             "camera is plugged in and not used by another program.");
+      vision = "pointer";
+    } else if (vision == "webcam") {
       m_Error = Format(
           "the camera picture '{0}' could not be opened (see the error above), so the webcam back end has no "
           "picture to look at; check the device number (ls /dev/video*), the file or the folder, or choose "
@@ -147,10 +157,13 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   m_PlayView = std::make_unique<ScenePlayView>();
   PlayView::Set(m_PlayView.get());
 
-  const std::string vision = VisionChoice(options, headless);
   // The webcam back end looks at the pictures the game sends: every frame is drawn for it.
   if (vision.rfind("webcam", 0) == 0) m_Render->SetPixelsRead(true);
-  if (!VisionBackends::Select(vision)) {
+  const bool selected = VisionBackends::Select(vision);
+  if (!selected && m_Interactive && VisionBackends::Select("pointer")) {
+    Notice(Format("the vision back end '{0}' cannot start (see the error above); playing with the mouse", vision),
+           "The foot tracking could not start, so the game is played with the mouse for now.");
+  } else if (!selected) {
     m_Error = Format("the vision back end '{0}' cannot start (see the error above)", vision);
     return;
   }
@@ -234,12 +247,47 @@ bool GameSession::OpenDataDir(const Options& options) {
   return true;
 }
 
+void GameSession::Notice(std::string line, std::string_view forPlayer) {
+  std::fprintf(stderr, "juggle: %s\n", line.c_str());
+  m_Notice = std::move(line);
+  PlayerNotice::Post(forPlayer);
+}
+
 bool GameSession::Start() {
   if (!m_Ok) return false;
+  if (!CheckStart()) {
+    // The player may not see the terminal: the menu (or the nearest screen that is built) shows the reason
+    // in a panel, and nothing waits for a scene that will never come.
+    if (!m_Interactive) return false;
+    std::string fallback = "Splash";
+    if (!SceneManager::InBuild(fallback)) {
+      const auto names = SceneManager::BuildNames();
+      if (names.empty()) return false;
+      fallback = names.front();
+    }
+    Notice(m_Error + "; showing the menu instead", m_PlayerError);
+    m_Error.clear();
+    m_StartScene = fallback;
+  } else if (m_Interactive && m_StartScene == "Splash") {
+    // A window starts at the menu, which plays the stored level: a level that cannot be played is said now.
+    if (std::string message = LevelLoader::NotPlayableMessage(LevelManager::CurrentLevelNoArcade());
+        !message.empty())
+      Notice(Format("the stored level {0} cannot be played in this build", LevelManager::CurrentLevelNoArcade().number),
+             message);
+  }
+  if (!SceneManager::LoadScene(m_StartScene)) {
+    m_Error = Format("the scene '{0}' could not be loaded (see the lines above)", m_StartScene);
+    return false;
+  }
+  return true;
+}
+
+bool GameSession::CheckStart() {
   if (!SceneManager::InBuild(m_StartScene)) {
     std::string known;
     for (const std::string& n : SceneManager::BuildNames()) known += " " + n;
     m_Error = Format("the scene '{0}' is not built into the game (known:{1})", m_StartScene, known);
+    m_PlayerError = Format("The screen \"{0}\" is not in this build of the game.", m_StartScene);
     return false;
   }
   if (m_StartScene == kGameScene) {
@@ -256,6 +304,7 @@ bool GameSession::Start() {
           level.number);
       return false;
     }
+    m_PlayerError = LevelLoader::NotPlayableMessage(level);
     if (!SceneManager::InBuild(scene)) {
       std::string playable;
       // The levels that can be played (the closing entry only leads back to the menu).
@@ -271,10 +320,6 @@ bool GameSession::Start() {
           scene, playable.empty() ? std::string("none") : playable);
       return false;
     }
-  }
-  if (!SceneManager::LoadScene(m_StartScene)) {
-    m_Error = Format("the scene '{0}' could not be loaded (see the lines above)", m_StartScene);
-    return false;
   }
   return true;
 }

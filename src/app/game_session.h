@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/options.h"
 
@@ -36,8 +37,11 @@ class GameSession {
   // The camera picture when one was asked for and opened (--camera), else nullptr.
   WebcamPicture* camera() const { return m_Camera; }
 
-  // Loads the start scene (the next frame completes the load).
+  // Loads the start scene (the next frame completes the load). A start that cannot be played is refused;
+  // in a window (or a scripted run) the menu starts instead and shows the player why (notice() has the line).
   bool Start();
+  // What was refused and replaced at setup or start in a window (also printed on stderr); empty when nothing.
+  const std::string& notice() const { return m_Notice; }
   // One frame of the given length (headless: the fixed step).
   void Frame(double seconds);
   void Frame();
@@ -45,10 +49,18 @@ class GameSession {
  private:
   // Makes (or checks) the data folder, takes its lock and opens the stored settings and the event log on it.
   bool OpenDataDir(const Options& options);
+  // The checks of the start scene and the level it would play; false with m_Error (and m_PlayerError) set.
+  bool CheckStart();
+  // Prints line, keeps it as the notice and posts forPlayer for the menu's message panel.
+  void Notice(std::string line, std::string_view forPlayer);
 
   bool m_Ok = false;
   bool m_Headless;
+  // A window or a scripted run: the player reads the screen, not the terminal.
+  bool m_Interactive;
   std::string m_Error;
+  std::string m_PlayerError;
+  std::string m_Notice;
   std::string m_StartScene;
   std::filesystem::path m_DataDir;
   std::unique_ptr<DataDirLock> m_Lock;

@@ -1,10 +1,15 @@
 #include "core/level_loader.h"
 
+#include <cctype>
+
 #include "core/ball_script.h"
 #include "core/fx_script.h"
 #include "core/level_manager.h"
 #include "core/sound_manager.h"
+#include "foundation/player_notice.h"
 #include "foundation/transfer_through_scene.h"
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
 #include "platform/engine/scene.h"
 #include "vision/vision_ctrl.h"
 
@@ -35,6 +40,16 @@ std::string_view LevelLoader::SceneNameFor(LevelType levelType) {
   }
 }
 
+std::string LevelLoader::NotPlayableMessage(const Level& level) {
+  if (level.levelType == LevelType::INVALID || SceneManager::InBuild(SceneNameFor(level.levelType))) return {};
+  if (level.levelType == LevelType::ARCADEMODE)
+    return "The arcade mode is not in this build of the game, so it cannot be played yet.";
+  std::string kind(CommEnum::Name(level.levelType));
+  for (char& c : kind) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return Format("Level {0} ({1}) is not in this build of the game, so it cannot be played yet.", level.number,
+                kind);
+}
+
 void LevelLoader::Init() {
   m_CurrentLevel = LevelManager::CurrentLevel();
   Load();
@@ -48,6 +63,18 @@ void LevelLoader::Load() {
   }
   if (m_CurrentScene == scene) {
     m_RestartLevelEvent.Invoke();
+    return;
+  }
+  if (const std::string message = NotPlayableMessage(m_CurrentLevel); !message.empty()) {
+    // Nothing would ever be played in the gameplay scene: back to the menu, which shows the message.
+    Debug::LogError(Format("Scene '{0}' of level {1} is not in the build; back to the menu", scene,
+                           m_CurrentLevel.number));
+    PlayerNotice::Post(message);
+    ReturnAllVisionMarks();
+    ReturnAllBalls();
+    ReturnAllFXs();
+    m_CurrentScene.clear();
+    SceneManager::LoadScene(SceneNameFor(LevelType::INVALID), LoadSceneMode::Single);
     return;
   }
   ReturnAllVisionMarks();

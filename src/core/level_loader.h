@@ -42,8 +42,12 @@ class LevelLoader : public SceneSingleton<LevelLoader> {
 
   // The scene of each kind of level ("Splash" for the closing entry).
   static std::string_view SceneNameFor(CommEnum::LevelType levelType);
+  // Empty when the level's scene is in this build; otherwise the message the player is shown instead of the
+  // level ("Level 3 (bonus) is not in this build of the game ...").
+  static std::string NotPlayableMessage(const Level& level);
 
-  // Loads the current level's scene, or restarts it when it is loaded already.
+  // Loads the current level's scene, or restarts it when it is loaded already. A level whose scene is not in
+  // the build is not waited for: the menu comes back and shows why.
   static void LoadCurrentLevel();
   // Plays the button sound, takes the catalogue's next level as the current one and loads it.
   static void LoadNextLevel();

@@ -29,6 +29,7 @@ constexpr float kShopSettingsY = -400;
 constexpr Vec2 kWarningPanel{640,
                              864};  // sizes in whole even pixels at 540 x 960: no seams between the slices
 constexpr Vec2 kQuitPanel{560, 400};
+constexpr Vec2 kMessagePanel{640, 680};
 
 // Scene names the buttons open.
 constexpr const char* kGameplayScene = "Game";
@@ -155,6 +156,20 @@ void BuildMenu(Scene&) {
     if (MenuScript* s = m.get()) s->CancelQuit();
   };
 
+  // Why something cannot be played (posted before the menu started, or found at a button).
+  GameObject& message = ModalLayer(ui, "MessagePanel", 50);
+  UISprite& mp = Panel(&message.transform(), "Panel", kMessagePanel, {0, 0, 0}, 51);
+  Transform* mpt = &mp.transform();
+  Text(mpt, "MessageTitle", "SORRY!", 52, {0, 250, 0}, Color{0.8f, 0.25f, 0.2f, 1}, 52);
+  UILabel& messageText = Text(mpt, "MessageText", "", 30, {0, 20, 0}, kInk, 52);
+  messageText.alignment = TextAlignment::Center;
+  UIButton& ok = Button(mpt, "MessageOk", "OK", {220, 110}, {0, -250, 0}, kGreenButton, 44, 53);
+  ok.clickHandler = [m] {
+    if (MenuScript* s = m.get()) s->HideMessage();
+  };
+
+  menu.messagePanel = Ref<GameObject>(message);
+  menu.messageText = Ref<UILabel>(messageText);
   menu.warning = Ref<GameObject>(warning);
   menu.quitPanel = Ref<GameObject>(quit);
   menu.levelButton = Ref<UIButton>(levels);

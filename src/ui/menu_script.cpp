@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/level_loader.h"
 #include "core/level_manager.h"
 #include "core/sound_manager.h"
 #include "foundation/comm_func.h"
+#include "foundation/player_notice.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
@@ -23,6 +25,12 @@ std::string_view Trim(std::string_view s) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = s.find_last_not_of(kSpace);
   return s.substr(first, last - first + 1);
+}
+
+// The level a start of play with this parameter would load ("1": the arcade mode).
+const Level* LevelToPlay(std::string_view parameter) {
+  if (parameter == "1") return LevelManager::ArcadeModeLevel();
+  return &LevelManager::CurrentLevelNoArcade();
 }
 
 void ButtonDown() {
@@ -45,6 +53,7 @@ void MenuScript::Start() {
   m_LevelLocked = level.levelType == CommEnum::LevelType::INVALID;
   if (m_ArcadeLocked) Lock(arcadeButton.get(), arcadeLockedText.get());
   if (m_LevelLocked) Lock(levelButton.get(), levelLockedText.get());
+  if (PlayerNotice::Pending()) ShowMessage(PlayerNotice::Take());
 }
 
 void MenuScript::Lock(UIButton* button, UILabel* lockedText) {
@@ -92,7 +101,26 @@ void MenuScript::ShowWarning(std::string_view inputName) {
     std::string_view rest = inputName.substr(comma + 1);
     parameter.assign(Trim(rest.substr(0, rest.find(','))));
   }
+  LevelManager::Initialize();
+  if (const Level* level = LevelToPlay(parameter)) {
+    if (std::string message = LevelLoader::NotPlayableMessage(*level); !message.empty()) {
+      ShowMessage(message);
+      return;
+    }
+  }
   CommFunc::SetActive(warning, true);
+}
+
+void MenuScript::ShowMessage(std::string_view text) {
+  if (UILabel* label = messageText.get()) label->SetText(WrapWords(text, MESSAGE_COLUMNS));
+  CommFunc::SetActive(warning, false);
+  CommFunc::SetActive(quitPanel, false);
+  CommFunc::SetActive(messagePanel, true);
+}
+
+void MenuScript::HideMessage() {
+  ButtonDown();
+  CommFunc::SetActive(messagePanel, false);
 }
 
 void MenuScript::HideWarning() {
@@ -101,7 +129,9 @@ void MenuScript::HideWarning() {
 }
 
 void MenuScript::OnBack() {
-  if (GameObject* w = warning.get(); w && w->activeSelf()) {
+  if (GameObject* p = messagePanel.get(); p && p->activeSelf()) {
+    HideMessage();
+  } else if (GameObject* w = warning.get(); w && w->activeSelf()) {
     HideWarning();
   } else if (GameObject* q = quitPanel.get(); q && q->activeSelf()) {
     CancelQuit();
@@ -123,8 +153,14 @@ void MenuScript::CancelQuit() {
 }
 
 void MenuScript::StartGame() {
-  LevelManager::SetForceToLoad(parameter == "1");
   ButtonDown();
+  if (const Level* level = LevelToPlay(parameter)) {
+    if (std::string message = LevelLoader::NotPlayableMessage(*level); !message.empty()) {
+      ShowMessage(message);
+      return;
+    }
+  }
+  LevelManager::SetForceToLoad(parameter == "1");
   LevelManager::SetShowTutorial(true);
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayInGameMusic();
   if (!SceneManager::LoadScene(levelName, LoadSceneMode::Single))

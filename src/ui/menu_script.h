@@ -5,7 +5,9 @@
 //
 // Buttons are bound in the scene: a level or arcade button calls ShowWarning("Game") or
 // ShowWarning("Game,1"), the warning panel's confirm button StartGame, the shop and settings buttons
-// LoadMenuScreen with the screen's scene name.
+// LoadMenuScreen with the screen's scene name. A level or mode whose scene is not in this build is not
+// started: the message panel says so instead, as it shows a message posted before the menu started.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,11 @@ class MenuScript : public Behaviour {
   Color disabledColor{0.51f, 0.29f, 0.28f, 1};
   // The panel that asks before quitting (Escape in the menu).
   Ref<GameObject> quitPanel;
+  // The panel that tells the player why something cannot be played, with its text and its OK button.
+  Ref<GameObject> messagePanel;
+  Ref<UILabel> messageText;
+  // Characters per line of the message panel's text.
+  static constexpr std::size_t MESSAGE_COLUMNS = 30;
   // The name of the object that receives the attribution SDK's callbacks (this one's, when empty).
   std::string attributionCallbackObject;
 
@@ -41,6 +48,9 @@ class MenuScript : public Behaviour {
   void ShowWarning(std::string_view inputName);
   // Hides the warning panel again (its cancel button).
   void HideWarning();
+  // Shows text in the message panel (wrapped to its width); OK or Back closes it.
+  void ShowMessage(std::string_view text);
+  void HideMessage();
   void StartGame();
   void LoadMenuScreen(std::string_view menuName);
   // Back (Escape): closes the open panel, else asks before quitting.
