@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/level_manager.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
 #include "platform/camera/synthetic_picture.h"
@@ -124,6 +125,8 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   }
   RegisterScenes();
   if (options.level) SetStoredLevel(*options.level);
+  // The arcade start is the menu's: the force-arcade flag, then the gameplay scene.
+  LevelManager::SetForceToLoad(options.arcade);
   m_StartScene = StartSceneOf(options);
   m_Ok = true;
 }

@@ -34,6 +34,8 @@ std::string UsageText() {
          "  --scene NAME            start in the named scene\n"
          "  --level N               set the stored level before the start\n"
          "  --levels N              stop after N level ends (headless play)\n"
+         "  --arcade                start with the arcade mode (as its menu button does)\n"
+         "  --rounds N              stop after N arcade rounds (headless play)\n"
          "  --skill human|expert    skill of the simulated player (default human)\n";
 }
 
@@ -100,6 +102,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       int n = 0;
       if (!number(n)) return std::nullopt;
       o.levels = n;
+    } else if (a == "--arcade") {
+      o.arcade = true;
+    } else if (a == "--rounds") {
+      int n = 0;
+      if (!number(n)) return std::nullopt;
+      if (n <= 0) {
+        error = "--rounds needs a count above 0, got '" + std::to_string(n) + "'";
+        return std::nullopt;
+      }
+      o.rounds = n;
     } else if (a == "--skill") {
       if (!value(o.skill)) return std::nullopt;
       if (o.skill != "human" && o.skill != "expert") {

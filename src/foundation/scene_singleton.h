@@ -12,7 +12,8 @@
 //   };
 //
 // The first copy created registers itself and runs Init once; a later copy logs "<its object's name>
-// Destroy !!!" and destroys its object. Destroying the registered copy runs Deinit and empties the slot, so a
+// Destroy !!!" and destroys its object, unless the registered copy is already being destroyed: then that one
+// runs its Deinit at once and the later copy registers. Destroying the registered copy runs Deinit and empties the slot, so a
 // later scene may register a new copy. Instance() looks the slot up, searching the loaded scenes when it is
 // empty; it never creates an object. After the application quit, Instance() logs a warning and answers null.
 //
@@ -57,6 +58,14 @@ class SceneSingleton : public Behaviour {
     T* self = static_cast<T*>(this);
     T* current = instance.get();
     if (!current) {
+      instance = self;
+      RunInit();
+    } else if (current != self && current->IsDestroying()) {
+      // The registered copy is on its way out (the UI it came with was replaced by the next level scene's):
+      // it tears down now and this copy takes its place.
+      SceneSingleton* leaving = current;
+      if (leaving->m_SingletonInitDone) leaving->Deinit();
+      leaving->m_SingletonInitDone = false;
       instance = self;
       RunInit();
     } else if (current != self) {

@@ -19,6 +19,14 @@ struct BallView {
   bool bomb = false;
 };
 
+// Something on the field the player wants a ball to fly through (a coin, a block, an item worth having), in
+// world units. Lower rank goes first (the next coin of a bundle, the lowest row of blocks).
+struct TargetView {
+  Vec2 position;
+  float radius = 0.05f;
+  int rank = 0;
+};
+
 class AutoplayBrain {
  public:
   struct Config {
@@ -31,7 +39,9 @@ class AutoplayBrain {
     float kickSpeed = 2.6f;           // upward foot speed of a kick
     float kickLift = 0.22f;           // highest a kick lifts the foot
     float kickLead = 0.10f;           // the kick starts this long before the expected contact
-    float steer = 0.35f;              // off-centre placement per unit of the ball's distance from the middle
+    float steer = 0.35f;              // off-centre placement per unit of the ball's distance from its aim
+    float bombClearance = 0.14f;      // kept between a foot's edge and a falling bomb
+    float bombHorizon = 1.2f;         // seconds ahead that a bomb's fall is watched
     float footGap = 0.30f;            // centre distance kept between the two feet
   };
 
@@ -41,8 +51,13 @@ class AutoplayBrain {
   const Config& config() const { return m_Config; }
 
   // Advances the feet by dt seconds, deciding from the balls as seen now (already delayed by the caller when
-  // a reaction time is simulated). Balls beyond 8 are ignored.
-  void Step(float dt, const BallView* balls, int count);
+  // a reaction time is simulated). Balls beyond 8 are ignored. Kicks are aimed at the best target, if any
+  // (targets beyond 16 are ignored); bomb balls are never kicked and the feet step out of their way.
+  void Step(float dt, const BallView* balls, int count, const TargetView* targets = nullptr, int targetCount = 0);
+
+  // Where the last kick decision aimed (x in world units), and whether a bomb made the feet step aside.
+  float AimX() const { return m_AimX; }
+  int Dodges() const { return m_Dodges; }
 
   // Foot centres: 0 is the left foot, 1 the right one.
   Vec2 Foot(int i) const { return m_Feet[static_cast<std::size_t>(i)].position; }
@@ -59,12 +74,18 @@ class AutoplayBrain {
   float TimeToHeight(const BallView& b, float y) const;
   float LandingX(const BallView& b, float t) const;
   int PickBall(const BallView* balls, int count, float& tContact) const;
+  float ChooseAim(float ballX, const TargetView* targets, int count) const;
+  // Moves the feet's goals out of the way of falling bombs; clears the kick of a foot that stays close.
+  void DodgeBombs(const BallView* balls, int count, float goalX[2], bool kickNow[2]);
 
   Config m_Config;
   std::array<FootState, 2> m_Feet{};
   int m_NextFoot = 0;
   int m_KicksStarted = 0;
   bool m_WasRising = true;
+  float m_AimX = 0;
+  int m_Dodges = 0;
+  bool m_Dodging = false;
 };
 
 }  // namespace juggle

@@ -74,6 +74,7 @@ void AutoplayVision::Tick(double time, float dt) {
   m_Next = (m_Next + 1) % m_History.size();
   snap.time = time;
   snap.count = view->Balls(snap.balls.data(), static_cast<int>(snap.balls.size()));
+  snap.targetCount = view->Targets(snap.targets.data(), static_cast<int>(snap.targets.size()));
 
   const Snapshot& seen = Seen(time);
   // What the player saw a reaction time ago, carried forward along its flight to now.
@@ -89,7 +90,7 @@ void AutoplayVision::Tick(double time, float dt) {
   float left = dt;
   while (left > 1e-6f) {
     float step = std::min(left, 1.f / 120.f);
-    m_Brain.Step(step, now.data(), seen.count);
+    m_Brain.Step(step, now.data(), seen.count, seen.targets.data(), seen.targetCount);
     left -= step;
   }
   SimFoot feet[2];

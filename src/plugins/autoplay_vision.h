@@ -53,6 +53,8 @@ class AutoplayVision final : public VisionPlugin {
     double time = -1;
     int count = 0;
     std::array<BallView, 8> balls{};
+    int targetCount = 0;
+    std::array<TargetView, 16> targets{};
   };
   void Configure();
   const Snapshot& Seen(double time) const;

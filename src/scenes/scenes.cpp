@@ -11,6 +11,9 @@ namespace juggle {
 void RegisterScenes() {
   RegisterGameScene();
   RegisterKickLevelScene();
+  RegisterBonusLevelScene();
+  RegisterBlockLevelScene();
+  RegisterArcadeLevelScene();
   RegisterSettingsScene();
   RegisterPhysicsDemo();
 }
