@@ -34,6 +34,12 @@ constexpr int kMaxAttempts = 30;
 constexpr double kTutorialReadSeconds = 1.5;
 constexpr double kNextRepeat = 3.0;
 
+// A player starts once the camera has found the feet.
+bool VisionRunning() {
+  const VisionCtrl* vision = VisionCtrl::Instance();
+  return vision && vision->_isRun;
+}
+
 bool Visible(const Ref<UIButton>& b) {
   UIButton* button = b.get();
   return button && button->gameObject().activeInHierarchy() && button->interactable();
@@ -137,6 +143,7 @@ void RunReport::LevelEnded(const Level& level) {
 }
 
 bool RunReport::PressStart(UIScript& ui, double now, int number) {
+  if (!VisionRunning()) return true;
   if (!Visible(ui.startButton)) {
     m_ButtonSeen = -1;
     return true;
@@ -269,6 +276,7 @@ void RunReport::PilotArcade() {
       return;
     }
   }
+  if (!VisionRunning()) return;
   if (Visible(ui->startButton)) {
     if (m_ButtonSeen < 0) m_ButtonSeen = now;
     if (now - m_ButtonSeen < kPressDelay) return;

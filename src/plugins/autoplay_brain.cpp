@@ -12,6 +12,9 @@ void AutoplayBrain::Reset() {
   m_NextFoot = 0;
   m_KicksStarted = 0;
   m_AimX = 0;
+  m_AimIndex = -1;
+  m_WantedApex = kNoApex;
+  m_KickScale = 1;
   m_Dodges = 0;
   m_Dodging = false;
 }
@@ -57,8 +60,22 @@ int AutoplayBrain::PickBall(const BallView* balls, int count, float& tContact) c
   return best;
 }
 
-float AutoplayBrain::ChooseAim(float ballX, const TargetView* targets, int count) const {
+void AutoplayBrain::LearnFromApex(float apexY) {
+  const Config& c = m_Config;
+  const float base = c.groundY + c.footHalfHeight;
+  if (m_WantedApex == kNoApex) {
+    m_KickScale += (1.f - m_KickScale) * 0.3f;  // nothing to aim at: back to the usual kick
+    return;
+  }
+  if (std::fabs(apexY - m_WantedApex) < c.apexTolerance) return;
+  const float wanted = std::max(0.1f, m_WantedApex - base), got = std::max(0.1f, apexY - base);
+  const float ratio = std::clamp(std::sqrt(wanted / got), 0.7f, 1.3f);
+  m_KickScale = std::clamp(m_KickScale * ratio, c.minKickScale, c.maxKickScale);
+}
+
+float AutoplayBrain::ChooseAim(float ballX, const TargetView* targets, int count) {
   // The best ranked target, the nearest one among equals; with none, the middle of the view.
+  m_AimIndex = -1;
   if (!targets || count <= 0) return 0.f;
   int best = -1;
   float bestCost = 1e9f;
@@ -70,6 +87,7 @@ float AutoplayBrain::ChooseAim(float ballX, const TargetView* targets, int count
       best = i;
     }
   }
+  m_AimIndex = best;
   if (best < 0) return 0.f;
   return std::clamp(targets[best].position.x, m_Config.minX, m_Config.maxX);
 }
@@ -120,6 +138,9 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     // Once the chosen ball rises again after a kick, the other foot takes the next one.
     bool rising = b.velocity.y > 0.5f;
     if (rising && !m_WasRising) m_NextFoot = 1 - m_NextFoot;
+    // At the top of a kicked ball's flight the player judges how hard the kick was for the height wanted,
+    // and kicks the next one harder or softer.
+    if (!rising && m_WasRising) LearnFromApex(b.position.y);
     m_WasRising = rising;
 
     float x = LandingX(b, tContact);
@@ -127,6 +148,7 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     // Hit the ball a little on the side away from the aim so that it flies towards it: the middle of the
     // view, or the target the player wants the ball to pass through.
     m_AimX = ChooseAim(x, targets, targetCount);
+    m_WantedApex = m_AimIndex >= 0 ? targets[m_AimIndex].position.y + targets[m_AimIndex].apexAbove : kNoApex;
     float offset = std::clamp(c.steer * (x - m_AimX + 0.25f * vxAtContact), -0.6f * c.footHalfWidth,
                               0.6f * c.footHalfWidth);
     float kx = std::clamp(x + offset, c.minX, c.maxX);
@@ -162,11 +184,12 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     }
     if (f.kickTime >= 0) {
       f.kickTime += dt;
-      float riseTime = c.kickLift / c.kickSpeed;
+      const float speed = c.kickSpeed * m_KickScale;
+      float riseTime = c.kickLift / speed;
       if (f.kickTime < riseTime)
-        vy = c.kickSpeed;
+        vy = speed;
       else
-        vy = -c.kickSpeed;
+        vy = -speed;
     }
     float y = f.position.y + vy * dt;
     if (f.kickTime > 0 && y <= c.groundY) {

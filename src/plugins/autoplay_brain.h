@@ -25,6 +25,7 @@ struct TargetView {
   Vec2 position;
   float radius = 0.05f;
   int rank = 0;
+  float apexAbove = 0.1f;  // how far above it the ball should top out (negative: hit it from below)
 };
 
 class AutoplayBrain {
@@ -42,6 +43,8 @@ class AutoplayBrain {
     float steer = 0.35f;              // off-centre placement per unit of the ball's distance from its aim
     float bombClearance = 0.14f;      // kept between a foot's edge and a falling bomb
     float bombHorizon = 1.2f;         // seconds ahead that a bomb's fall is watched
+    float apexTolerance = 0.08f;      // a ball topping out this close to the wanted height needs no change
+    float minKickScale = 0.35f, maxKickScale = 1.5f;  // softest and hardest kick, relative to kickSpeed
     float footGap = 0.30f;            // centre distance kept between the two feet
   };
 
@@ -57,6 +60,8 @@ class AutoplayBrain {
 
   // Where the last kick decision aimed (x in world units), and whether a bomb made the feet step aside.
   float AimX() const { return m_AimX; }
+  // How hard the kicks are now, relative to the usual kick (learnt from the heights the balls reached).
+  float KickScale() const { return m_KickScale; }
   int Dodges() const { return m_Dodges; }
 
   // Foot centres: 0 is the left foot, 1 the right one.
@@ -74,7 +79,8 @@ class AutoplayBrain {
   float TimeToHeight(const BallView& b, float y) const;
   float LandingX(const BallView& b, float t) const;
   int PickBall(const BallView* balls, int count, float& tContact) const;
-  float ChooseAim(float ballX, const TargetView* targets, int count) const;
+  float ChooseAim(float ballX, const TargetView* targets, int count);
+  void LearnFromApex(float apexY);
   // Moves the feet's goals out of the way of falling bombs; clears the kick of a foot that stays close.
   void DodgeBombs(const BallView* balls, int count, float goalX[2], bool kickNow[2]);
 
@@ -83,7 +89,11 @@ class AutoplayBrain {
   int m_NextFoot = 0;
   int m_KicksStarted = 0;
   bool m_WasRising = true;
+  static constexpr float kNoApex = -1e9f;
   float m_AimX = 0;
+  int m_AimIndex = -1;
+  float m_WantedApex = kNoApex;
+  float m_KickScale = 1;
   int m_Dodges = 0;
   bool m_Dodging = false;
 };

@@ -72,6 +72,7 @@ int ScenePlayView::Targets(TargetView* out, int max) const {
       t.rank = 0;
     } else if (o->GetComponent<BlockScript>()) {
       t.rank = t.position.y > lowestBlock + 0.02f ? 1 : 0;
+      t.apexAbove = -0.02f;  // just reaching it, so the ball comes back down gently
     } else if (ArcadeItemScript* item = o->GetComponent<ArcadeItemScript>()) {
       if (item->m_IsSpawning || item->avoidByPlayer) continue;
       t.rank = 0;
