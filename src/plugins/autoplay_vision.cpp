@@ -64,9 +64,10 @@ const AutoplayVision::Snapshot& AutoplayVision::Seen(double time) const {
   return best ? *best : m_History[0];
 }
 
-void AutoplayVision::Tick(double time, float dt) {
+void AutoplayVision::Tick(double time, float dt, double realTime) {
   ++m_Frame;
   m_Time = time;
+  m_RealTime = realTime;
   IPlayView* view = PlayView::Get();
   if (!view) return;
   if (!m_Configured) Configure();
@@ -130,9 +131,10 @@ void AutoplayVision::OnFrame(CommEnum::VisionMode /*mode*/, std::int32_t /*textu
 }
 
 void AutoplayVision::Deliver() {
-  if (!m_Pending || m_Frame < m_DueFrame || m_Time + 1e-6 < m_DueTime) return;
+  // Paced on the real clock: the camera and the player go on while the game is paused.
+  if (!m_Pending || m_Frame < m_DueFrame || m_RealTime + 1e-6 < m_DueTime) return;
   m_Pending = false;
-  m_LastAnswerTime = m_Time;
+  m_LastAnswerTime = m_RealTime;
   ++m_Answered;
   Answer(m_Text);
 }

@@ -108,13 +108,13 @@ struct BlockPlace {
   int health;
   Color color;
 };
-inline constexpr Vec2 kBlockSize{150, 54};
+inline constexpr Vec2 kBlockSize{216, 54};
 inline constexpr float kBlockBounciness = 0.55f;
+// Two rows of three with narrow joints, so a ball cannot fly past a row that still stands.
 inline constexpr BlockPlace kBlocks[] = {
-    {-255, 210, 1, Color{0.55f, 0.8f, 1.f, 1}},  {-85, 210, 1, Color{0.6f, 0.95f, 0.6f, 1}},
-    {85, 210, 1, Color{1.f, 0.85f, 0.45f, 1}},   {255, 210, 1, Color{1.f, 0.6f, 0.6f, 1}},
-    {-255, 300, 2, Color{0.75f, 0.6f, 1.f, 1}},  {-85, 300, 2, Color{0.45f, 0.9f, 0.9f, 1}},
-    {85, 300, 2, Color{1.f, 0.7f, 0.9f, 1}},     {255, 300, 2, Color{0.95f, 0.95f, 0.5f, 1}},
+    {-228, 210, 1, Color{0.55f, 0.8f, 1.f, 1}},  {0, 210, 1, Color{0.6f, 0.95f, 0.6f, 1}},
+    {228, 210, 1, Color{1.f, 0.85f, 0.45f, 1}},  {-228, 276, 2, Color{0.75f, 0.6f, 1.f, 1}},
+    {0, 276, 2, Color{1.f, 0.7f, 0.9f, 1}},      {228, 276, 2, Color{0.95f, 0.95f, 0.5f, 1}},
 };
 // The ball falls through the blocks until it is below this world height (under the lower row).
 inline constexpr float kBlockColliderEnableY = 0.1f;
