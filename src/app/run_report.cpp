@@ -124,6 +124,7 @@ void RunReport::PrintLevelLine(const Level& level) {
   const std::string type(CommEnum::Name(level.levelType));
   const double gameTime = Time::time() - m_LevelStart;
   if (BonusLevelManager* b = BonusLevelManager::Instance(); b && level.levelType == LevelType::BONUS) {
+    m_BonusCoins += b->CoinsCollected();
     std::printf("level %d %s complete: attempts %d, coins %d of %d, fish %d, game time %.1f s\n", level.number,
                 type.c_str(), m_Attempts, b->CoinsCollected(), b->TotalCoins(), b->CoinsCollected(), gameTime);
   } else if (BlockLevelManager* k = BlockLevelManager::Instance(); k && level.levelType == LevelType::BLOCK) {

@@ -29,6 +29,8 @@ class RunReport {
   bool Finished() const { return m_Finished; }
   void PrintEnd();
   int ExitCode() const { return m_ExitCode; }
+  // Coins collected in the bonus levels completed in this run.
+  int BonusCoins() const { return m_BonusCoins; }
 
   // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
   void OnResult(const std::string& text);
@@ -49,6 +51,7 @@ class RunReport {
   bool m_Finished = false;
   int m_ExitCode = 0;
   int m_LevelsEnded = 0;
+  int m_BonusCoins = 0;
 
   // The level being played.
   int m_Level = -1;
