@@ -12,34 +12,11 @@
 #include "foundation/object_pool.h"
 #include "platform/engine/engine.h"
 #include "support/alloc_counter.h"
+#include "vision/native_detect_data.h"
 
 namespace {
 
 using namespace juggle;
-
-struct Recognition {
-  std::string Category;
-  std::string ModelName;
-  float x = 0, y = 0, w = 0, h = 0, score = 0;
-  template <typename F>
-  void JsonFields(F&& field) {
-    field("Category", Category);
-    field("ModelName", ModelName);
-    field("x", x);
-    field("y", y);
-    field("w", w);
-    field("h", h);
-    field("score", score);
-  }
-};
-
-struct DetectResult {
-  std::optional<std::vector<Recognition>> Recog;
-  template <typename F>
-  void JsonFields(F&& field) {
-    field("Recog", Recog);
-  }
-};
 
 // Two boxes, about 200 bytes: a typical result.
 const std::string kResult =
@@ -47,11 +24,11 @@ const std::string kResult =
     R"({"Category":"foot","ModelName":"shoe","x":120,"y":110.75,"w":48.5,"h":82,"score":0.87}]})";
 
 void BM_JsonPopulateResult(benchmark::State& state) {
-  DetectResult result;
+  NativeDetectData result;
   CommFunc::JsonPopulate(kResult, result);  // lists and texts grow to size once
   std::uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
-    if (result.Recog) result.Recog->clear();  // the pool empties its list before each parse
+    result.Recog.clear();  // the pool empties its list before each parse
     CommFunc::JsonPopulate(kResult, result);
     benchmark::DoNotOptimize(result);
   }

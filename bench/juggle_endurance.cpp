@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         // A goal that cannot be reached, then the start button.
         if (frame < 60) continue;
         gm->currentLevel.targetKicks = 1000000;
-        gm->uiScript->startButton->Click();
+        UIScript::Of(gm->uiScript)->startButton->Click();
         started = true;
         continue;
       }
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         if (kicks % 100 == 0) std::printf("  %d kicks at %.0f s of game time\n", kicks, Time::time());
       }
       // The HUD shows the start button again (as RETRY) when the ball is lost.
-      if (UIButton* b = gm->uiScript->startButton.get();
+      if (UIButton* b = UIScript::Of(gm->uiScript)->startButton.get();
           b && b->gameObject().activeInHierarchy() && frame > 120)
         dropped = true;
     }

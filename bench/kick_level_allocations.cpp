@@ -13,6 +13,7 @@
 #include "core/game_manager.h"
 #include "core/level_loader.h"
 #include "core/pools.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/time.h"
@@ -21,7 +22,7 @@
 #include "platform/physics/rigidbody2d.h"
 #include "platform/widgets/particle_effect.h"
 #include "support/alloc_counter.h"
-#include "ui/transfer_through_scene.h"
+#include "support/mark_template.h"
 #include "vision/vision_mark_ui.h"
 
 using namespace juggle;
@@ -61,19 +62,7 @@ GameObject& MakeEffect(Scene&, Transform* parent) {
   return go;
 }
 
-Template MarkTemplate(FootType foot) {
-  return [foot](Scene&, Transform* parent) -> GameObject& {
-    GameObject& go = CreateGameObject("Mark", parent);
-    go.SetTag("Detection");
-    go.AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
-    go.AddComponent<CapsuleCollider2D>(Vec2{1.2f, 0.4f}, CapsuleDirection2D::Horizontal);
-    auto& mark = go.AddComponent<VisionMarkUI>();
-    auto& footScript = go.AddComponent<FootScript>();
-    footScript.footType = foot;
-    mark.footScript = &footScript;
-    return go;
-  };
-}
+using test_support::MarkTemplate;
 
 template <typename Pool>
 void AddPool(Template tmpl, int count) {

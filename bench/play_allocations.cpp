@@ -47,7 +47,9 @@ int main() {
       GameManager* gm = GameManager::Instance();
       if (!gm || !gm->uiScript) return;
       gm->currentLevel.targetKicks = 1000000;  // the level must keep running
-      if (UIButton* b = gm->uiScript->startButton.get(); b && b->gameObject().activeInHierarchy()) b->Click();
+      if (UIButton* b = UIScript::Of(gm->uiScript)->startButton.get();
+          b && b->gameObject().activeInHierarchy())
+        b->Click();
     };
     for (int i = 0; i < 1200; ++i) {
       session.Frame();

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/bridge/bridge.h"
-#include "platform/camera/synthetic_picture.h"
 #include "platform/engine/engine.h"
+#include "plugins/synthetic_picture.h"
 #include "plugins/vision_backends.h"
 #include "support/alloc_counter.h"
 #include "vision/native_manager.h"

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/c_resolution.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
 #include "platform/engine/screen.h"
 #include "platform/widgets/ui_factory.h"
 #include "support/alloc_counter.h"
-#include "ui/c_resolution.h"
 #include "vision/kalman_box_tracker.h"
 #include "vision/kalman_helper.h"
 #include "vision/native_manager.h"

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/data_folder.h"
 #include "app/frame_stats.h"
 #include "app/game_session.h"
 #include "app/run_report.h"
@@ -17,6 +18,10 @@ int RunGame(const Options& options) {
   if (!options.headless && headless)
     std::fprintf(stderr,
                  "juggle: no display found (DISPLAY and WAYLAND_DISPLAY are unset): running headless\n");
+  if (const DataFolderSearch shipped = FindShippedData(); !shipped.ok()) {
+    std::fprintf(stderr, "juggle: %s\n", shipped.Describe().c_str());
+    return 2;
+  }
   GameSession session(options, headless);
   if (!session.Start()) {
     std::fprintf(stderr, "juggle: %s\n", session.error().c_str());

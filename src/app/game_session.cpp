@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/data_folder.h"
+#include "assets/engine_provider.h"
 #include "core/level_manager.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
-#include "platform/camera/synthetic_picture.h"
 #include "platform/camera/webcam_picture.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
@@ -22,26 +23,13 @@
 #include "plugins/result_recorder.h"
 #include "plugins/sim_feet.h"
 #include "plugins/sim_player_system.h"
+#include "plugins/synthetic_picture.h"
 #include "plugins/vision_backends.h"
 #include "scenes/play_view_impl.h"
 #include "scenes/scenes.h"
 
 namespace juggle {
 namespace {
-
-// The game's shipped data folder: $JUGGLE_STREAMING_DIR, else data/streaming next to the build folder.
-std::string StreamingDir() {
-  if (const char* env = std::getenv("JUGGLE_STREAMING_DIR"); env && *env) return env;
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n > 0) {
-    exe[n] = '\0';
-    std::filesystem::path p = std::filesystem::path(exe).parent_path();
-    for (int up = 0; up < 4 && !p.empty(); ++up, p = p.parent_path())
-      if (std::filesystem::is_directory(p / "data" / "streaming")) return (p / "data" / "streaming").string();
-  }
-  return "data/streaming";
-}
 
 std::string StartSceneOf(const Options& options) {
   if (!options.scene.empty()) return options.scene;
@@ -66,6 +54,7 @@ bool DisplayAvailable() {
 }
 
 GameSession::GameSession(const Options& options, bool headless) : m_Headless(headless) {
+  assets::RegisterWithEngine();  // the engine loads the game's images and sounds by name from these
   if (headless) setenv("ALSOFT_DRIVERS", "null", 0);
   EngineOptions eo;
   eo.headless = headless;
@@ -74,7 +63,9 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   if (!options.dataDir.empty()) overrideDir = options.dataDir;
   m_DataDir = ResolveDataDir(overrideDir);
   eo.dataDir = m_DataDir.string();
-  eo.streamingDir = StreamingDir();
+  // Without a data folder the run stops before this (RunGame); tests and tools get the relative fallback.
+  const DataFolderSearch shipped = FindShippedData();
+  eo.streamingDir = shipped.ok() ? shipped.found : std::string("data/streaming");
   PlayerPrefs::Open(m_DataDir);
   Analytics::Open(m_DataDir);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/fish_wallet.h"
 #include "core/game_manager.h"
 #include "core/level_loader.h"
 #include "core/level_manager.h"
@@ -11,9 +12,8 @@
 #include "modes/arcade_mode_level_manager.h"
 #include "modes/block_level_manager.h"
 #include "modes/bonus_level_manager.h"
-#include "platform/storage/player_prefs.h"
-#include "ui/fish_wallet.h"
 #include "platform/engine/engine.h"
+#include "platform/storage/player_prefs.h"
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_label.h"
 #include "ui/ui_script.h"
@@ -99,7 +99,7 @@ ActiveLevel FindActiveLevel() {
   const std::string_view scene = LevelLoader::GetCurrentSceneName();
   if (scene == "QMVDefault") {
     if ((a.kick = GameManager::Instance())) {
-      a.ui = a.kick->uiScript.get();
+      a.ui = UIScript::Of(a.kick->uiScript);
       a.ended = a.kick->HasLevelEnded();
     }
   } else if (scene == "QMVBonusLevel") {
@@ -125,14 +125,15 @@ void RunReport::PrintLevelLine(const Level& level) {
   const double gameTime = Time::time() - m_LevelStart;
   if (BonusLevelManager* b = BonusLevelManager::Instance(); b && level.levelType == LevelType::BONUS) {
     m_BonusCoins += b->CoinsCollected();
-    std::printf("level %d %s complete: attempts %d, coins %d of %d, fish %d, game time %.1f s\n", level.number,
-                type.c_str(), m_Attempts, b->CoinsCollected(), b->TotalCoins(), b->CoinsCollected(), gameTime);
+    std::printf("level %d %s complete: attempts %d, coins %d of %d, fish %d, game time %.1f s\n",
+                level.number, type.c_str(), m_Attempts, b->CoinsCollected(), b->TotalCoins(),
+                b->CoinsCollected(), gameTime);
   } else if (BlockLevelManager* k = BlockLevelManager::Instance(); k && level.levelType == LevelType::BLOCK) {
-    std::printf("level %d %s complete: attempts %d, blocks %d/%d, game time %.1f s\n", level.number, type.c_str(),
-                m_Attempts, k->GetBlocks(), k->GetTotalBlocks(), gameTime);
+    std::printf("level %d %s complete: attempts %d, blocks %d/%d, game time %.1f s\n", level.number,
+                type.c_str(), m_Attempts, k->GetBlocks(), k->GetTotalBlocks(), gameTime);
   } else if (GameManager* gm = GameManager::Instance()) {
-    std::printf("level %d %s complete: attempts %d, kicks %d, longest combo %d, game time %.1f s\n", level.number,
-                type.c_str(), m_Attempts, gm->GetKicks(), gm->GetMaxCombo(), gameTime);
+    std::printf("level %d %s complete: attempts %d, kicks %d, longest combo %d, game time %.1f s\n",
+                level.number, type.c_str(), m_Attempts, gm->GetKicks(), gm->GetMaxCombo(), gameTime);
   }
   std::fflush(stdout);
 }
@@ -254,7 +255,8 @@ void RunReport::PilotArcade() {
     const auto& r = arcade->roundStats();
     m_BestScore = std::max(m_BestScore, arcade->score);
     std::printf(
-        "arcade round %d: score %d, best combo %d, balls at most %d, items collected %d, fish %d, ended by %s, "
+        "arcade round %d: score %d, best combo %d, balls at most %d, items collected %d, fish %d, ended by "
+        "%s, "
         "game time %.1f s\n",
         m_RoundsSeen, arcade->score, r.bestCombo, r.mostBalls, r.itemsCollected, arcade->fishCollected,
         r.bomb ? "bomb" : "fall", now - m_RoundStart);

@@ -6,13 +6,13 @@
 #include "core/ball_finder.h"
 #include "core/foot_script.h"
 #include "core/level_loader.h"
+#include "core/sound_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/engine/time.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/collision2d.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/widgets/particle_effect.h"
-#include "ui/sound_manager.h"
 #include "vision/vision_mark_ui.h"
 
 namespace juggle {

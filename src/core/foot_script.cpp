@@ -5,11 +5,11 @@
 #include "core/fx_script.h"
 #include "core/level_loader.h"
 #include "core/pools.h"
+#include "core/sound_manager.h"
 #include "foundation/comm_func.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/widgets/particle_effect.h"
-#include "ui/sound_manager.h"
-#include "ui/transfer_through_scene.h"
 #include "vision/vision_ctrl.h"
 
 namespace juggle {

@@ -6,12 +6,13 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
+#include "vision/foot_glow.h"
 
 namespace juggle {
 
 class AudioClip;
 
-class FootScript : public Behaviour {
+class FootScript : public FootGlow {
  public:
   CommEnum::FootType footType = CommEnum::FootType::INVALID;  // LEFT or RIGHT, set on the mark
   Ref<GameObject> glowObject;
@@ -19,8 +20,8 @@ class FootScript : public Behaviour {
 
   // Kick feedback and the score event. The normal points from the foot towards the ball.
   void OnHit(CommEnum::BallType ballType, Vec2 contactPoint, Vec2 contactNormal);
-  void TurnOnGlow();
-  void TurnOffGlow();
+  void TurnOnGlow() override;
+  void TurnOffGlow() override;
 
   // The start rotation (radians) of a hit effect for a contact normal: the signed angle from up to the
   // normal, positive towards +x, so the particles fly along the normal.

@@ -2,12 +2,11 @@
 
 #include "core/ball_script.h"
 #include "core/level_loader.h"
+#include "core/sound_manager.h"
 #include "foundation/comm_func.h"
 #include "foundation/comm_value.h"
+#include "foundation/social_events.h"
 #include "platform/audio/audio_clip.h"
-#include "platform/services/social_sdk.h"
-#include "ui/sound_manager.h"
-#include "ui/ui_script.h"
 
 namespace juggle {
 
@@ -25,7 +24,7 @@ void GameManager::Init() {
   if (const Level* level = LevelLoader::GetCurrentLevelInfo()) currentLevel = *level;
   ProvideBall();
   CommFunc::SetActive(arcadeUnlockedText, false);
-  if (UIScript* ui = uiScript.get()) ui->ShowStartScreen();
+  if (GameHud* ui = uiScript.get()) ui->ShowStartScreen();
 }
 
 void GameManager::Deinit() {
@@ -55,14 +54,14 @@ void GameManager::GoBackToInitialState() {
   LevelLoader::ReturnAllBalls();
   ProvideBall();
   CommFunc::SetActive(arcadeUnlockedText, false);
-  if (UIScript* ui = uiScript.get()) ui->ShowStartScreen();
+  if (GameHud* ui = uiScript.get()) ui->ShowStartScreen();
 }
 
 void GameManager::StartGame() {
   m_LevelEnded = false;
   CancelInvoke(kDestroyBall);
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayClip(startClip.get());
-  if (UIScript* ui = uiScript.get()) ui->StartGame();
+  if (GameHud* ui = uiScript.get()) ui->StartGame();
   SpawnBall();
 }
 
@@ -78,7 +77,7 @@ void GameManager::Update() {
   if (!ball || !ball->IsShown() || m_LevelEnded) return;
   if (ball->transform().position().y >= CommValue::MIN_Y) return;
   // Lost: the HUD reads the counts of this attempt for its lost screen before they are reset.
-  if (UIScript* ui = uiScript.get()) ui->ShowLose();
+  if (GameHud* ui = uiScript.get()) ui->ShowLose();
   ball->Hide();
   ResetCounts();
 }
@@ -97,7 +96,7 @@ void GameManager::AddScore(CommEnum::BallType /*ballType*/, FootType footType, V
 }
 
 void GameManager::CheckWin() {
-  UIScript* ui = uiScript.get();
+  GameHud* ui = uiScript.get();
   const std::int32_t targetKicks = currentLevel.targetKicks;
   const std::int32_t targetCombo = currentLevel.targetCombo;
   switch (currentLevel.levelType) {
@@ -140,8 +139,8 @@ void GameManager::EndLevel() {
   if (currentLevel.number == 2) CommFunc::SetActive(arcadeUnlockedText, true);  // the arcade mode is open now
   LevelLoader::SaveLevel();
   Invoke(kDestroyBall, DESTROY_BALL_DELAY);
-  if (UIScript* ui = uiScript.get()) ui->ShowComplete();
-  SocialSdk::LogLevelAchievedEvent("Level Completed", currentLevel.number);
+  if (GameHud* ui = uiScript.get()) ui->ShowComplete();
+  SocialEvents::LogLevelAchievedEvent("Level Completed", currentLevel.number);
 }
 
 void GameManager::DestroyBall() {

@@ -11,6 +11,7 @@
 // StartGame and NextLevel are the HUD's start and next buttons.
 #include <cstdint>
 
+#include "core/game_hud.h"
 #include "core/level.h"
 #include "foundation/comm_enum.h"
 #include "foundation/scene_singleton.h"
@@ -22,7 +23,6 @@ namespace juggle {
 
 class AudioClip;
 class BallScript;
-class UIScript;
 
 class GameManager : public SceneSingleton<GameManager> {
  public:
@@ -38,7 +38,7 @@ class GameManager : public SceneSingleton<GameManager> {
   bool targetComboReached = false;
   Level currentLevel{-1, CommEnum::LevelType::INVALID, 0, 0, CommEnum::BallType::INVALID};
   Ref<BallScript> activeBall;
-  Ref<UIScript> uiScript;
+  Ref<GameHud> uiScript;  // the HUD of the scene
 
   // Restart listener: back to the state before start, with the loader's current level and a new ball.
   void GoBackToInitialState();

@@ -3,14 +3,22 @@
 #include "core/ball_script.h"
 #include "core/fx_script.h"
 #include "core/level_manager.h"
+#include "core/sound_manager.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/engine/scene.h"
-#include "ui/sound_manager.h"
-#include "ui/transfer_through_scene.h"
+#include "vision/vision_ctrl.h"
 
 namespace juggle {
 
 using CommEnum::BallType;
 using CommEnum::LevelType;
+
+namespace {
+// The vision controller takes its foot marks from the loader's pools. The source is set before main runs
+// (pointer storage is constant-initialised), so the controller finds it whenever a loader can exist.
+[[maybe_unused]] const bool kMarkSourceSet =
+    (VisionCtrl::markSource = &LevelLoader::GetShoesPool<VisionCtrl::MarkList>, true);
+}  // namespace
 
 std::string_view LevelLoader::SceneNameFor(LevelType levelType) {
   switch (levelType) {

@@ -20,12 +20,12 @@
 
 #include "core/level.h"
 #include "core/pools.h"
+#include "core/shoes_inventory.h"
 #include "foundation/comm_enum.h"
 #include "foundation/scene_singleton.h"
 #include "platform/engine/event.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
-#include "ui/shoes_inventory.h"
 
 namespace juggle {
 
@@ -37,7 +37,7 @@ class LevelLoader : public SceneSingleton<LevelLoader> {
   using ScoreEvent = Event<CommEnum::BallType, CommEnum::FootType, Vec3>;
 
   // Where the foot marks wait, far outside the view, until the vision controller shows them.
-  static constexpr Vec3 PARKED_MARK_POSITION{10000, 1000, 0};
+  static constexpr Vec3 PARKED_MARK_POSITION = VisionMarkUI::PARKED_POSITION;
   static constexpr float BALL_LOCAL_SCALE = 15000.f;
 
   // The scene of each kind of level ("Splash" for the closing entry).

@@ -1,12 +1,12 @@
 #include "modes/arcade_item_script.h"
 
-#include "platform/audio/audio_clip.h"
+#include "core/sound_manager.h"
 #include "foundation/comm_func.h"
 #include "modes/arcade_mode_level_manager.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/engine/time.h"
 #include "platform/physics/collider2d.h"
 #include "platform/widgets/ui_sprite.h"
-#include "ui/sound_manager.h"
 
 namespace juggle {
 namespace {

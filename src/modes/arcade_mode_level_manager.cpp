@@ -1,27 +1,27 @@
 #include "modes/arcade_mode_level_manager.h"
 
-#include "platform/audio/audio_clip.h"
 #include <algorithm>
+#include "platform/audio/audio_clip.h"
 
 #include "core/ball_script.h"
+#include "core/fish_wallet.h"
 #include "core/level_loader.h"
 #include "core/pools.h"
 #include "core/score_effect.h"
+#include "core/sound_manager.h"
 #include "foundation/comm_func.h"
 #include "foundation/comm_value.h"
+#include "foundation/transfer_through_scene.h"
 #include "modes/arcade_item_pools.h"
 #include "modes/mode_text.h"
 #include "platform/engine/random.h"
-#include "platform/physics/collider2d.h"
 #include "platform/engine/time.h"
+#include "platform/physics/collider2d.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_root.h"
 #include "platform/widgets/ui_widget.h"
-#include "ui/fish_wallet.h"
-#include "ui/sound_manager.h"
-#include "ui/transfer_through_scene.h"
 #include "ui/ui_script.h"
 
 namespace juggle {
@@ -167,7 +167,8 @@ void ArcadeModeLevelManager::Update() {
   if (!m_IsPlaying) return;
   const double t = Time::time();
   if (t > m_NextItemEventTime) {
-    m_NextItemEventTime = t + static_cast<double>(Random::Range(_ItemEventMinDuration, _ItemEventMaxDuration));
+    m_NextItemEventTime =
+        t + static_cast<double>(Random::Range(_ItemEventMinDuration, _ItemEventMaxDuration));
     SpawnRandomItem();
   }
   bool removed = false;
@@ -274,7 +275,9 @@ void ArcadeModeLevelManager::ShowMultiBall() {
   label->SetText(m_Text);
 }
 
-std::int32_t ArcadeModeLevelManager::GetHighScore() const { return PlayerPrefs::GetInt(PLAYERPREF_HIGHSCORE, 0); }
+std::int32_t ArcadeModeLevelManager::GetHighScore() const {
+  return PlayerPrefs::GetInt(PLAYERPREF_HIGHSCORE, 0);
+}
 
 void ArcadeModeLevelManager::SaveHighScore(std::int32_t highScore) {
   if (UILabel* high = highScoreText.get()) {
@@ -308,9 +311,10 @@ Routine ArcadeModeLevelManager::DoingTextAnimation() {
   const double end = start + static_cast<double>(_TextAnimationDuration);
   for (;;) {
     const double t = Time::time();
-    const float f = _TextAnimationDuration > 0
-                        ? _TextAnimationCurve.Evaluate(static_cast<float>((t - start) / _TextAnimationDuration))
-                        : 1.f;
+    const float f =
+        _TextAnimationDuration > 0
+            ? _TextAnimationCurve.Evaluate(static_cast<float>((t - start) / _TextAnimationDuration))
+            : 1.f;
     const float s = Lerp(1.2f, 1.f, f);
     for (UILabel* label : {_UI_Text_Score.get(), _UI_Text_Result.get()})
       if (label) label->transform().SetLocalScale({s, s, s});
@@ -323,7 +327,8 @@ Routine ArcadeModeLevelManager::DoingTextAnimation() {
 
 void ArcadeModeLevelManager::GiveBackTile(ItemTile tile) {
   // The free list holds each tile at most once, whatever happens to the item that held it.
-  if (std::find(m_AvailableTileIndice.begin(), m_AvailableTileIndice.end(), tile) == m_AvailableTileIndice.end())
+  if (std::find(m_AvailableTileIndice.begin(), m_AvailableTileIndice.end(), tile) ==
+      m_AvailableTileIndice.end())
     m_AvailableTileIndice.push_back(tile);
 }
 
@@ -401,19 +406,22 @@ void ArcadeModeLevelManager::ReturnAllItems() {
 }
 
 void ArcadeModeLevelManager::BuildCandidates(std::array<SpawnableItemInfo, 7>& out) const {
-  out[kBasket] = {std::min(BasketBallPool::GetAvailableCount(), ArcadeItemBasketBallPool::GetAvailableCount()),
-                  &ArcadeItemBasketBallPool::ProvideSingle, Tutorial::BALL};
+  out[kBasket] = {
+      std::min(BasketBallPool::GetAvailableCount(), ArcadeItemBasketBallPool::GetAvailableCount()),
+      &ArcadeItemBasketBallPool::ProvideSingle, Tutorial::BALL};
   out[kBomb] = {std::min(BombBallPool::GetAvailableCount(), ArcadeItemBombPool::GetAvailableCount()),
                 &ArcadeItemBombPool::ProvideSingle, Tutorial::BOMB};
-  out[kFish] = {ArcadeItemFishPool::GetAvailableCount(), &ArcadeItemFishPool::ProvideSingle, Tutorial::Invalid};
+  out[kFish] = {ArcadeItemFishPool::GetAvailableCount(), &ArcadeItemFishPool::ProvideSingle,
+                Tutorial::Invalid};
   out[kFoot] = {std::min(FootBallPool::GetAvailableCount(), ArcadeItemFootBallPool::GetAvailableCount()),
                 &ArcadeItemFootBallPool::ProvideSingle, Tutorial::BALL};
   out[kSizeDown] = {ArcadeItemSizeDownPool::GetAvailableCount(), &ArcadeItemSizeDownPool::ProvideSingle,
                     Tutorial::SIZEDOWN};
   out[kSizeUp] = {ArcadeItemSizeUpPool::GetAvailableCount(), &ArcadeItemSizeUpPool::ProvideSingle,
                   Tutorial::SIZEUP};
-  out[kSoccer] = {std::min(SoccerBallPool::GetAvailableCount(), ArcadeItemSoccerBallPool::GetAvailableCount()),
-                  &ArcadeItemSoccerBallPool::ProvideSingle, Tutorial::BALL};
+  out[kSoccer] = {
+      std::min(SoccerBallPool::GetAvailableCount(), ArcadeItemSoccerBallPool::GetAvailableCount()),
+      &ArcadeItemSoccerBallPool::ProvideSingle, Tutorial::BALL};
 }
 
 void ArcadeModeLevelManager::SpawnRandomItem() {
@@ -462,9 +470,9 @@ void ArcadeModeLevelManager::SpawnRandomItem() {
   const float w = DesignWidth() / 2 - 100;
   const float h = DesignHeight();
   if (Transform* root = TransferThroughScene::GetRecordedUIRoot()) item->transform().SetParent(root, true);
-  item->transform().SetLocalPosition({-w + static_cast<float>(tile.column) * 2 * w / static_cast<float>(_Tile_X_Count),
-                                      -100 + static_cast<float>(tile.row) * (h / 2) / static_cast<float>(_Tile_Y_Count),
-                                      0});
+  item->transform().SetLocalPosition(
+      {-w + static_cast<float>(tile.column) * 2 * w / static_cast<float>(_Tile_X_Count),
+       -100 + static_cast<float>(tile.row) * (h / 2) / static_cast<float>(_Tile_Y_Count), 0});
   item->transform().SetLocalScale({1, 1, 1});
   item->Show();
   item->SetTileIndex(tile);
@@ -487,7 +495,9 @@ void ArcadeModeLevelManager::ScaleBall(Collider2D* collider, float factor) {
 }
 
 void ArcadeModeLevelManager::ScaleUpBalls(Collider2D* collider) { ScaleBall(collider, _BallScale_Up_Factor); }
-void ArcadeModeLevelManager::ScaleDownBalls(Collider2D* collider) { ScaleBall(collider, _BallScale_Down_Factor); }
+void ArcadeModeLevelManager::ScaleDownBalls(Collider2D* collider) {
+  ScaleBall(collider, _BallScale_Down_Factor);
+}
 
 // ------------------------------------------------------------------ tutorials
 

@@ -19,7 +19,7 @@ class BlockBrokenEffect : public Behaviour {
   float _ExplosionForceMin = 50.f;
   float _ExplosionForceMax = 70.f;
   std::vector<Ref<Rigidbody2D>> m_Rigidbodies;
-  std::vector<Vec3> m_InitialPositions;  // local, under the effect
+  std::vector<Vec3> m_InitialPositions;   // local, under the effect
   std::vector<float> m_InitialRotations;  // local turn about z, degrees
   Vec2 m_ExplosionPosition{0, 0};
   float m_ExplosionPower = 1.f;

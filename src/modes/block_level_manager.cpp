@@ -1,12 +1,12 @@
 #include "modes/block_level_manager.h"
 
-#include "platform/audio/audio_clip.h"
 #include "core/ball_script.h"
 #include "core/level_loader.h"
+#include "core/sound_manager.h"
 #include "foundation/comm_func.h"
 #include "foundation/comm_value.h"
 #include "modes/block_bundle.h"
-#include "ui/sound_manager.h"
+#include "platform/audio/audio_clip.h"
 
 namespace juggle {
 namespace {

@@ -25,7 +25,7 @@ class BlockBundle;
 class BlockLevelManager : public SceneSingleton<BlockLevelManager>, public IBlockGoal {
  public:
   static constexpr Vec3 BALL_START_POSITION{0, 941, 5000};  // local, under the UI root
-  static constexpr float COMPLETE_DELAY = 1.f;             // seconds from the last break to the completion
+  static constexpr float COMPLETE_DELAY = 1.f;              // seconds from the last break to the completion
 
   Ref<UIScript> uiScript;
   WaitForSecondsExt _WaitForRespawningBall;

@@ -1,12 +1,12 @@
 #include "modes/block_script.h"
 
-#include "platform/audio/audio_clip.h"
 #include "core/pools.h"
+#include "core/sound_manager.h"
 #include "modes/block_broken_effect.h"
 #include "modes/block_level_manager.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/physics/collision2d.h"
 #include "platform/physics/rigidbody2d.h"
-#include "ui/sound_manager.h"
 
 namespace juggle {
 namespace {

@@ -1,18 +1,18 @@
 #include "modes/bonus_level_manager.h"
 
-#include "platform/audio/audio_clip.h"
 #include <cmath>
+#include "platform/audio/audio_clip.h"
 
 #include "core/ball_script.h"
+#include "core/fish_wallet.h"
 #include "core/level_loader.h"
+#include "core/sound_manager.h"
 #include "foundation/comm_func.h"
 #include "foundation/comm_value.h"
 #include "modes/coin_bundle.h"
 #include "modes/mode_text.h"
 #include "platform/engine/time.h"
 #include "platform/widgets/ui_label.h"
-#include "ui/fish_wallet.h"
-#include "ui/sound_manager.h"
 #include "ui/ui_script.h"
 
 namespace juggle {

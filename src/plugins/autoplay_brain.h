@@ -45,7 +45,7 @@ class AutoplayBrain {
     float bombHorizon = 1.2f;         // seconds ahead that a bomb's fall is watched
     float apexTolerance = 0.08f;      // a ball topping out this close to the wanted height needs no change
     float minKickScale = 0.35f, maxKickScale = 1.5f;  // softest and hardest kick, relative to kickSpeed
-    float footGap = 0.30f;            // centre distance kept between the two feet
+    float footGap = 0.30f;                            // centre distance kept between the two feet
   };
 
   AutoplayBrain() = default;
@@ -56,7 +56,8 @@ class AutoplayBrain {
   // Advances the feet by dt seconds, deciding from the balls as seen now (already delayed by the caller when
   // a reaction time is simulated). Balls beyond 8 are ignored. Kicks are aimed at the best target, if any
   // (targets beyond 16 are ignored); bomb balls are never kicked and the feet step out of their way.
-  void Step(float dt, const BallView* balls, int count, const TargetView* targets = nullptr, int targetCount = 0);
+  void Step(float dt, const BallView* balls, int count, const TargetView* targets = nullptr,
+            int targetCount = 0);
 
   // Where the last kick decision aimed (x in world units), and whether a bomb made the feet step aside.
   float AimX() const { return m_AimX; }

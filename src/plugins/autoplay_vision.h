@@ -26,7 +26,13 @@ struct AutoplaySkill {
   int latencyFrames = 0;          // extra frames before an answer is delivered
   float maxResultsPerSecond = 0;  // 0: no cap
   static AutoplaySkill Expert() { return {}; }
-  static AutoplaySkill Human() { return {0.15f, 10.f, 0.05f, 0, 30.f}; }
+  static AutoplaySkill Human() {
+    return {.reactionSeconds = 0.15f,
+            .jitterPx = 10.f,
+            .dropChance = 0.05f,
+            .latencyFrames = 0,
+            .maxResultsPerSecond = 30.f};
+  }
   // "expert" or "human"; false for anything else.
   static bool FromName(std::string_view name, AutoplaySkill& out);
 };

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/camera/synthetic_picture.h"
 #include "platform/engine/screen.h"
 #include "plugins/play_view.h"
+#include "plugins/synthetic_picture.h"
 #include "vision/vision_camera.h"
 
 namespace juggle {

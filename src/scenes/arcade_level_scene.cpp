@@ -119,8 +119,8 @@ void BuildArcadeLevel(Scene&) {
   curtain.gameObject().SetActive(false);
   manager._TutorialUI_BlackCurtain = Ref<GameObject>(curtain.gameObject());
   Transform* l = &layer.transform();
-  manager._TutorialUI_SizeUp_Item = Ref<GameObject>(TutorialPanel(
-      l, "SizeUpPanel", "item_sizeup", "SIZE UP", "The ball that flies\nthrough it grows.", m));
+  manager._TutorialUI_SizeUp_Item = Ref<GameObject>(
+      TutorialPanel(l, "SizeUpPanel", "item_sizeup", "SIZE UP", "The ball that flies\nthrough it grows.", m));
   manager._TutorialUI_SizeDown_Item = Ref<GameObject>(TutorialPanel(
       l, "SizeDownPanel", "item_sizedown", "SIZE DOWN", "The ball that flies\nthrough it shrinks.", m));
   manager._TutorialUI_Ball_Item = Ref<GameObject>(TutorialPanel(

@@ -2,6 +2,8 @@
 
 #include "core/level_loader.h"
 #include "core/pools.h"
+#include "foundation/c_resolution.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/physics2d.h"
@@ -13,8 +15,6 @@
 #include "scenes/sound_player.h"
 #include "scenes/templates.h"
 #include "scenes/tuning.h"
-#include "ui/c_resolution.h"
-#include "ui/transfer_through_scene.h"
 #include "vision/vision_camera.h"
 #include "vision/vision_ctrl.h"
 #include "vision/vision_warning_text.h"

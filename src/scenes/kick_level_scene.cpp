@@ -2,6 +2,7 @@
 
 #include "core/ball_finder.h"
 #include "core/game_manager.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/resources.h"
 #include "platform/engine/engine.h"
@@ -15,7 +16,6 @@
 #include "scenes/gameplay_scenes.h"
 #include "scenes/templates.h"
 #include "scenes/tuning.h"
-#include "ui/transfer_through_scene.h"
 #include "ui/ui_script.h"
 
 namespace juggle {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/settings_manager.h"
+#include "foundation/c_resolution.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/resources.h"
 #include "platform/engine/camera.h"
@@ -9,8 +11,6 @@
 #include "platform/widgets/ui_anchor.h"
 #include "platform/widgets/ui_factory.h"
 #include "scenes/sound_player.h"
-#include "ui/c_resolution.h"
-#include "ui/settings_manager.h"
 
 namespace juggle {
 namespace {

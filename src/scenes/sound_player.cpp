@@ -1,10 +1,10 @@
 #include "scenes/sound_player.h"
 
+#include "core/sound_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/resources.h"
 #include "platform/engine/engine.h"
-#include "ui/sound_manager.h"
 
 namespace juggle {
 namespace {

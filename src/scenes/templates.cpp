@@ -187,8 +187,8 @@ Template ExplosionEffect() {
 Template BlockBrokenEffect() {
   return [](Scene&, Transform* parent) -> GameObject& {
     // A puff of dust, and the block's four quarters as bodies that fly apart and fall.
-    GameObject& fx = MakeBurst("BlockBrokenFX", parent, tuning::kBlockPiecesLife, Color{0.95f, 0.9f, 0.8f, 0.9f},
-                               10, 260, 26, 600);
+    GameObject& fx = MakeBurst("BlockBrokenFX", parent, tuning::kBlockPiecesLife,
+                               Color{0.95f, 0.9f, 0.8f, 0.9f}, 10, 260, 26, 600);
     const Vec2 piece{tuning::kBlockSize.x / 2, tuning::kBlockSize.y / 2};
     for (int i = 0; i < 4; ++i) {
       GameObject& p = CreateGameObject("Piece" + std::to_string(i), &fx.transform());

@@ -28,35 +28,42 @@ struct BallKind {
   Color trailColor;
 };
 
-inline constexpr BallKind kSoccer{"SoccerBall",      "ball_soccer",       0.085f, 0.3f, 1.0f, 0.05f, 5.5f,
-                                  Color{1, 1, 1, 1}, Color{1, 1, 1, 0.7f}};
-inline constexpr BallKind kFootball{"FootBall",
-                                    "ball_football",
-                                    0.08f,
-                                    0.22f,
-                                    1.0f,
-                                    0.08f,
-                                    5.0f,
-                                    Color{0.85f, 0.55f, 0.3f, 1},
-                                    Color{0.95f, 0.7f, 0.45f, 0.7f}};
-inline constexpr BallKind kBasketball{"BasketBall",
-                                      "ball_basketball",
-                                      0.095f,
-                                      0.45f,
-                                      1.1f,
-                                      0.04f,
-                                      5.0f,
-                                      Color{1, 0.6f, 0.2f, 1},
-                                      Color{1, 0.65f, 0.3f, 0.7f}};
-inline constexpr BallKind kBomb{"BombBall",
-                                "ball_bomb",
-                                0.085f,
-                                0.3f,
-                                1.2f,
-                                0.05f,
-                                5.0f,
-                                Color{1, 0.25f, 0.2f, 1},
-                                Color{1, 0.5f, 0.2f, 0.8f}};
+inline constexpr BallKind kSoccer{.name = "SoccerBall",
+                                  .image = "ball_soccer",
+                                  .worldRadius = 0.085f,
+                                  .bounciness = 0.3f,
+                                  .mass = 1.0f,
+                                  .drag = 0.05f,
+                                  .bounceThrust = 5.5f,
+                                  .iconColor = Color{1, 1, 1, 1},
+                                  .trailColor = Color{1, 1, 1, 0.7f}};
+inline constexpr BallKind kFootball{.name = "FootBall",
+                                    .image = "ball_football",
+                                    .worldRadius = 0.08f,
+                                    .bounciness = 0.22f,
+                                    .mass = 1.0f,
+                                    .drag = 0.08f,
+                                    .bounceThrust = 5.0f,
+                                    .iconColor = Color{0.85f, 0.55f, 0.3f, 1},
+                                    .trailColor = Color{0.95f, 0.7f, 0.45f, 0.7f}};
+inline constexpr BallKind kBasketball{.name = "BasketBall",
+                                      .image = "ball_basketball",
+                                      .worldRadius = 0.095f,
+                                      .bounciness = 0.45f,
+                                      .mass = 1.1f,
+                                      .drag = 0.04f,
+                                      .bounceThrust = 5.0f,
+                                      .iconColor = Color{1, 0.6f, 0.2f, 1},
+                                      .trailColor = Color{1, 0.65f, 0.3f, 0.7f}};
+inline constexpr BallKind kBomb{.name = "BombBall",
+                                .image = "ball_bomb",
+                                .worldRadius = 0.085f,
+                                .bounciness = 0.3f,
+                                .mass = 1.2f,
+                                .drag = 0.05f,
+                                .bounceThrust = 5.0f,
+                                .iconColor = Color{1, 0.25f, 0.2f, 1},
+                                .trailColor = Color{1, 0.5f, 0.2f, 0.8f}};
 
 inline constexpr float kTrailSeconds = 0.5f;
 
@@ -72,7 +79,6 @@ inline constexpr int kMarksPerSide = 2;
 inline constexpr float kHitEffectLife = 0.8f;
 inline constexpr float kScoreEffectLife = 1.2f;
 inline constexpr float kExplosionLife = 1.2f;
-
 
 // ------------------------------------------------------------------ modes
 // Placements are UI units under the UI root (origin at the centre, y up; the top of the design view is +640,
@@ -95,7 +101,8 @@ inline constexpr CoinPlace kCoinBundle1[] = {{0, -60}, {0, 40}, {0, 140}, {0, 24
 // 2: a low arch across the middle.
 inline constexpr CoinPlace kCoinBundle2[] = {{-150, 120}, {-80, 200}, {0, 230}, {80, 200}, {150, 120}};
 // 3: two columns apart: the ball must be steered from one side to the other.
-inline constexpr CoinPlace kCoinBundle3[] = {{-170, 0}, {-170, 110}, {-170, 220}, {170, 0}, {170, 110}, {170, 220}};
+inline constexpr CoinPlace kCoinBundle3[] = {{-170, 0}, {-170, 110}, {-170, 220},
+                                             {170, 0},  {170, 110},  {170, 220}};
 // 4: a wide high arch, its ends near the walls.
 inline constexpr CoinPlace kCoinBundle4[] = {{-240, 160}, {-170, 280}, {-80, 360}, {0, 390},
                                              {80, 360},   {170, 280},  {240, 160}};
@@ -112,9 +119,9 @@ inline constexpr Vec2 kBlockSize{216, 54};
 inline constexpr float kBlockBounciness = 0.55f;
 // Two rows of three with narrow joints, so a ball cannot fly past a row that still stands.
 inline constexpr BlockPlace kBlocks[] = {
-    {-228, 210, 1, Color{0.55f, 0.8f, 1.f, 1}},  {0, 210, 1, Color{0.6f, 0.95f, 0.6f, 1}},
-    {228, 210, 1, Color{1.f, 0.85f, 0.45f, 1}},  {-228, 276, 2, Color{0.75f, 0.6f, 1.f, 1}},
-    {0, 276, 2, Color{1.f, 0.7f, 0.9f, 1}},      {228, 276, 2, Color{0.95f, 0.95f, 0.5f, 1}},
+    {-228, 210, 1, Color{0.55f, 0.8f, 1.f, 1}}, {0, 210, 1, Color{0.6f, 0.95f, 0.6f, 1}},
+    {228, 210, 1, Color{1.f, 0.85f, 0.45f, 1}}, {-228, 276, 2, Color{0.75f, 0.6f, 1.f, 1}},
+    {0, 276, 2, Color{1.f, 0.7f, 0.9f, 1}},     {228, 276, 2, Color{0.95f, 0.95f, 0.5f, 1}},
 };
 // The ball falls through the blocks until it is below this world height (under the lower row).
 inline constexpr float kBlockColliderEnableY = 0.1f;

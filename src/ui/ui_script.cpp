@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "core/level_loader.h"
 #include "core/level_manager.h"
+#include "core/sound_manager.h"
 #include "foundation/comm_func.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/engine/debug_log.h"
@@ -16,7 +17,6 @@
 #include "platform/widgets/state_player.h"
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_label.h"
-#include "ui/sound_manager.h"
 
 namespace juggle {
 

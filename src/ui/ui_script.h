@@ -12,11 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game_hud.h"
 #include "core/level.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
+#include "vision/vision_ctrl.h"
 
 namespace juggle {
 
@@ -33,13 +35,15 @@ class IBlockGoal {
   virtual int GetTotalBlocks() const = 0;  // all blocks of the level
 };
 
-class UIScript : public Behaviour {
+class UIScript : public GameHud {
  public:
   static constexpr float PULSE_SCALE = 1.2f;
   static constexpr float PULSE_SECONDS = 0.2f;
   static constexpr float HI_DELAY = 1.0f;
 
   UIScript();
+  // The HUD behind a game manager's reference, when it is this kind of HUD; else null.
+  static UIScript* Of(const Ref<GameHud>& hud) { return dynamic_cast<UIScript*>(hud.get()); }
 
   Ref<UIButton> startButton;
   Ref<UIButton> nextButton;
@@ -63,16 +67,17 @@ class UIScript : public Behaviour {
   // The block goal of the scene's block manager (null elsewhere); the manager sets and clears it.
   const IBlockGoal* blockGoal = nullptr;
 
-  // Raised by the vision controller when both feet are first tracked; the tutorial consumes it.
-  static inline bool feetDetected = false;
+  // Raised by the vision controller when both feet are first tracked; the tutorial consumes it. The flag is
+  // the vision controller's own: the HUD reads and clears it.
+  static inline bool& feetDetected = VisionCtrl::feetDetected;
 
-  void ShowStartScreen();
-  void StartGame();
-  void ShowComplete();
+  void ShowStartScreen() override;
+  void StartGame() override;
+  void ShowComplete() override;
   void ShowHighScore();
-  void ShowLose();
-  void UpdateScoreText(int position, const std::string& displayText, int current, int target);
-  void UpdateComboLevelText(int position, const std::string& displayText, int current, int target);
+  void ShowLose() override;
+  void UpdateScoreText(int position, const std::string& displayText, int current, int target) override;
+  void UpdateComboLevelText(int position, const std::string& displayText, int current, int target) override;
   void UpdateArcadeText(int position, const std::string& displayText, int current);
   void UpdateComboText(int position, const std::string& displayText, int combo);
   void ShowOverlay();

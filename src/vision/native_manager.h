@@ -6,9 +6,8 @@
 // them:
 //   - onJsonData(): raised with every result text (empty texts included) on the main thread, first thing in
 //     SetJsonData. The detection pool subscribes its result handler; a result recorder may listen too.
-//   - cameraHooks: the vision camera's mode (read when the plug-in is started; without a camera the mode is
-//   -1)
-//     and its ReadyToSend switch (set to true after every result).
+//   - cameraHooks: the vision camera's mode (read when the plug-in is started; without a camera the
+//     mode is -1) and its ReadyToSend switch (set to true after every result).
 #include "foundation/comm_enum.h"
 #include "foundation/global_singleton.h"
 #include "platform/engine/event.h"

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "core/foot_script.h"
-#include "core/level_loader.h"
 #include "foundation/comm_func.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
-#include "ui/ui_script.h"
 #include "vision/kalman_box_tracker.h"
 #include "vision/native_manager.h"
 #include "vision/vision_camera.h"
@@ -49,7 +46,7 @@ void VisionCtrl::ApplyPendingValues() {
 
 void VisionCtrl::OnEnable() {
   ApplyPendingValues();
-  LevelLoader::GetShoesPool(&transform(), _LeftFootPool, _RightFootPool);
+  if (markSource) markSource(&transform(), _LeftFootPool, _RightFootPool);
   _maxMarkCount = static_cast<std::int32_t>(std::min(_LeftFootPool.size(), _RightFootPool.size()));
   const NativeManager* native = NativeManager::Instance();
   const float r = native ? native->_ratio : 1.f;
@@ -108,7 +105,7 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
       } else if (usable && hasSlot && k == static_cast<int>(smoothing.trackers.size())) {
         smoothing.InitTracker(entry->rect);
         trackerInitialized[static_cast<std::size_t>(k)] = true;
-        if (trackerInitialized[1]) UIScript::feetDetected = true;  // the HUD's tutorial may move on
+        if (trackerInitialized[1]) feetDetected = true;  // the HUD's tutorial may move on
       } else {
         HideFeet(k);
       }
@@ -162,7 +159,7 @@ void VisionCtrl::HideFeet(int index) {
   if (index < 0 || index >= _maxMarkCount) return;
   for (VisionMarkUI* mark : {LeftMark(index), RightMark(index)}) {
     if (!mark) continue;
-    mark->transform().SetLocalPosition(LevelLoader::PARKED_MARK_POSITION);
+    mark->transform().SetLocalPosition(VisionMarkUI::PARKED_POSITION);
     CommFunc::SetActive(mark, false);
   }
 }
@@ -171,7 +168,7 @@ void VisionCtrl::TurnOnGlows(FootType footType) {
   auto glow = [](const MarkList& marks, bool on) {
     for (const Ref<VisionMarkUI>& ref : marks) {
       const VisionMarkUI* mark = ref.get();
-      FootScript* foot = mark ? mark->footScript.get() : nullptr;
+      FootGlow* foot = mark ? mark->footScript.get() : nullptr;
       if (!foot) continue;
       if (on)
         foot->TurnOnGlow();

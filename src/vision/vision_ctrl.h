@@ -26,6 +26,9 @@ namespace juggle {
 class VisionCtrl : public SceneSingleton<VisionCtrl> {
  public:
   using MarkList = std::vector<Ref<VisionMarkUI>>;
+  // Who lends the foot marks: appends its marks to both lists and parks them under the parent. The game's
+  // level loader registers itself when it is set up; without a source the lists stay as they are.
+  using MarkSource = void (*)(Transform* parent, MarkList& left, MarkList& right);
   static constexpr float START_VISION_DELAY = 1.5f;
   static constexpr int kSlotCount = 2;
 
@@ -45,6 +48,10 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   Vec2 _detectionRatio{1, 1};
   SORTSmoothing smoothing;
   std::array<bool, kSlotCount> trackerInitialized{false, false};
+
+  // Set once both foot slots have a tracker; the HUD's tutorial reads it, and clears it once it moved on.
+  static inline bool feetDetected = false;
+  static inline MarkSource markSource = nullptr;
 
   VisionCtrl();
 

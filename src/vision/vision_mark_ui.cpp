@@ -1,12 +1,12 @@
 #include "vision/vision_mark_ui.h"
 
+#include <cmath>
 #include "platform/engine/time.h"
 #include "platform/physics/rigidbody2d.h"
-#include <cmath>
 
+#include "foundation/c_resolution.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/screen.h"
-#include "ui/c_resolution.h"
 
 namespace juggle {
 namespace {

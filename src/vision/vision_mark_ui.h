@@ -1,17 +1,17 @@
 #pragma once
 // A foot mark: the on-screen foot that the vision controller moves to each tracked detection. Its object
-// (tagged "Detection") carries the foot's collider and FootScript, so balls bounce where the mark stands, and
-// the ball reads the mark's velocity on contact.
+// (tagged "Detection") carries the foot's collider and its foot (a FootGlow), so balls bounce where the mark
+// stands, and the ball reads the mark's velocity on contact.
 //
 // Set places the mark in UI units (the detection rectangle's centre, relative to the screen centre, y up,
 // times _v2Ratio, at z 2000) and sizes it to the rectangle through the UI camera: local scale
 // (l x 0.01, m x 0.01, mean of both), l and m being the rectangle's width and height in the parent's units,
 // rounded to whole numbers (halves to even).
-#include "core/foot_script.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/widgets/ui_label.h"
+#include "vision/foot_glow.h"
 #include "vision/vision_data.h"
 
 namespace juggle {
@@ -19,11 +19,13 @@ namespace juggle {
 class VisionMarkUI : public Behaviour {
  public:
   static constexpr float MARK_Z = 2000.f;
+  // Where a mark waits, far outside the view, until the vision controller shows it.
+  static constexpr Vec3 PARKED_POSITION{10000, 1000, 0};
 
   // Shows the data's name; may be absent.
   Ref<UILabel> _lbName;
   // The mark's foot, whose glow the controller switches.
-  Ref<FootScript> footScript;
+  Ref<FootGlow> footScript;
   // The last data the mark was placed at (its rect is turned into centre coordinates by Set).
   VisionData _data;
   // UI units per screen pixel in x and y, taken from the screen mapping when the mark is enabled.

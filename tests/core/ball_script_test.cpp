@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "core/ball_finder.h"
+#include "core/sound_manager.h"
 #include "core_world.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/time.h"
-#include "ui/sound_manager.h"
 
 namespace juggle::core_test {
 namespace {

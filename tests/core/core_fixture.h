@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "core/fish_wallet.h"
 #include "core/level_manager.h"
+#include "core/shoes_inventory.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/physics_system.h"
 #include "platform/services/analytics.h"
@@ -17,8 +19,6 @@
 #include "platform/storage/player_prefs.h"
 #include "support/engine_frames.h"
 #include "support/temp_dir.h"
-#include "ui/fish_wallet.h"
-#include "ui/shoes_inventory.h"
 
 namespace juggle::core_test {
 

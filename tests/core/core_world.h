@@ -12,13 +12,14 @@
 #include "core/level_loader.h"
 #include "core/pools.h"
 #include "core_fixture.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/collision2d.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/widgets/particle_effect.h"
-#include "ui/transfer_through_scene.h"
+#include "support/mark_template.h"
 #include "vision/vision_mark_ui.h"
 
 namespace juggle::core_test {
@@ -85,20 +86,7 @@ inline GameObject& MakeEffect(Scene&, Transform* parent) {
   return go;
 }
 
-// A foot mark: tagged "Detection", kinematic body, capsule collider, the mark and its foot.
-inline Template MarkTemplate(CommEnum::FootType foot, std::string name) {
-  return [foot, name](Scene&, Transform* parent) -> GameObject& {
-    GameObject& go = CreateGameObject(name, parent);
-    go.SetTag("Detection");
-    go.AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
-    go.AddComponent<CapsuleCollider2D>(Vec2{1.2f, 0.4f}, CapsuleDirection2D::Horizontal);
-    auto& mark = go.AddComponent<VisionMarkUI>();
-    auto& footScript = go.AddComponent<FootScript>();
-    footScript.footType = foot;
-    mark.footScript = &footScript;
-    return go;
-  };
-}
+using test_support::MarkTemplate;
 
 template <typename Pool>
 Pool& AddPool(Template tmpl, int count) {

@@ -1,10 +1,10 @@
 // The fish wallet and the shoes inventory: loading on first use, write-through, stored keys.
-#include "ui/fish_wallet.h"
+#include "core/fish_wallet.h"
 
 #include <gtest/gtest.h>
 
+#include "core/shoes_inventory.h"
 #include "core_fixture.h"
-#include "ui/shoes_inventory.h"
 
 namespace juggle::core_test {
 namespace {

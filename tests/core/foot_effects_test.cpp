@@ -5,9 +5,9 @@
 #include "core/fx_script.h"
 #include "core/score_effect.h"
 #include "core_world.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/engine/time.h"
 #include "platform/widgets/ui_label.h"
-#include "ui/transfer_through_scene.h"
 
 namespace juggle::core_test {
 namespace {

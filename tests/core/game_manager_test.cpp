@@ -1,5 +1,6 @@
 // The kick-level rules: kicks, combos, goals, the lost ball, one save per completed level.
 #include "core/game_manager.h"
+#include "foundation/social_events.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ class GameManagerTest : public CoreTest {
   }
   // The text of a HUD score line.
   static std::string Line(const GameManager& gm, int position) {
-    return gm.uiScript->scoreText.at(static_cast<std::size_t>(position))->text;
+    return UIScript::Of(gm.uiScript)->scoreText.at(static_cast<std::size_t>(position))->text;
   }
   static void Kick(FootType foot) { LevelLoader::AddScoreEvent(BallType::SOCCER, foot, {}); }
   static int SavedLevel() { return PlayerPrefs::GetInt("currentLevel", -1); }
@@ -95,10 +96,10 @@ TEST_F(GameManagerTest, TenthKickEndsTheLevelAndLaterKicksDoNotSaveAgain) {
   ASSERT_EQ(CompletionEvents(), 1);
   EXPECT_EQ(Analytics::Recorded().back().name, "levelComplete0");
   ASSERT_EQ(SocialSdk::Calls().size(), 1u);
-  EXPECT_EQ(SocialSdk::Calls()[0].eventName, SocialSdk::EVENT_LEVEL_ACHIEVED);
+  EXPECT_EQ(SocialSdk::Calls()[0].eventName, SocialEvents::EVENT_LEVEL_ACHIEVED);
   EXPECT_EQ(SocialSdk::Calls()[0].params,
-            (EventParams{{SocialSdk::PARAM_DESCRIPTION, std::string("Level Completed")},
-                         {SocialSdk::PARAM_LEVEL, 0}}));
+            (EventParams{{SocialEvents::PARAM_DESCRIPTION, std::string("Level Completed")},
+                         {SocialEvents::PARAM_LEVEL, 0}}));
 
   // The ball is still in play for a second: its kicks count for nothing.
   for (int i = 0; i < 6; ++i) Kick(i % 2 ? R : L);

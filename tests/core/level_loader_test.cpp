@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core_world.h"
-#include "ui/transfer_through_scene.h"
+#include "foundation/transfer_through_scene.h"
 
 namespace juggle::core_test {
 namespace {

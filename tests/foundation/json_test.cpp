@@ -10,30 +10,16 @@
 
 #include "foundation/comm_func.h"
 #include "support/temp_dir.h"
+#include "vision/native_detect_data.h"
 
 #include <nlohmann/json.hpp>
 
 namespace juggle {
 namespace {
 
-struct Box {
-  std::string Category;
-  std::string ModelName;
-  float x = 0, y = 0, w = 0, h = 0, score = 0;
-  template <typename F>
-  void JsonFields(F&& field) {
-    field("Category", Category);
-    field("ModelName", ModelName);
-    field("x", x);
-    field("y", y);
-    field("w", w);
-    field("h", h);
-    field("score", score);
-  }
-};
-
+// The plug-in's result record with its list made optional, to see a missing list apart from an empty one.
 struct Result {
-  std::optional<std::vector<Box>> Recog;
+  std::optional<std::vector<Recognition>> Recog;
   template <typename F>
   void JsonFields(F&& field) {
     field("Recog", Recog);
@@ -46,7 +32,7 @@ struct Settings {
   CommEnum::ShoesType shoes = CommEnum::ShoesType::DEFAULT;
   std::string name;
   std::vector<int> scores;
-  Box box;
+  Recognition box;
   template <typename F>
   void JsonFields(F&& field) {
     field("level", level);
@@ -68,7 +54,7 @@ TEST(JsonPopulateTest, FillsByKeyIgnoringCaseAndUnknownKeys) {
   EXPECT_EQ(cap.Lines().size(), 0u);
   ASSERT_TRUE(r.Recog);
   ASSERT_EQ(r.Recog->size(), 2u);
-  const Box& b = (*r.Recog)[0];
+  const Recognition& b = (*r.Recog)[0];
   EXPECT_EQ(b.Category, "foot");
   EXPECT_EQ(b.ModelName, "shoe");
   EXPECT_EQ(b.x, 20.f);

@@ -5,13 +5,13 @@
 #include <set>
 #include <vector>
 
+#include "core/fish_wallet.h"
 #include "modes/arcade_item_pools.h"
 #include "modes/arcade_mode_level_manager.h"
 #include "modes_world.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/widgets/ui_sprite.h"
-#include "ui/fish_wallet.h"
 
 namespace juggle::modes_test {
 namespace {
@@ -80,7 +80,8 @@ class ArcadeModeTest : public ModeTest {
     return *m;
   }
   static void AllTutorialsDone() {
-    for (Tutorial t : {Tutorial::Invalid, Tutorial::BALL, Tutorial::SIZEUP, Tutorial::SIZEDOWN, Tutorial::BOMB})
+    for (Tutorial t :
+         {Tutorial::Invalid, Tutorial::BALL, Tutorial::SIZEUP, Tutorial::SIZEDOWN, Tutorial::BOMB})
       PlayerPrefs::SetInt(ArcadeModeLevelManager::TutorialKey(t), 1);
   }
   static void Kick(FootType foot) { LevelLoader::AddScoreEvent(BallType::SOCCER, foot, {}); }
@@ -133,8 +134,8 @@ TEST_F(ArcadeModeTest, EqualScoreIsNoNewBestAndEveryRoundEndsWithItsFiveValues) 
   Frames(2);
   ASSERT_FALSE(ArcadeModeLevelManager::IsPlaying());
   const AnalyticsEvent& tie = LastGameOver();
-  const EventParams expected{{"score", 5}, {"prevHighScore", 5}, {"isHighScore", false}, {"bomb", false},
-                             {"fishCollected", 0}};
+  const EventParams expected{
+      {"score", 5}, {"prevHighScore", 5}, {"isHighScore", false}, {"bomb", false}, {"fishCollected", 0}};
   EXPECT_EQ(tie.values, expected);
   EXPECT_EQ(PlayerPrefs::GetInt("highScore", -1), 5);
   EXPECT_EQ(m.uiScript->completeText->text, "COMPLETE!");
@@ -146,8 +147,8 @@ TEST_F(ArcadeModeTest, EqualScoreIsNoNewBestAndEveryRoundEndsWithItsFiveValues) 
   m.SpawnBallWithType(BallType::BOMBBALL);
   LevelLoader::ExplodeEvent();
   const AnalyticsEvent& best = LastGameOver();
-  const EventParams expectedBest{{"score", 9}, {"prevHighScore", 5}, {"isHighScore", true}, {"bomb", true},
-                                 {"fishCollected", 0}};
+  const EventParams expectedBest{
+      {"score", 9}, {"prevHighScore", 5}, {"isHighScore", true}, {"bomb", true}, {"fishCollected", 0}};
   EXPECT_EQ(best.values, expectedBest);
   EXPECT_EQ(PlayerPrefs::GetInt("highScore", -1), 9);
   EXPECT_EQ(m.uiScript->completeText->text, "HIGHSCORE!");
@@ -178,8 +179,8 @@ TEST_F(ArcadeModeTest, FreeTilesStayWholeThroughSpawnsCollectionsVanishingsAndRe
     if (action < 5) {
       m.SpawnRandomItem();
     } else if (action < 7 && !m.m_ObtainableItems.empty()) {
-      ArcadeItemScript* item = m.m_ObtainableItems[static_cast<std::size_t>(
-                                                      Random::Range(0, static_cast<int>(m.m_ObtainableItems.size())))]
+      ArcadeItemScript* item = m.m_ObtainableItems[static_cast<std::size_t>(Random::Range(
+                                                       0, static_cast<int>(m.m_ObtainableItems.size())))]
                                    .get();
       item->OnTriggerEnter2D(*m.m_ActiveBalls.front()->collider2D.get());
     } else if (action < 9 && !m.m_ObtainableItems.empty()) {
@@ -215,7 +216,8 @@ TEST_F(ArcadeModeTest, FreshSettingsBringTheFourTutorialItemsThreeSecondsApartAn
         return shown.size() == 4;
       },
       60 * 20));
-  EXPECT_EQ(shown, (std::vector<Tutorial>{Tutorial::SIZEUP, Tutorial::SIZEDOWN, Tutorial::BALL, Tutorial::BOMB}));
+  EXPECT_EQ(shown,
+            (std::vector<Tutorial>{Tutorial::SIZEUP, Tutorial::SIZEDOWN, Tutorial::BALL, Tutorial::BOMB}));
   ASSERT_GE(m.spawnLog().size(), 4u);
   const char* kinds[] = {"size-up", "size-down", "basketball", "bomb"};
   for (std::size_t i = 0; i < 4; ++i) {

@@ -3,12 +3,12 @@
 
 #include <vector>
 
+#include "core/fish_wallet.h"
 #include "modes/bonus_level_manager.h"
 #include "modes/coin_bundle.h"
 #include "modes/coin_script.h"
 #include "modes_world.h"
 #include "platform/engine/time.h"
-#include "ui/fish_wallet.h"
 
 namespace juggle::modes_test {
 namespace {
@@ -52,7 +52,9 @@ class BonusModeTest : public ModeTest {
     return *m;
   }
   static CoinScript& Coin(BonusLevelManager& m, int bundle, int i) {
-    return *m._CoinBundles.at(static_cast<std::size_t>(bundle))->m_Coins.at(static_cast<std::size_t>(i)).get();
+    return *m._CoinBundles.at(static_cast<std::size_t>(bundle))
+                ->m_Coins.at(static_cast<std::size_t>(i))
+                .get();
   }
   static void Touch(BonusLevelManager& m, CoinScript& coin) {
     coin.OnTriggerEnter2D(*m.m_ActiveBall->collider2D.get());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/social_events.h"
 #include "platform/engine/debug_log.h"
 #include "platform/services/analytics.h"
 #include "platform/services/attribution_sdk.h"
@@ -53,17 +54,17 @@ TEST_F(ServicesSdkTest, SocialSdkInitialisesActivatesAndLogsLevelAchieved) {
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(completedInitialised);
   SocialSdk::ActivateApp();
-  SocialSdk::LogLevelAchievedEvent("Level Completed", 3);
+  SocialEvents::LogLevelAchievedEvent("Level Completed", 3);
 
   const auto& calls = SocialSdk::Calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].method, "Init");
   EXPECT_EQ(calls[1].method, "ActivateApp");
   EXPECT_EQ(calls[2].method, "LogAppEvent");
-  EXPECT_EQ(calls[2].eventName, SocialSdk::EVENT_LEVEL_ACHIEVED);
+  EXPECT_EQ(calls[2].eventName, SocialEvents::EVENT_LEVEL_ACHIEVED);
   EXPECT_FALSE(calls[2].valueToSum.has_value());
-  EXPECT_EQ(calls[2].params, (EventParams{{SocialSdk::PARAM_DESCRIPTION, std::string("Level Completed")},
-                                          {SocialSdk::PARAM_LEVEL, 3}}));
+  EXPECT_EQ(calls[2].params, (EventParams{{SocialEvents::PARAM_DESCRIPTION, std::string("Level Completed")},
+                                          {SocialEvents::PARAM_LEVEL, 3}}));
   EXPECT_TRUE(cap.Contains("SocialSdk: LogAppEvent level_achieved {description: Level Completed, level: 3}"));
   EXPECT_EQ(cap.Count(LogLevel::Warning, ""), 0);
 }

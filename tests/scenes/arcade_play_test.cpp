@@ -41,7 +41,8 @@ TEST(ArcadePlay, RoundsEndWithTheirEventsTheBestIsStoredAndTheTutorialsComeFirst
     EXPECT_TRUE(report.Finished());
     ArcadeModeLevelManager* arcade = ArcadeModeLevelManager::Instance();
     ASSERT_NE(arcade, nullptr);
-    for (const auto& s : arcade->spawnLog()) firstKinds.emplace_back(ArcadeModeLevelManager::KindName(s.kind));
+    for (const auto& s : arcade->spawnLog())
+      firstKinds.emplace_back(ArcadeModeLevelManager::KindName(s.kind));
     for (const char* kind : {"BALL", "SIZEUP", "SIZEDOWN", "BOMB"})
       EXPECT_EQ(PlayerPrefs::GetInt(std::string("ItemTutorialType_") + kind + "_Complete", -1), 1) << kind;
   }
@@ -56,7 +57,8 @@ TEST(ArcadePlay, RoundsEndWithTheirEventsTheBestIsStoredAndTheTutorialsComeFirst
     ++rounds;
     std::vector<std::string> keys;
     for (const EventParam& p : e.values) keys.push_back(p.name);
-    EXPECT_EQ(keys, (std::vector<std::string>{"score", "prevHighScore", "isHighScore", "bomb", "fishCollected"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"score", "prevHighScore", "isHighScore", "bomb", "fishCollected"}));
     best = std::max(best, std::get<int>(e.values.at(0).value));
   }
   EXPECT_EQ(rounds, 2);

@@ -86,7 +86,7 @@ TEST_F(KickLevelsPlay, DuringLevelOneTheScreenShowsTheKickLineTwoMarksAndTheBall
     for (auto* list : {&vision->_LeftFootPool, &vision->_RightFootPool})
       for (auto& m : *list) marks += (m && m->gameObject().activeInHierarchy()) ? 1 : 0;
     if (marks != 2) continue;
-    UILabel* line = gm->uiScript->scoreText[0].get();
+    UILabel* line = UIScript::Of(gm->uiScript)->scoreText[0].get();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetText().rfind("Kicks: ", 0), 0u) << line->GetText();
     EXPECT_TRUE(line->gameObject().activeInHierarchy());

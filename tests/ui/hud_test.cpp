@@ -8,13 +8,13 @@
 
 #include "core/game_manager.h"
 #include "core/level_loader.h"
+#include "core/sound_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/widgets/state_player.h"
 #include "platform/widgets/ui_factory.h"
 #include "scenes/sound_player.h"
-#include "ui/sound_manager.h"
 #include "ui/ui_script.h"
 #include "ui_fixture.h"
 

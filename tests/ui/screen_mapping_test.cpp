@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/c_resolution.h"
+#include "foundation/transfer_through_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/screen.h"
 #include "platform/widgets/particle_effect.h"
 #include "platform/widgets/ui_factory.h"
 #include "platform/widgets/ui_root.h"
-#include "ui/c_resolution.h"
 #include "ui/copy_parent_rotation.h"
-#include "ui/transfer_through_scene.h"
 #include "ui_fixture.h"
 
 namespace juggle::ui_test {

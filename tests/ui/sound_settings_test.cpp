@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "core/settings_manager.h"
+#include "core/sound_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
@@ -16,8 +18,6 @@
 #include "platform/widgets/ui_slider.h"
 #include "scenes/settings_scene.h"
 #include "scenes/sound_player.h"
-#include "ui/settings_manager.h"
-#include "ui/sound_manager.h"
 #include "ui_fixture.h"
 
 namespace juggle::ui_test {

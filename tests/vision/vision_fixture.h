@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/foot_script.h"
+#include "foundation/c_resolution.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
 #include "platform/render/render_system.h"
 #include "platform/widgets/ui_factory.h"
 #include "support/temp_dir.h"
-#include "ui/c_resolution.h"
 #include "vision/native_manager.h"
 #include "vision/native_vision.h"
 #include "vision/vision_data_pool.h"
@@ -74,7 +74,7 @@ inline VisionMarkUI& MakeMark(Transform* parent, std::string name, CommEnum::Foo
 }
 
 inline bool GlowOn(const VisionMarkUI& mark) {
-  const FootScript* foot = mark.footScript.get();
+  const auto* foot = static_cast<const FootScript*>(mark.footScript.get());
   const GameObject* glow = foot ? foot->glowObject.get() : nullptr;
   return glow && glow->activeSelf();
 }

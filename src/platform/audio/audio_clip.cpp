@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "assets/asset_types.h"
 #include "platform/audio/audio_system.h"
+#include "platform/engine/asset_provider.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
 
@@ -45,8 +45,10 @@ std::unique_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
       new AudioClip(std::move(name), std::move(samples), channels, frequency, loop));
 }
 
-std::unique_ptr<AudioClip> AudioClip::FromSound(std::string name, const assets::Sound& sound) {
-  return Create(std::move(name), sound.samples, sound.channels, sound.sampleRate, sound.loop);
+std::unique_ptr<AudioClip> AudioClip::FromSound(std::string name, const SoundData& sound) {
+  std::vector<float> samples;
+  if (sound.samples && sound.count > 0) samples.assign(sound.samples, sound.samples + sound.count);
+  return Create(std::move(name), std::move(samples), sound.channels, sound.sampleRate, sound.loop);
 }
 
 float AudioClip::length() const {

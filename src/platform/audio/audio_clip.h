@@ -12,9 +12,7 @@
 
 namespace juggle {
 
-namespace assets {
-struct Sound;
-}
+struct SoundData;
 
 class AudioClip final : public Object {
  public:
@@ -23,8 +21,8 @@ class AudioClip final : public Object {
   // of frames.
   static std::unique_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels,
                                            int frequency, bool loop = false);
-  // A clip from a sound of the asset library (the samples are copied).
-  static std::unique_ptr<AudioClip> FromSound(std::string name, const assets::Sound& sound);
+  // A clip from a sound of the registered asset provider (the samples are copied).
+  static std::unique_ptr<AudioClip> FromSound(std::string name, const SoundData& sound);
 
   ~AudioClip() override;
 

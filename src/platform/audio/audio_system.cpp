@@ -411,6 +411,8 @@ struct AudioSystem::Device {
 
   // A free voice, or one whose sound has ended, or else the oldest one-shot cut short; nullptr when every
   // voice holds a playing clip of a source.
+  Voice* AcquireFor(Voice* reuse, const AudioSource& source, const AudioClip& clip, bool oneShot,
+                    std::size_t& dropped);
   Voice* Acquire(bool& stole) {
     stole = false;
     for (Voice& v : voices)
@@ -603,35 +605,44 @@ void AudioSystem::Record(const AudioSource& source, const AudioClip& clip, float
   r.oneShot = oneShot;
 }
 
+// A voice for the clip: `reuse` when given, else a free one or the oldest one-shot's. Null (counted in
+// `dropped`, with one warning per device) when every voice is held; stealing warns once too.
+AudioSystem::Device::Voice* AudioSystem::Device::AcquireFor(Voice* reuse, const AudioSource& source,
+                                                            const AudioClip& clip, bool oneShot,
+                                                            std::size_t& dropped) {
+  Device& d = *this;
+  if (reuse) return reuse;
+  bool stole = false;
+  Voice* v = d.Acquire(stole);
+  if (!v) {
+    ++dropped;
+    if (!d.dropWarned) {
+      d.dropWarned = true;
+      Debug::LogWarning(Format(
+          "audio: all {0} voices are held by playing clips; {1}\"{2}\" on \"{3}\" is not played (raise "
+          "AudioOptions::voices)",
+          d.voices.size(), oneShot ? "the one-shot " : "", clip.name(), source.name()));
+    }
+    return nullptr;
+  }
+  if (stole && !d.stealWarned) {
+    d.stealWarned = true;
+    Debug::LogWarning(
+        Format("audio: all {0} voices are busy; the oldest one-shot was cut to play \"{1}\" (raise "
+               "AudioOptions::voices if sounds cut out)",
+               d.voices.size(), clip.name()));
+  }
+  return v;
+}
+
 void AudioSystem::PlayMain(AudioSource& source, const AudioClip& clip) {
   Record(source, clip, source.volume, false);
   Device& d = *m_Device;
   if (d.kind == AudioDeviceKind::None) return;
   ALuint buffer = d.EnsureBuffer(clip);
   if (!buffer) return;
-  Device::Voice* v = d.MainVoice(source.Handle());
-  bool stole = false;
-  if (!v) v = d.Acquire(stole);
-  if (!v) {
-    ++m_Dropped;
-    if (!d.dropWarned) {
-      d.dropWarned = true;
-      Debug::LogWarning(
-          Format("audio: all {0} voices are held by playing clips; \"{1}\" on \"{2}\" is not played (raise "
-                 "AudioOptions::voices)",
-                 d.voices.size(), clip.name(), source.name()));
-    }
-    return;
-  }
-  if (stole && !d.stealWarned) {
-    d.stealWarned = true;
-    Debug::LogWarning(
-        Format("audio: all {0} voices are busy; the oldest one-shot was cut to play \"{1}\" (raise "
-               "AudioOptions::voices "
-               "if sounds cut out)",
-               d.voices.size(), clip.name()));
-  }
-  d.Start(*v, source, clip, buffer, 1.0f, false);
+  if (Device::Voice* v = d.AcquireFor(d.MainVoice(source.Handle()), source, clip, false, m_Dropped))
+    d.Start(*v, source, clip, buffer, 1.0f, false);
 }
 
 void AudioSystem::PlayOneShot(AudioSource& source, const AudioClip& clip, float volumeScale) {
@@ -640,28 +651,8 @@ void AudioSystem::PlayOneShot(AudioSource& source, const AudioClip& clip, float 
   if (d.kind == AudioDeviceKind::None) return;
   ALuint buffer = d.EnsureBuffer(clip);
   if (!buffer) return;
-  bool stole = false;
-  Device::Voice* v = d.Acquire(stole);
-  if (!v) {
-    ++m_Dropped;
-    if (!d.dropWarned) {
-      d.dropWarned = true;
-      Debug::LogWarning(Format(
-          "audio: all {0} voices are held by playing clips; the one-shot \"{1}\" on \"{2}\" is not played "
-          "(raise AudioOptions::voices)",
-          d.voices.size(), clip.name(), source.name()));
-    }
-    return;
-  }
-  if (stole && !d.stealWarned) {
-    d.stealWarned = true;
-    Debug::LogWarning(
-        Format("audio: all {0} voices are busy; the oldest one-shot was cut to play \"{1}\" (raise "
-               "AudioOptions::voices "
-               "if sounds cut out)",
-               d.voices.size(), clip.name()));
-  }
-  d.Start(*v, source, clip, buffer, volumeScale, true);
+  if (Device::Voice* v = d.AcquireFor(nullptr, source, clip, true, m_Dropped))
+    d.Start(*v, source, clip, buffer, volumeScale, true);
 }
 
 void AudioSystem::StopSource(const AudioSource& source) {

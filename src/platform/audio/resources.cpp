@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "assets/asset_library.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_system.h"
+#include "platform/engine/asset_provider.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
 
@@ -58,13 +58,16 @@ AudioClip* Resources::LoadClip(std::string_view name) {
   ClipCache& cache = Clips();
   for (const auto& c : cache.clips)
     if (c->name() == name) return c.get();
-  const assets::Sound* sound = assets::GetSound(name);
-  if (!sound) {
+  SoundData sound;
+  if (!AssetProvider::FindSound(name, sound)) {
     Debug::LogError(Format(
-        "resources: no audio clip named \"{0}\"; use one of the sound names of the asset library", name));
+        AssetProvider::HasSoundProvider()
+            ? "resources: no audio clip named \"{0}\"; use one of the sound names of the asset library"
+            : "resources: no audio clip named \"{0}\": no sound provider is registered with the engine",
+        name));
     return nullptr;
   }
-  std::unique_ptr<AudioClip> clip = AudioClip::FromSound(std::string(name), *sound);
+  std::unique_ptr<AudioClip> clip = AudioClip::FromSound(std::string(name), sound);
   if (!clip) {
     Debug::LogError(Format("resources: the sound \"{0}\" could not be made into an audio clip", name));
     return nullptr;

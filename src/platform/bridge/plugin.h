@@ -2,9 +2,10 @@
 // Plug-ins: objects of named classes that the game creates and calls by method name, the way a phone game
 // reaches its Java classes. A plug-in answers the game by queueing messages with Bridge::SendMessage.
 //
-//   PluginObject vision = PluginRegistry::Create("com.example.Vision");   // null (and an error line) if
-//   unknown if (vision) vision.Call("Detection", {PluginArg(textureHandle)}); PluginObject activity =
-//   player.GetStatic<PluginObject>("currentActivity");
+//   // null (and an error line) when the class is unknown:
+//   PluginObject vision = PluginRegistry::Create("com.example.Vision");
+//   if (vision) vision.Call("Detection", {PluginArg(textureHandle)});
+//   PluginObject activity = player.GetStatic<PluginObject>("currentActivity");
 //
 // Methods return nothing; arguments are ints, booleans, floats, strings, null strings and plug-in objects.
 // Calls run on the thread that makes them (the main thread in the game); a plug-in that works on threads of

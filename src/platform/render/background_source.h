@@ -1,5 +1,5 @@
 #pragma once
-// Where the scene camera's picture comes from (a plain colour, a synthetic floor with shoes, a webcam).
+// Where the scene camera's picture comes from (a plain colour, a webcam, or a picture made up elsewhere).
 // The camera picture layer implements it; the render system uploads the newest picture into a texture and
 // draws it aspect-filled behind everything.
 #include <cstdint>

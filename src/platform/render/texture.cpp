@@ -11,7 +11,7 @@
 #include <mutex>
 #include <set>
 
-#include "assets/asset_library.h"
+#include "platform/engine/asset_provider.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
 #include "platform/render/render_backend.h"
@@ -344,17 +344,18 @@ TextureHandle Textures::FromPixels(const std::uint8_t* rgba, int w, int h) {
 TextureHandle Textures::FromImage(std::string_view name) {
   Registry& r = R();
   if (auto it = r.byName.find(name); it != r.byName.end()) return it->second;
-  const assets::Image* image = assets::GetImage(name);
-  if (!image || image->width <= 0 || image->height <= 0 ||
-      image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4) {
+  ImageData image;
+  const bool found = AssetProvider::FindImage(name, image);
+  if (!found || !image.rgba || image.width <= 0 || image.height <= 0 ||
+      image.size < static_cast<std::size_t>(image.width) * image.height * 4) {
     if (r.warned.insert(std::string(name)).second)
       Debug::LogWarning(
           juggle::Format("Image '{0}' is not in the asset library: drawn as a plain quad (check the name "
-                         "against assets::ImageNames())",
+                         "against the names of the registered image provider)",
                          name));
     return kNoTexture;
   }
-  TextureHandle h = FromPixels(image->rgba.data(), image->width, image->height);
+  TextureHandle h = FromPixels(image.rgba, image.width, image.height);
   if (Entry* e = Get(h)) e->shared = true;
   r.byName.emplace(std::string(name), h);
   return h;

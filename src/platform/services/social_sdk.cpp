@@ -66,11 +66,6 @@ void SocialSdk::LogAppEvent(std::string_view eventName, std::optional<float> val
   Debug::Log(line);
 }
 
-void SocialSdk::LogLevelAchievedEvent(std::string_view description, int level) {
-  LogAppEvent(EVENT_LEVEL_ACHIEVED, std::nullopt,
-              {{PARAM_DESCRIPTION, std::string(description)}, {PARAM_LEVEL, level}});
-}
-
 const std::vector<SocialSdkCall>& SocialSdk::Calls() { return State().calls; }
 
 void SocialSdk::SetInitFails(bool fails) { State().initFails = fails; }

@@ -2,8 +2,8 @@
 // The social-network SDK: a local stand-in that records every call and writes it to the debug log.
 //
 // The menu starts it at every start (Init with a completion callback, or ActivateApp when it is already
-// initialised); a completed kick level logs its standard level-achieved app event. Nothing leaves the
-// machine. Main thread only.
+// initialised); the game logs its app events through LogAppEvent. Nothing leaves the machine. Main thread
+// only.
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,11 +23,6 @@ struct SocialSdkCall {
 
 class SocialSdk {
  public:
-  // The standard level-achieved app event and its standard parameters.
-  static constexpr const char* EVENT_LEVEL_ACHIEVED = "level_achieved";
-  static constexpr const char* PARAM_DESCRIPTION = "description";
-  static constexpr const char* PARAM_LEVEL = "level";
-
   static bool IsInitialized();
   // Initialises the SDK and runs onInitComplete at once (when given). After a simulated failure
   // (SetInitFails) the callback still runs but IsInitialized stays false.
@@ -37,8 +32,6 @@ class SocialSdk {
   // Logs an app event with an optional value to sum and named parameters (also before initialisation).
   static void LogAppEvent(std::string_view eventName, std::optional<float> valueToSum = std::nullopt,
                           const EventParams& params = {});
-  // The standard level-achieved event: no value to sum, PARAM_DESCRIPTION = description, PARAM_LEVEL = level.
-  static void LogLevelAchievedEvent(std::string_view description, int level);
 
   // Every call so far, oldest first.
   static const std::vector<SocialSdkCall>& Calls();

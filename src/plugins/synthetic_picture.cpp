@@ -1,4 +1,4 @@
-#include "platform/camera/synthetic_picture.h"
+#include "plugins/synthetic_picture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
-#include "ui/settings_manager.h"
+#include "core/settings_manager.h"
 
+#include "core/sound_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/resources.h"
@@ -7,7 +8,6 @@
 #include "platform/engine/scene.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/widgets/ui_slider.h"
-#include "ui/sound_manager.h"
 
 namespace juggle {
 

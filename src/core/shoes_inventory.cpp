@@ -1,4 +1,4 @@
-#include "ui/shoes_inventory.h"
+#include "core/shoes_inventory.h"
 
 #include "platform/storage/player_prefs.h"
 

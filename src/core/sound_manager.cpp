@@ -1,9 +1,9 @@
-#include "ui/sound_manager.h"
+#include "core/sound_manager.h"
 
+#include "core/settings_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
-#include "ui/settings_manager.h"
 
 namespace juggle {
 

@@ -1,4 +1,4 @@
-#include "ui/fish_wallet.h"
+#include "core/fish_wallet.h"
 
 #include "platform/storage/player_prefs.h"
 

@@ -1,4 +1,4 @@
-#include "ui/transfer_through_scene.h"
+#include "foundation/transfer_through_scene.h"
 
 namespace juggle {
 namespace {

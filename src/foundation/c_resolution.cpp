@@ -1,4 +1,4 @@
-#include "ui/c_resolution.h"
+#include "foundation/c_resolution.h"
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
