@@ -106,8 +106,9 @@ inline constexpr CoinPlace kCoinBundle3[] = {{-170, 0}, {-170, 110}, {-170, 220}
 // 4: a wide high arch, its ends near the walls.
 inline constexpr CoinPlace kCoinBundle4[] = {{-240, 160}, {-170, 280}, {-80, 360}, {0, 390},
                                              {80, 360},   {170, 280},  {240, 160}};
-// The collector (the fish counter) sits in the top left corner.
-inline constexpr Vec2 kGoldPanelFromTopLeft{80, -70};
+// The collector (the fish counter) sits in the top left corner, under the score line (which grows with the
+// score).
+inline constexpr Vec2 kGoldPanelFromTopLeft{80, -150};
 
 // Block level: rows of blocks over the kicking area; the lower row takes one hit a block, the upper two.
 struct BlockPlace {

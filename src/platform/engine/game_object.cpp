@@ -134,7 +134,7 @@ bool Component::CompareTag(std::string_view tag) const { return m_GameObject->Co
 
 // ---------------------------------------------------------------- Behaviour
 
-Behaviour::Behaviour() { m_Routines.reserve(2); }
+Behaviour::Behaviour() { m_Routines.reserve(4); }  // a ball runs up to four routines and delayed calls
 
 Behaviour::~Behaviour() {
   for (RoutineSlot& s : m_Routines)
