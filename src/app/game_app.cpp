@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "app/data_folder.h"
 #include "app/frame_stats.h"
 #include "app/game_session.h"
+#include "app/input_script.h"
 #include "app/run_report.h"
+#include "app/ui_state_file.h"
 #include "platform/engine/engine.h"
 #include "platform/render/render_system.h"
 #include "plugins/vision_backends.h"
@@ -22,6 +25,15 @@ int RunGame(const Options& options) {
     std::fprintf(stderr, "juggle: %s\n", shipped.Describe().c_str());
     return 2;
   }
+  std::optional<InputScript> script;
+  if (!options.inputScript.empty()) {
+    std::string error;
+    script = InputScript::Load(options.inputScript, error);
+    if (!script) {
+      std::fprintf(stderr, "juggle: %s\n", error.c_str());
+      return 2;
+    }
+  }
   GameSession session(options, headless);
   if (!session.Start()) {
     std::fprintf(stderr, "juggle: %s\n", session.error().c_str());
@@ -31,11 +43,14 @@ int RunGame(const Options& options) {
     session.render().RequestScreenshot(options.screenshot, *options.screenshotFrame);
 
   RunReport report(options, headless);
+  std::optional<UiStateFile> uiState;
+  if (!options.uiState.empty()) uiState.emplace(options.uiState);
   FrameStats stats;
   const auto startTime = std::chrono::steady_clock::now();
   // A headless run of the game plays until its levels are done; other headless runs stop after 600 frames.
+  // A scripted run plays until its last step.
   const std::uint64_t limit =
-      options.frames.value_or(headless && session.startScene() != "Game" ? 600 : UINT64_MAX);
+      options.frames.value_or(headless && session.startScene() != "Game" && !script ? 600 : UINT64_MAX);
   std::uint64_t frames = 0;
   auto last = startTime;
   Engine& engine = session.engine();
@@ -51,12 +66,23 @@ int RunGame(const Options& options) {
     stats.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     ++frames;
     report.AfterFrame();
+    if (uiState) uiState->AfterFrame();
+    if (script) {
+      script->AfterFrame(&session.render());
+      if (script->finished()) break;
+    }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
   report.PrintEnd();
   std::printf("frames: %llu, simulated: %.2f s, wall: %.3f s, frame time p50: %.3f ms, p99: %.3f ms\n",
               static_cast<unsigned long long>(frames), Time::time(), wall, stats.Quantile(0.5) * 1000,
               stats.Quantile(0.99) * 1000);
+  if (script && script->exitCode() != 0) return script->exitCode();
+  if (script && !script->reachedEnd()) {
+    std::fprintf(stderr, "juggle: the input script did not reach its end (%s)\n",
+                 engine.QuitRequested() ? "the game quit first" : "the frame limit came first");
+    return 1;
+  }
   return report.ExitCode();
 }
 

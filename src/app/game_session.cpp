@@ -7,7 +7,9 @@
 
 #include "app/data_folder.h"
 #include "assets/engine_provider.h"
+#include "core/fish_wallet.h"
 #include "core/level_manager.h"
+#include "core/shoes_inventory.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
 #include "platform/camera/webcam_picture.h"
@@ -31,9 +33,12 @@
 namespace juggle {
 namespace {
 
-std::string StartSceneOf(const Options& options) {
+// A window and a scripted run open at the menu; a headless run plays the levels from the gameplay scene.
+std::string StartSceneOf(const Options& options, bool headless) {
   if (!options.scene.empty()) return options.scene;
   if (options.demo == "physics") return "PhysicsDemo";
+  if (options.arcade) return "Game";
+  if (!headless || !options.inputScript.empty()) return "Splash";
   return "Game";
 }
 
@@ -68,6 +73,9 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   eo.streamingDir = shipped.ok() ? shipped.found : std::string("data/streaming");
   PlayerPrefs::Open(m_DataDir);
   Analytics::Open(m_DataDir);
+  // The stores load from the data folder just opened at their next use.
+  FishWallet::Unload();
+  ShoesInventory::Unload();
 
   m_Engine = std::make_unique<Engine>(eo);
   RenderOptions ro;
@@ -116,9 +124,11 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   }
   RegisterScenes();
   if (options.level) SetStoredLevel(*options.level);
-  // The arcade start is the menu's: the force-arcade flag, then the gameplay scene.
+  for (const auto& [key, value] : options.storedInts) PlayerPrefs::SetInt(key, value);
+  if (!options.storedInts.empty()) PlayerPrefs::Save();
+  // The arcade start is the menu's arcade button: the force-arcade flag, then the gameplay scene.
   LevelManager::SetForceToLoad(options.arcade);
-  m_StartScene = StartSceneOf(options);
+  m_StartScene = StartSceneOf(options, headless);
   m_Ok = true;
 }
 

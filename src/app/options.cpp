@@ -36,7 +36,12 @@ std::string UsageText() {
          "  --levels N              stop after N level ends (headless play)\n"
          "  --arcade                start with the arcade mode (as its menu button does)\n"
          "  --rounds N              stop after N arcade rounds (headless play)\n"
-         "  --skill human|expert    skill of the simulated player (default human)\n";
+         "  --skill human|expert    skill of the simulated player (default human)\n"
+         "  --input-script FILE     drive the game with scripted steps (click NAME, key NAME, wait SECONDS,\n"
+         "                          expect-scene NAME, expect-text TEXT, screenshot FILE, focus on|off);\n"
+         "                          starts at the menu\n"
+         "  --ui-state FILE         keep FILE describing the scenes, buttons and texts on the screen\n"
+         "  --set KEY=N             store the whole number N under the setting KEY before the start\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -112,6 +117,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.rounds = n;
+    } else if (a == "--input-script") {
+      if (!value(o.inputScript)) return std::nullopt;
+    } else if (a == "--ui-state") {
+      if (!value(o.uiState)) return std::nullopt;
+    } else if (a == "--set") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      const std::size_t eq = text.find('=');
+      int n = 0;
+      if (eq == std::string::npos || eq == 0 || !ParseNumber(text.substr(eq + 1), n)) {
+        error = "--set needs KEY=N with a whole number N, got '" + text + "'";
+        return std::nullopt;
+      }
+      o.storedInts.emplace_back(text.substr(0, eq), n);
     } else if (a == "--skill") {
       if (!value(o.skill)) return std::nullopt;
       if (o.skill != "human" && o.skill != "expert") {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace juggle {
@@ -26,6 +27,10 @@ struct Options {
   bool arcade = false;          // start with the arcade level (the menu's force-arcade flag)
   std::optional<int> rounds;    // stop after this many arcade rounds
   std::string skill = "human";  // simulated player: human or expert
+  std::string inputScript;      // steps of scripted input (see input_script.h)
+  std::string uiState;          // file that describes the screen for outside tools (see ui_state_file.h)
+  // Whole-number settings stored before the start (--set KEY=N), in the order given.
+  std::vector<std::pair<std::string, int>> storedInts;
 };
 
 // Parses argv. On a bad option returns nullopt and fills error with a message that says what to do.

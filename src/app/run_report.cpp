@@ -47,7 +47,7 @@ bool Visible(const Ref<UIButton>& b) {
 }  // namespace
 
 RunReport::RunReport(const Options& options, bool headless)
-    : m_Pilot(headless && options.scene.empty() && options.demo.empty()),
+    : m_Pilot(headless && options.scene.empty() && options.demo.empty() && options.inputScript.empty()),
       m_LevelLimit(options.levels.value_or(0)),
       m_RoundLimit(options.rounds.value_or(0)) {
   NativeManager::onJsonData().AddListener(this, &RunReport::OnResult);

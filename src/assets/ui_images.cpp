@@ -83,15 +83,18 @@ Image DrawSliderKnob() {
   return c.ToImage();
 }
 
-Image DrawPanel() {
+// A rounded panel with a soft shadow; `opaque` for modal panels that must hide what lies below them.
+Image DrawPanel(bool opaque) {
   Canvas c(256, 256);
   const Vec2 m{128, 126};
   const Vec2 h{118, 118};
+  const float a = opaque ? 1.f : 0.92f;
+  const float inner = opaque ? 1.f : 0.7f;
   FillRoundBox(c, m + Vec2{0, 3}, h, 40, Color{0, 0, 0, 0.22f}, 0.0f, 8.0f);
-  FillRoundBox(c, m, h, 40, Color{1, 1, 1, 0.92f});
+  FillRoundBox(c, m, h, 40, Color{1, 1, 1, a});
   FillRoundBox(c, m, h - Vec2{4, 4}, 36,
-               LinearGradient{m - Vec2{0, h.y}, m + Vec2{0, h.y}, Color{1, 1, 1, 0.7f},
-                              Color{0.9f, 0.93f, 0.96f, 0.7f}});
+               LinearGradient{m - Vec2{0, h.y}, m + Vec2{0, h.y}, Color{1, 1, 1, inner},
+                              Color{0.9f, 0.93f, 0.96f, inner}});
   return c.ToImage();
 }
 
@@ -162,7 +165,8 @@ void GenerateUiImages(AssetSet& into) {
   into.images["slider_track"] = DrawSliderTrack();
   into.images["slider_fill"] = DrawSliderFill();
   into.images["slider_knob"] = DrawSliderKnob();
-  into.images["panel"] = DrawPanel();
+  into.images["panel"] = DrawPanel(false);
+  into.images["panel_solid"] = DrawPanel(true);
   into.images["particle"] = DrawParticle();
   into.images["star"] = DrawStar();
   into.images["finder_arrow"] = DrawFinderArrow();

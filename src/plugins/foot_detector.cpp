@@ -92,7 +92,7 @@ void FootDetector::Reset() {
 
 void FootDetector::Prepare(int width, int height) {
   const FootDetectorSettings& s = m_Settings;
-  m_Impl->model = cv::createBackgroundSubtractorMOG2(s.history, s.varThreshold, s.detectShadows);
+  m_Impl->model = cv::createBackgroundSubtractorMOG2(s.history, varThreshold(), s.detectShadows);
   m_Impl->picture.create(height, width, CV_8UC3);
   m_Impl->mask.create(height, width, CV_8UC1);
   m_Width = width;
@@ -143,6 +143,12 @@ bool FootDetector::ToBgr(const FootImage& image) {
     }
   }
   return false;
+}
+
+void FootDetector::SetSensitivity(double factor) {
+  if (!(factor > 0)) return;
+  m_Sensitivity = factor;
+  if (m_Impl->model) m_Impl->model->setVarThreshold(varThreshold());
 }
 
 FootDetector::Status FootDetector::Detect(const FootImage& image, std::vector<FootBox>& boxes) {
@@ -198,6 +204,10 @@ void FootDetector::Reset() { m_Frames = 0; }
 void FootDetector::Prepare(int, int) {}
 
 bool FootDetector::ToBgr(const FootImage&) { return false; }
+
+void FootDetector::SetSensitivity(double factor) {
+  if (factor > 0) m_Sensitivity = factor;
+}
 
 FootDetector::Status FootDetector::Detect(const FootImage&, std::vector<FootBox>& boxes) {
   boxes.clear();

@@ -96,6 +96,11 @@ class FootDetector {
   Status Detect(const FootImage& image, std::vector<FootBox>& boxes);
   // Forgets the background; the next picture starts a new warm-up.
   void Reset();
+  // Scales how readily a pixel counts as foreground: the background model's threshold becomes
+  // varThreshold / factor (factor > 0; 1 is the settings' own threshold). Takes effect at the next picture.
+  void SetSensitivity(double factor);
+  // The threshold in use.
+  double varThreshold() const { return m_Settings.varThreshold / m_Sensitivity; }
 
   // Why the last Detect failed (empty after a success).
   std::string_view lastError() const { return m_Error; }
@@ -108,6 +113,7 @@ class FootDetector {
   struct Impl;
 
  private:
+  double m_Sensitivity = 1;
   void Prepare(int width, int height);
   bool ToBgr(const FootImage& image);
   void FilterMask();

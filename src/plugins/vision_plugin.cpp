@@ -1,5 +1,8 @@
 #include "plugins/vision_plugin.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/bridge/bridge.h"
 
 namespace juggle {
@@ -66,7 +69,20 @@ bool VisionPlugin::Call(std::string_view method, std::span<const PluginArg> args
     if (CheckArgs(method, args, "")) OnStopVision();
     return true;
   }
+  if (method == "SetWeight") {
+    if (CheckArgs(method, args, "F")) {
+      const float w = *args[0].If<float>();
+      m_Weight = std::isnan(w) ? 0.5f : std::clamp(w, 0.f, 1.f);
+      OnSetWeight(m_Weight);
+    }
+    return true;
+  }
   return OnOtherCall(method, args);
+}
+
+std::optional<PluginArg> VisionPlugin::GetStatic(std::string_view field) const {
+  if (field == kCpuUsageField) return PluginArg(m_Cpu.Sample());
+  return std::nullopt;
 }
 
 }  // namespace juggle

@@ -10,6 +10,7 @@
 
 #include "foundation/comm_enum.h"
 #include "platform/bridge/plugin.h"
+#include "platform/engine/cpu_meter.h"
 
 namespace juggle {
 
@@ -27,7 +28,16 @@ class VisionPlugin : public Plugin {
     std::optional<std::string> findCategory, findTarget;  // null when absent
   };
 
+  // The field that reports the processor use, in percent of one core over the last second (the process's:
+  // the detector shares it with the game).
+  static constexpr std::string_view kCpuUsageField = "cpuUsage";
+
   bool Call(std::string_view method, std::span<const PluginArg> args) final;
+  std::optional<PluginArg> GetStatic(std::string_view field) const override;
+
+  // The weight set with "SetWeight"(float 0..1); 0.5 until one is set. What it weighs is the back end's
+  // affair (OnSetWeight); a back end without such a choice ignores it.
+  float weight() const { return m_Weight; }
 
   // Sends one result text to the game: an empty text means the frame gave no result. Any thread.
   static void Answer(std::string_view text);
@@ -42,6 +52,7 @@ class VisionPlugin : public Plugin {
   // One frame, sent in `mode` with the texture's handle. Must lead to exactly one Answer (now or later).
   virtual void OnFrame(CommEnum::VisionMode mode, std::int32_t texture) = 0;
   virtual void OnStopVision() {}
+  virtual void OnSetWeight(float /*weight*/) {}
   // Methods of a back end's own, outside the contract; false when it has none of that name.
   virtual bool OnOtherCall(std::string_view /*method*/, std::span<const PluginArg> /*args*/) { return false; }
 
@@ -49,6 +60,8 @@ class VisionPlugin : public Plugin {
   PluginObject m_Activity;
   InitParams m_Init;
   bool m_Initialised = false;
+  float m_Weight = 0.5f;
+  mutable CpuMeter m_Cpu;
 };
 
 }  // namespace juggle

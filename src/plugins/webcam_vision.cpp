@@ -1,5 +1,7 @@
 #include "plugins/webcam_vision.h"
 
+#include <cmath>
+
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -265,8 +267,14 @@ void WebcamVision::Run() {
   }
 }
 
+void WebcamVision::OnSetWeight(float weight) { m_Weight.store(weight); }
+
 void WebcamVision::Process() {
   m_Text.clear();
+  if (const float w = m_Weight.load(); w != m_WeightApplied) {
+    m_WeightApplied = w;
+    m_Detector->SetSensitivity(std::exp2((static_cast<double>(w) - 0.5) * 2));
+  }
   try {
     const FootImage image{m_Working.data.data(), m_Working.width, m_Working.height, m_Working.format};
     const FootDetector::Status status = m_Detector->Detect(image, m_Boxes);

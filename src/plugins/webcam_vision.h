@@ -62,6 +62,9 @@ class WebcamVision final : public VisionPlugin {
   void OnInitVision(const InitParams& params) override;
   void OnFrame(CommEnum::VisionMode mode, std::int32_t texture) override;
   void OnStopVision() override;
+  // The weight trades the detector's sensitivity: 0.5 keeps the model file's threshold, 1 halves it (more of
+  // the picture counts as foreground), 0 doubles it. Applied by the worker before its next picture.
+  void OnSetWeight(float weight) override;
 
  private:
   struct Picture {
@@ -108,6 +111,8 @@ class WebcamVision final : public VisionPlugin {
   std::string m_WorkerLabel;
 
   std::atomic<std::uint64_t> m_Answered{0}, m_Detected{0};
+  std::atomic<float> m_Weight{0.5f};
+  float m_WeightApplied = 0.5f;  // worker
   std::thread m_Worker;
 };
 

@@ -12,9 +12,12 @@
 #include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_root.h"
 #include "scenes/gameplay_scenes.h"
+#include "scenes/screen_kit.h"
 #include "scenes/sound_player.h"
 #include "scenes/templates.h"
 #include "scenes/tuning.h"
+#include "ui/pause_on_focus_loss.h"
+#include "ui/ui_script.h"
 #include "vision/vision_camera.h"
 #include "vision/vision_ctrl.h"
 #include "vision/vision_warning_text.h"
@@ -96,6 +99,23 @@ void BuildGame(Scene&) {
   warning.sortingOrder = 30;
   warning.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Top, Vec2{0, -220});
   warning.gameObject().AddComponent<VisionWarningText>();
+
+  // Play pauses while the window has lost the focus.
+  GameObject& pauseLayer = kit::ModalLayer(ui, "PausePanel", 60);
+  UISprite& pausePanel = kit::Panel(&pauseLayer.transform(), "Panel", {576, 304}, {0, 0, 0}, 61);
+  kit::Text(&pausePanel.transform(), "PausedTitle", "PAUSED", 70, {0, 40, 0}, kit::kInk, 62);
+  kit::Text(&pausePanel.transform(), "PausedText", "Click the window to go on", 32, {0, -60, 0}, kit::kInk,
+            62);
+  pauseLayer.SetActive(true);  // the component hides it at set-up
+  CreateGameObject("Pause", ui).AddComponent<PauseOnFocusLoss>().pausePanel = Ref<GameObject>(pauseLayer);
+
+  // Escape leaves the level for the menu, as the HUD's menu button does.
+  kit::AddFocus(root, [] {
+    if (UIScript* hud = FindObjectOfType<UIScript>())
+      hud->GoToMenu();
+    else
+      SceneManager::LoadScene("Splash", LoadSceneMode::Single);
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/level_manager.h"
 #include "platform/storage/player_prefs.h"
 #include "scenes/gameplay_scenes.h"
+#include "scenes/menu_scenes.h"
 #include "scenes/physics_demo.h"
 #include "scenes/settings_scene.h"
 
@@ -15,6 +16,9 @@ void RegisterScenes() {
   RegisterBlockLevelScene();
   RegisterArcadeLevelScene();
   RegisterSettingsScene();
+  RegisterMenuScene();
+  RegisterShopScene();
+  RegisterVisionDevScene();
   RegisterPhysicsDemo();
 }
 

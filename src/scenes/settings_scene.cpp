@@ -10,6 +10,7 @@
 #include "platform/engine/scene.h"
 #include "platform/widgets/ui_anchor.h"
 #include "platform/widgets/ui_factory.h"
+#include "scenes/screen_kit.h"
 #include "scenes/sound_player.h"
 
 namespace juggle {
@@ -103,6 +104,10 @@ void BuildSettingsScene(Scene& /*scene*/) {
   music.onValueChanged.AddListener(&settings, &SettingsManager::OnMusicVolumeChanged);
   effects.onValueChanged.AddListener(&settings, &SettingsManager::OnSFXVolumeChanged);
   backButton.onClick.AddListener(&settings, &SettingsManager::OnClickBack);
+  Ref<SettingsManager> s(settings);
+  kit::AddFocus(root, [s] {
+    if (SettingsManager* m = s.get()) m->OnClickBack();
+  });
 }
 
 }  // namespace

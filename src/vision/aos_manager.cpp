@@ -166,4 +166,14 @@ float AOSManager::GetStatusBarPointHeight() {
   throw NotImplementedError("AOSManager.GetStatusBarPointHeight is not implemented on this platform");
 }
 
+float AOSManager::GetCPUUsage() {
+  if (!nativeVisionInstance) return 0;
+  return nativeVisionInstance.GetStatic<float>("cpuUsage");
+}
+
+void AOSManager::SetWeight(float weight) {
+  m_Weight = weight;
+  if (nativeVisionInstance) nativeVisionInstance.Call("SetWeight", {PluginArg(weight)});
+}
+
 }  // namespace juggle

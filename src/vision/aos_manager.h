@@ -49,13 +49,15 @@ class AOSManager : public GlobalSingleton<AOSManager>, public INativeVision {
   void Detect(TextureHandle tex) override;
   void DetectToClassify(TextureHandle tex) override;
   void SetJsonData(const std::string& str) override;
-  float GetCPUUsage() override { return 0; }
+  // The plug-in's processor use in percent of one core (its "cpuUsage" field); 0 without a plug-in.
+  float GetCPUUsage() override;
   float GetAvgTime() override { return timer.GetAvgTime(); }
   // Not implemented: throws NotImplementedError. No part of the game calls them.
   float GetScaleFactor() override;
   float GetStatusBarPointHeight() override;
-  void SetWeight(float /*weight*/) override {}
-  float GetWeight() override { return 1; }
+  // Hands the weight to the plug-in ("SetWeight"(float)); GetWeight answers the last one set.
+  void SetWeight(float weight) override;
+  float GetWeight() override { return m_Weight; }
 
   // Whether the start-up copy has run and "InitVision" was sent.
   bool visionInitialised() const { return m_Initialised; }
@@ -70,6 +72,7 @@ class AOSManager : public GlobalSingleton<AOSManager>, public INativeVision {
   void SendFrame(std::string_view method, TextureHandle tex);
 
   bool m_Initialised = false;
+  float m_Weight = 0.5f;
 };
 
 }  // namespace juggle

@@ -1,5 +1,7 @@
 #include "vision/vision_camera.h"
 
+#include "vision/vision_latency.h"
+
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
@@ -138,8 +140,11 @@ void VisionCamera::Start() {
 }
 
 void VisionCamera::OnPostRender() {
+  // The marks placed in this frame are on the screen now.
+  VisionLatency::FrameShown();
   if (!_visionStart || _capturedRT == kNoTexture || !_readyToSend) return;
   _readyToSend = false;
+  VisionLatency::FrameCaptured();
   Textures::Blit(kNoTexture, _capturedRT);
   StartCoroutine(kCaptureRoutine, DoingCapture(_capturedRT, _texScreen_S));
 }

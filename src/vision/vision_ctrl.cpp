@@ -10,6 +10,7 @@
 #include "vision/native_manager.h"
 #include "vision/vision_camera.h"
 #include "vision/vision_data_pool.h"
+#include "vision/vision_latency.h"
 
 namespace juggle {
 namespace {
@@ -92,7 +93,9 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
       CommFunc::SetActive(LeftMark(k), false);
       CommFunc::SetActive(RightMark(k), false);
     }
+    VisionLatency::ResultArrived(false);
   } else {
+    bool moved = false;
     const int n = static_cast<int>(value->size());
     for (int k = 0; k < _maxMarkCount; ++k) {
       const VisionData* entry =
@@ -102,14 +105,17 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
       const bool hasSlot = k < kSlotCount;
       if (usable && hasSlot && trackerInitialized[static_cast<std::size_t>(k)]) {
         smoothing.Update(*entry, k);
+        moved = true;
       } else if (usable && hasSlot && k == static_cast<int>(smoothing.trackers.size())) {
         smoothing.InitTracker(entry->rect);
         trackerInitialized[static_cast<std::size_t>(k)] = true;
+        moved = true;
         if (trackerInitialized[1]) feetDetected = true;  // the HUD's tutorial may move on
       } else {
         HideFeet(k);
       }
     }
+    VisionLatency::ResultArrived(moved);
   }
   if (_isRun) VisionCamera::SetReadyToSend(true);
 }

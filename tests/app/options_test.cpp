@@ -41,7 +41,15 @@ TEST(Options, ReadsEveryValueOption) {
                   "--scene",
                   "Settings",
                   "--camera",
-                  "1"});
+                  "1",
+                  "--input-script",
+                  "steps.txt",
+                  "--ui-state",
+                  "ui.txt",
+                  "--set",
+                  "FISH_WALLET_CURRENT=100",
+                  "--set",
+                  "currentLevel=-2"});
   ASSERT_TRUE(o);
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(*o->frames, 600u);
@@ -56,6 +64,10 @@ TEST(Options, ReadsEveryValueOption) {
   EXPECT_EQ(o->demo, "physics");
   EXPECT_EQ(o->scene, "Settings");
   EXPECT_EQ(o->camera, 1);
+  EXPECT_EQ(o->inputScript, "steps.txt");
+  EXPECT_EQ(o->uiState, "ui.txt");
+  EXPECT_EQ(o->storedInts,
+            (std::vector<std::pair<std::string, int>>{{"FISH_WALLET_CURRENT", 100}, {"currentLevel", -2}}));
 }
 
 TEST(Options, BadInputIsRefusedWithAMessageThatSaysWhatToDo) {
@@ -66,7 +78,8 @@ TEST(Options, BadInputIsRefusedWithAMessageThatSaysWhatToDo) {
   for (const Case& c : {Case{{"--frames"}, "needs a value"}, Case{{"--frames", "ten"}, "whole number"},
                         Case{{"--frames", "-1"}, "whole number"}, Case{{"--seed", "1x"}, "whole number"},
                         Case{{"--bogus"}, "unknown option"}, Case{{"--skill", "pro"}, "known: human, expert"},
-                        Case{{"--demo", "cars"}, "known: physics"}}) {
+                        Case{{"--demo", "cars"}, "known: physics"}, Case{{"--set", "KEY"}, "KEY=N"},
+                        Case{{"--set", "=3"}, "KEY=N"}, Case{{"--set", "K=3.5"}, "KEY=N"}}) {
     std::string error;
     EXPECT_FALSE(Parse(c.args, &error)) << c.args[0];
     EXPECT_NE(error.find(c.fragment), std::string::npos) << error;

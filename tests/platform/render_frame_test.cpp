@@ -9,6 +9,7 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/debug_log.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/widgets/ui_sprite.h"
 #include "render_fixture.h"
 
 namespace juggle {
@@ -232,6 +233,31 @@ TEST(RenderOffscreen, InactiveDisabledAndCulledDrawablesAreNotDrawn) {
   for (int x : {20, 60, 100}) EXPECT_NE(f.At(x, 100), (Rgb{255, 0, 0})) << x;
   EXPECT_EQ(hidden.lastDrawIndex(), -1);
   EXPECT_EQ(f.render->drawCalls(), 0);
+}
+
+TEST(RenderSlices, NineSlicedPiecesMeetWithoutASeamWhereverTheEdgesFall) {
+  // 540 x 960 pixels for a 720 x 1280 root: 0.75 pixels a unit, so most edges fall between pixels.
+  RenderFixture f(540, 960, 720, 1280);
+  if (Camera* cam = f.root->GetComponentInChildren<Camera>()) cam->backgroundColor = Color{0, 0, 0, 1};
+  UISprite& back = CreateSprite(f.rootTransform(), "Back", {}, {4000, 4000}, {0, 0, 0}, Color{0, 0, 0, 1});
+  back.sortingOrder = -1;
+  GameObject& layer = CreateGameObject("Layer", f.rootTransform());
+  for (float height : {860.f, 861.f, 862.f, 863.f}) {
+    UISprite& panel = CreateSprite(&layer.transform(), "Panel", "panel_solid", {640, height}, {0, 0, 0});
+    panel.border = {48, 48, 48, 48};
+    f.Frame();
+    // Down the middle column of the panel, from just inside its top edge to just inside its bottom edge, no
+    // pixel shows the black below.
+    const int top = 480 - static_cast<int>(height * 0.75f / 2) + 14,
+              bottom = 480 + static_cast<int>(height * 0.75f / 2) - 14;
+    for (int x : {150, 270}) {
+      for (int y = top; y <= bottom; ++y) {
+        const Rgb c = f.At(x, y);
+        ASSERT_GT(c.r + c.g + c.b, 300) << "seam at " << x << ", " << y << " for height " << height;
+      }
+    }
+    Destroy(&panel.gameObject());
+  }
 }
 
 }  // namespace

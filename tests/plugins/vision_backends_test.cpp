@@ -132,3 +132,29 @@ TEST_F(ReplayVisionTest, SelectionErrorsSayWhatToDoAndKeepTheEarlierChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VisionPluginFields, TheWeightIsClampedAndTheProcessorUseFollowsTheProcessOverASecond) {
+  NullVision plugin;
+  auto set = [&](float w) { plugin.Call("SetWeight", std::vector<PluginArg>{PluginArg(w)}); };
+  EXPECT_EQ(plugin.weight(), 0.5f);
+  const std::pair<float, float> cases[] = {{0.73f, 0.73f}, {5.f, 1.f}, {-1.f, 0.f}, {NAN, 0.5f}};
+  for (auto [given, kept] : cases) {
+    set(given);
+    EXPECT_EQ(plugin.weight(), kept) << given;
+  }
+  // Idle for a second, then busy for a second: the figure moves with what the process did.
+  ASSERT_TRUE(plugin.GetStatic("cpuUsage"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+  const float idle = *plugin.GetStatic("cpuUsage")->If<float>();
+  const auto start = std::chrono::steady_clock::now();
+  volatile double sink = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1050)) sink = sink + 1;
+  const float busy = *plugin.GetStatic("cpuUsage")->If<float>();
+  EXPECT_LT(idle, 20.f);
+  EXPECT_GT(busy, 20.f);
+  EXPECT_FALSE(plugin.GetStatic("noSuchField"));
+}
+
+}  // namespace

@@ -259,3 +259,14 @@ TEST(FootDetectorBuild, WithoutOpenCvEveryPictureFailsSayingWhy) {
 }
 
 }  // namespace
+
+TEST(FootDetectorSensitivity, ScalesTheBackgroundThresholdAndIgnoresFactorsThatAreNotPositive) {
+  FootDetectorSettings settings;
+  settings.varThreshold = 24;
+  FootDetector detector(settings);
+  const std::pair<double, double> cases[] = {{2, 12}, {0.5, 48}, {0, 48}, {-1, 48}, {1, 24}};
+  for (auto [factor, threshold] : cases) {
+    detector.SetSensitivity(factor);
+    EXPECT_DOUBLE_EQ(detector.varThreshold(), threshold) << factor;
+  }
+}

@@ -50,6 +50,10 @@ struct FakeVision : Plugin {
     }
     return true;
   }
+  std::optional<PluginArg> GetStatic(std::string_view field) const override {
+    if (field == "cpuUsage") return PluginArg(37.5f);
+    return std::nullopt;
+  }
   static int Count(std::string_view method) {
     int n = 0;
     for (const auto& c : calls) n += c.method == method ? 1 : 0;
@@ -204,12 +208,15 @@ TEST_F(NativeBridge, FramesReachThePluginByModeAndResultsComeBackOnTheMainThread
   EXPECT_EQ(AOSManager::Instance()->timer.samples, 3);
 }
 
-TEST_F(NativeBridge, FixedAnswersAndNotImplementedOperations) {
+TEST_F(NativeBridge, WeightAndProcessorUseGoThroughThePluginAndTheRestIsFixedOrNotImplemented) {
   StartEngine(data.string());
   INativeVision* native = NativeManager::Instance()->GetNativeInstance();
-  native->SetWeight(5);
-  EXPECT_EQ(native->GetWeight(), 1.f);
-  EXPECT_EQ(native->GetCPUUsage(), 0.f);
+  EXPECT_EQ(native->GetWeight(), 0.5f);
+  native->SetWeight(0.25f);
+  EXPECT_EQ(native->GetWeight(), 0.25f);
+  ASSERT_EQ(FakeVision::Count("SetWeight"), 1);
+  EXPECT_EQ(FakeVision::calls.back().args, std::vector<PluginArg>{PluginArg(0.25f)});
+  EXPECT_EQ(native->GetCPUUsage(), 37.5f);
   EXPECT_EQ(native->GetAvgTime(), 0.f);
   EXPECT_THROW(native->GetScaleFactor(), NotImplementedError);
   EXPECT_THROW(native->GetStatusBarPointHeight(), NotImplementedError);

@@ -1,6 +1,7 @@
 #include "platform/widgets/ui_sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/canvas.h"
 
@@ -59,6 +60,27 @@ void UISprite::Draw(Canvas& canvas, const Color& inheritedTint) {
                        local.yMin()};  // top down
   const float us[4] = {0, border.left, tw - border.right, tw};
   const float vs[4] = {0, border.top, th - border.bottom, th};
+  const Vec3 scale = transform().lossyScale();
+  const bool upright = std::fabs(transform().rotation().AngleZDegrees()) < 1e-3f && scale.x > 0 &&
+                       scale.y > 0 && !flipX && !flipY;
+  if (upright) {
+    // The piece boundaries on whole screen pixels, each rounded once, so neighbouring pieces meet without a
+    // seam wherever the sprite's edges fall.
+    const ScreenMapping& m = canvas.mapping();
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) {
+      px[i] = std::round(m.WorldToScreen(transform().TransformPoint({xs[i], ys[0], 0})).x);
+      py[i] = std::round(m.WorldToScreen(transform().TransformPoint({xs[0], ys[i], 0})).y);
+    }
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const Rect piece{px[col], py[row], px[col + 1] - px[col], py[row + 1] - py[row]};
+        const Rect texels{us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]};
+        if (piece.width <= 0 || piece.height <= 0 || texels.width <= 0 || texels.height <= 0) continue;
+        canvas.DrawScreenQuad(piece, texture, texels, c, 0, false, false);
+      }
+    return;
+  }
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       const Rect piece{xs[col], ys[row + 1], xs[col + 1] - xs[col], ys[row] - ys[row + 1]};

@@ -1,0 +1,74 @@
+#include "app/ui_state_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/engine.h"
+#include "platform/widgets/ui_button.h"
+#include "platform/widgets/ui_camera.h"
+#include "platform/widgets/ui_interactive.h"
+#include "platform/widgets/ui_label.h"
+
+namespace juggle {
+namespace {
+
+std::string OneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+
+}  // namespace
+
+std::string UiStateFile::Describe() {
+  std::string out;
+  for (int i = 0; i < SceneManager::sceneCount(); ++i)
+    if (Scene* s = SceneManager::GetSceneAt(i)) out += "scene " + s->name() + "\n";
+  for (UIInteractive* c : UIInteractive::All()) {
+    auto* b = dynamic_cast<UIButton*>(c);
+    if (!b || b->IsDestroying() || !b->isActiveAndEnabled() || !b->interactable() || !b->focusable) continue;
+    const UIWidget* w = b->HitWidget();
+    if (!w) continue;
+    const Rect r = w->ScreenRect();
+    const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    // Only what a press at its centre would reach (not a button under an open panel).
+    if (UICamera::InteractiveAt(centre) != b) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, " %.0f %.0f %.0f %.0f | ", centre.x, centre.y, r.width, r.height);
+    const UILabel* l = b->label();
+    out += "button " + b->gameObject().name() + line + (l ? OneLine(l->GetText()) : std::string()) + "\n";
+  }
+  if (Engine* e = Engine::Current()) {
+    for (const auto& o : e->Objects()) {
+      if (o->IsDestroying() || !o->activeInHierarchy()) continue;
+      for (const auto& c : o->components())
+        if (auto* l = dynamic_cast<UILabel*>(c.get()); l && l->enabled() && !l->GetText().empty())
+          out += "text " + OneLine(l->GetText()) + "\n";
+    }
+  }
+  return out;
+}
+
+void UiStateFile::AfterFrame() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < m_NextWrite) return;
+  m_NextWrite = now + std::chrono::milliseconds(100);
+  std::string content = Describe();
+  if (content == m_Last) return;
+  m_Last = content;
+  const std::string temp = m_Path + ".part";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    if (!out) {
+      std::fprintf(stderr, "juggle: cannot write the UI state file '%s'\n", temp.c_str());
+      return;
+    }
+    out << "frame " << Time::frameCount() << "\n" << content;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, m_Path, ec);
+  if (ec) std::fprintf(stderr, "juggle: cannot replace '%s': %s\n", m_Path.c_str(), ec.message().c_str());
+}
+
+}  // namespace juggle

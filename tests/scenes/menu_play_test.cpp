@@ -1,0 +1,197 @@
+// Scripted runs through the real menu, shop and gameplay scenes, headless: the same input path as the mouse
+// (presses at the buttons' centres), the stored settings and the event log of a fresh data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/game_session.h"
+#include "app/input_script.h"
+#include "app/run_report.h"
+#include "core/level_manager.h"
+#include "platform/engine/debug_log.h"
+#include "platform/engine/engine.h"
+#include "platform/render/render_system.h"
+#include "platform/services/analytics.h"
+#include "platform/storage/player_prefs.h"
+#include "platform/widgets/ui_button.h"
+#include "platform/widgets/ui_label.h"
+#include "support/temp_dir.h"
+#include "ui/menu_script.h"
+#include "ui/shop_manager.h"
+#include "vision/vision_ctrl.h"
+#include "vision/vision_mark_ui.h"
+
+using namespace juggle;
+
+namespace {
+
+class MenuPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.empty())
+        << "could not make a temporary folder: check that the temporary folder is writable";
+    options.headless = true;
+    options.seed = 1;
+    options.dataDir = dir.string();
+    options.scene = "Splash";  // where a window or a scripted run starts
+    Debug::SetEcho(false);
+    LevelManager::SetForceToLoad(false);
+    LevelManager::SetShowTutorial(false);
+  }
+  void TearDown() override {
+    Debug::SetEcho(true);
+    LevelManager::SetForceToLoad(false);
+    LevelManager::SetShowTutorial(false);
+  }
+
+  // Runs the script to its end (at most `seconds` of game time); returns the script.
+  InputScript Run(GameSession& session, const std::string& text, double seconds = 60) {
+    std::string error;
+    auto script = InputScript::Parse(text, "test.script", error);
+    EXPECT_TRUE(script) << error;
+    if (!script) return InputScript{};
+    RunReport report(options, true);
+    for (int frame = 0; frame < seconds * 60 && !script->finished(); ++frame) {
+      session.Frame();
+      report.AfterFrame();
+      script->AfterFrame(&session.render());
+    }
+    EXPECT_TRUE(script->finished()) << "the script did not end in " << seconds << " s";
+    return *script;
+  }
+
+  test::TempDir tmp{"juggle-menu"};
+  const std::filesystem::path& dir = tmp.Path();
+  Options options;
+};
+
+TEST_F(MenuPlay, FromFreshSettingsTheArcadeIsLockedEveryExitLeadsToTheMenuAndEveryPriceIsOutOfReach) {
+  GameSession session(options, true);
+  ASSERT_TRUE(session.Start()) << session.error();
+  InputScript script = Run(session, R"(
+    expect-scene Splash
+    expect-text Reach level 4 to unlock
+    click PLAY LEVELS
+    click I'M READY
+    expect-scene QMVDefault
+    click OK!
+    click MENU
+    expect-scene Splash
+    click SETTINGS
+    expect-scene Settings
+    click BACK
+    expect-scene Splash
+    click SHOP
+    expect-scene Shop
+    expect-text x0
+  )");
+  ASSERT_EQ(script.exitCode(), 0) << script.failure();
+  int tiles = 0;
+  for (const char* name : {"FISH", "PENGUIN", "SNOWBOOTS"}) {
+    GameObject* tile = GameObject::Find(name);
+    ASSERT_NE(tile, nullptr) << name;
+    ShopProduct* product = tile->GetComponent<ShopProduct>();
+    ASSERT_NE(product, nullptr);
+    UILabel* price = product->_TextUI_GoldCount.get();
+    EXPECT_TRUE(price->gameObject().activeInHierarchy()) << name;
+    EXPECT_EQ(price->color, product->_ColorForNotEnoughMoney) << name;
+    EXPECT_EQ(price->GetText(),
+              std::string("x") + std::to_string(ShopManager::GetProductPrice(product->_ShoesType)));
+    ++tiles;
+  }
+  EXPECT_EQ(tiles, 3);
+}
+
+TEST_F(MenuPlay, APurchaseWithOneHundredFishThenLevelZeroStartsInTheBoughtShoes) {
+  options.storedInts = {{"FISH_WALLET_CURRENT", 100}};
+  {
+    GameSession session(options, true);
+    ASSERT_TRUE(session.Start()) << session.error();
+    InputScript script = Run(session, R"(
+      expect-scene Splash
+      click SHOP
+      expect-scene Shop
+      click FISH
+      expect-text Buy these shoes?
+      click YES
+      expect-text x0
+      click BACK
+      expect-scene Splash
+      click PLAY LEVELS
+      expect-text BEFORE YOU PLAY
+      click I'M READY
+      expect-scene QMVDefault
+      click OK!
+      click START
+      wait 2
+    )");
+    ASSERT_EQ(script.exitCode(), 0) << script.failure();
+    EXPECT_EQ(PlayerPrefs::GetInt("FISH_WALLET_CURRENT", -1), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("SHOES_INVENTORY_CURRENT", -1), CommEnum::ToInt(CommEnum::ShoesType::FISH));
+    EXPECT_EQ(PlayerPrefs::GetInt("SHOES_INVENTORY_PURCHANSED_FISH", -1), 1);
+    EXPECT_EQ(LevelManager::CurrentLevel().number, 0);
+    EXPECT_FALSE(LevelManager::GetForceToLoad());
+    // The foot marks the controller moves are the fish skin's, and they are on the screen.
+    VisionCtrl* vision = VisionCtrl::Instance();
+    ASSERT_NE(vision, nullptr);
+    int shown = 0;
+    for (auto* list : {&vision->_LeftFootPool, &vision->_RightFootPool}) {
+      ASSERT_FALSE(list->empty());
+      for (auto& m : *list) {
+        ASSERT_TRUE(m);
+        EXPECT_NE(m->gameObject().name().find("fish"), std::string::npos) << m->gameObject().name();
+        shown += m->gameObject().activeInHierarchy() ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(shown, 2);
+  }
+  int purchases = 0;
+  for (const AnalyticsEvent& e : Analytics::ReadLog(dir)) {
+    if (e.name != "buyShoe") continue;
+    ++purchases;
+    EXPECT_EQ(e.values, (EventParams{{"Type", std::string("FISH")}, {"CurrentMoney", 100}, {"Price", 100}}));
+  }
+  EXPECT_EQ(purchases, 1);
+}
+
+TEST_F(MenuPlay, AtLevelThreeTheArcadeButtonIsOpenAndStartsTheArcadeMode) {
+  options.level = 3;
+  GameSession session(options, true);
+  ASSERT_TRUE(session.Start()) << session.error();
+  // The arcade scene comes with the modes; until it is built the gameplay scene is where the start leads.
+  const bool arcadeBuilt = SceneManager::InBuild("QMVArcadeModeLevel");
+  InputScript script = Run(session, std::string(R"(
+    expect-scene Splash
+    click ARCADE
+    click I'M READY
+    expect-scene )") + (arcadeBuilt ? "QMVArcadeModeLevel" : "Game") +
+                                        "\n");
+  ASSERT_EQ(script.exitCode(), 0) << script.failure();
+  EXPECT_TRUE(LevelManager::GetForceToLoad());
+  EXPECT_TRUE(LevelManager::GetShowTutorial() || arcadeBuilt);
+  EXPECT_EQ(LevelManager::CurrentLevel().levelType, CommEnum::LevelType::ARCADEMODE);
+}
+
+TEST_F(MenuPlay, AFailedExpectationSaysWhatWasExpectedAndWhatWasFound) {
+  GameSession session(options, true);
+  ASSERT_TRUE(session.Start()) << session.error();
+  InputScript script = Run(session, "expect-scene Splash\nexpect-scene Shop\nclick SHOP\n");
+  EXPECT_EQ(script.exitCode(), 1);
+  EXPECT_EQ(script.failure(), "test.script:2: expected scene \"Shop\", found Splash");
+  InputScript missing = Run(session, "click NOWHERE\n");
+  EXPECT_EQ(missing.exitCode(), 1);
+  EXPECT_NE(missing.failure().find("expected a button \"NOWHERE\", found "), std::string::npos)
+      << missing.failure();
+  EXPECT_NE(missing.failure().find("ShopButton (SHOP)"), std::string::npos) << missing.failure();
+  // A locked button, and one under an open panel, cannot be pressed.
+  InputScript locked = Run(session, "click ARCADE\n");
+  EXPECT_EQ(locked.failure(),
+            "test.script:1: expected a button \"ARCADE\" that a press can reach, found it locked");
+  InputScript covered = Run(session, "click PLAY LEVELS\nexpect-text BEFORE YOU PLAY\nclick SHOP\n");
+  EXPECT_EQ(
+      covered.failure(),
+      "test.script:3: expected a button \"SHOP\" that a press can reach, found it under another control");
+}
+
+}  // namespace
