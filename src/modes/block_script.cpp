@@ -7,6 +7,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/physics/collision2d.h"
 #include "platform/physics/rigidbody2d.h"
+#include "platform/render/drawable.h"
 
 namespace juggle {
 namespace {
@@ -45,6 +46,8 @@ void BlockScript::Break(const Collision2D& collision) {
     ballPoint = collision.rigidbody->position();
   else if (collision.gameObject)
     ballPoint = collision.gameObject->transform().position().xy();
+  // The pieces take the block's own tint.
+  if (Tint* pieces = fx->gameObject().GetComponent<Tint>()) pieces->color = InheritedTint(gameObject());
   if (BlockBrokenEffect* effect = fx->gameObject().GetComponent<BlockBrokenEffect>())
     effect->SetParameters(ballPoint, collision.relativeVelocity.Length());
   fx->Show();

@@ -12,6 +12,7 @@
 #include "platform/audio/resources.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
+#include "platform/render/drawable.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/texture.h"
 #include "platform/widgets/particle_effect.h"
@@ -204,6 +205,7 @@ Template BlockBrokenEffect() {
       rb.SetAngularDrag(0.2f);
       p.AddComponent<BoxCollider2D>(piece);
     }
+    fx.AddComponent<Tint>();  // the broken block's colour, set when it breaks
     fx.AddComponent<juggle::BlockBrokenEffect>();
     return fx;
   };
