@@ -145,7 +145,7 @@ void TrackerStep() {
     z[i] = KalmanHelpers::KalmanHelper::RectToMatrix(
         Rect{300.f + static_cast<float>((i * 7) % 13) - 6.f, 1200.f, 120.f, 240.f});
   for (int i = 0; i < 10000; ++i) {
-    (void)tracker.Predict();
+    (void)tracker.Predict(1.0 / 60);
     tracker.Update(z[i & 15]);
   }
   const int count = 1000000;
@@ -153,7 +153,7 @@ void TrackerStep() {
   const std::uint64_t a0 = bench::AllocationCount();
   for (int i = 0; i < count; ++i) {
     const auto t0 = Clock::now();
-    (void)tracker.Predict();
+    (void)tracker.Predict(1.0 / 60);
     tracker.Update(z[i & 15]);
     ns[static_cast<std::size_t>(i)] =
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();

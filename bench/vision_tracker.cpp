@@ -32,7 +32,7 @@ void BM_TrackerPredictUpdate(benchmark::State& state) {
   for (int i = 0; i < 16; ++i) z[i] = KalmanHelper::RectToMatrix(SwayingBox(i));
   int i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tracker.Predict());
+    benchmark::DoNotOptimize(tracker.Predict(1.0 / 60));
     tracker.Update(z[i++ & 15]);
     benchmark::ClobberMemory();
   }
@@ -43,7 +43,7 @@ void BM_TrackerPredict(benchmark::State& state) {
   KalmanBoxTracker tracker{SwayingBox(0)};
   int n = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tracker.Predict());
+    benchmark::DoNotOptimize(tracker.Predict(1.0 / 60));
     benchmark::ClobberMemory();
     // Start over now and then so the covariance of a foot that is never seen again stays in range.
     if (++n == 4096) {
@@ -66,7 +66,8 @@ void BM_SmoothingDetectionAndFrame(benchmark::State& state) {
   for (auto _ : state) {
     detection.rect = SwayingBox(i++);
     smoothing.Update(detection, 0);
-    if (auto prediction = smoothing.Predict(0)) benchmark::DoNotOptimize(prediction->ToVisionData());
+    if (auto prediction = smoothing.Predict(0, 1.0 / 60))
+      benchmark::DoNotOptimize(prediction->ToVisionData());
     benchmark::ClobberMemory();
   }
 }
@@ -88,7 +89,7 @@ void ReportAllocations() {
     for (int k = 0; k < 2; ++k) {
       detection.rect = SwayingBox(i + k);
       if (i % 3 == 0) smoothing.Update(detection, k);
-      if (auto prediction = smoothing.Predict(k)) checksum += prediction->ToVisionData().rect.x;
+      if (auto prediction = smoothing.Predict(k, 1.0 / 60)) checksum += prediction->ToVisionData().rect.x;
     }
   }
   const std::uint64_t after = juggle::bench::AllocationCount();

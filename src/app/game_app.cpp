@@ -15,6 +15,10 @@
 #include "plugins/vision_backends.h"
 
 namespace juggle {
+namespace {
+// When main began, for the start-up figure of the summary.
+std::chrono::steady_clock::time_point g_MainStart = std::chrono::steady_clock::now();
+}  // namespace
 
 int RunGame(const Options& options) {
   const bool headless = options.headless || !DisplayAvailable();
@@ -52,6 +56,7 @@ int RunGame(const Options& options) {
   const std::uint64_t limit =
       options.frames.value_or(headless && session.startScene() != "Game" && !script ? 600 : UINT64_MAX);
   std::uint64_t frames = 0;
+  double firstFrameMs = 0;
   auto last = startTime;
   Engine& engine = session.engine();
   while (frames < limit && !engine.QuitRequested() && !report.Finished()) {
@@ -65,6 +70,9 @@ int RunGame(const Options& options) {
     session.Frame(step);
     stats.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     ++frames;
+    if (frames == 1)
+      firstFrameMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_MainStart).count();
     report.AfterFrame();
     if (uiState) uiState->AfterFrame();
     if (script) {
@@ -74,9 +82,12 @@ int RunGame(const Options& options) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
   report.PrintEnd();
-  std::printf("frames: %llu, simulated: %.2f s, wall: %.3f s, frame time p50: %.3f ms, p99: %.3f ms\n",
-              static_cast<unsigned long long>(frames), Time::time(), wall, stats.Quantile(0.5) * 1000,
-              stats.Quantile(0.99) * 1000);
+  std::printf(
+      "frames: %llu, simulated: %.2f s, wall: %.3f s (%.0fx real time), frame time p50: %.3f ms, p99: %.3f "
+      "ms; "
+      "first frame %.1f ms after main\n",
+      static_cast<unsigned long long>(frames), Time::time(), wall, wall > 0 ? Time::time() / wall : 0.0,
+      stats.Quantile(0.5) * 1000, stats.Quantile(0.99) * 1000, firstFrameMs);
   if (script && script->exitCode() != 0) return script->exitCode();
   if (script && !script->reachedEnd()) {
     std::fprintf(stderr, "juggle: the input script did not reach its end (%s)\n",
@@ -87,6 +98,7 @@ int RunGame(const Options& options) {
 }
 
 int RunMain(int argc, char** argv) {
+  g_MainStart = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = ParseOptions(args, error);

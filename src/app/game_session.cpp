@@ -64,6 +64,7 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   EngineOptions eo;
   eo.headless = headless;
   eo.seed = options.seed;
+  eo.frameStep = 1.0 / (options.fps > 0 ? options.fps : 60.0);
   std::optional<std::filesystem::path> overrideDir;
   if (!options.dataDir.empty()) overrideDir = options.dataDir;
   m_DataDir = ResolveDataDir(overrideDir);
@@ -80,11 +81,15 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   m_Engine = std::make_unique<Engine>(eo);
   RenderOptions ro;
   ro.fullscreen = options.fullscreen;
+  ro.width = options.width;
+  ro.height = options.height;
   ro.forceHeadless = headless;
+  ro.drawOnlyWhenRead = headless;
   ro.screenshotFolder = eo.dataDir;
   m_Render = &m_Engine->AddSystem(std::make_unique<RenderSystem>(ro));
-  m_Engine->AddSystem(std::make_unique<BridgeSystem>());
+  // The simulated players and the replay answer before the bridge delivers, in the same frame.
   m_Engine->AddSystem(std::make_unique<SimPlayerSystem>());
+  m_Engine->AddSystem(std::make_unique<BridgeSystem>());
   m_Engine->AddSystem(std::make_unique<PhysicsSystem>());
   AudioOptions ao;
   ao.silent = headless;
@@ -110,6 +115,8 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   PlayView::Set(m_PlayView.get());
 
   const std::string vision = VisionChoice(options, headless);
+  // The webcam back end looks at the pictures the game sends: every frame is drawn for it.
+  if (vision.rfind("webcam", 0) == 0) m_Render->SetPixelsRead(true);
   if (!VisionBackends::Select(vision)) {
     m_Error = Format("the vision back end '{0}' cannot start (see the error above)", vision);
     return;

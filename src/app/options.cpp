@@ -36,7 +36,10 @@ std::string UsageText() {
          "  --levels N              stop after N level ends (headless play)\n"
          "  --arcade                start with the arcade mode (as its menu button does)\n"
          "  --rounds N              stop after N arcade rounds (headless play)\n"
-         "  --skill human|expert    skill of the simulated player (default human)\n"
+         "  --skill human|expert    skill of the simulated player (default human); '@N' caps its results\n"
+         "                          at N a second (expert@30)\n"
+         "  --size WxH              window size in pixels (default 540x960)\n"
+         "  --fps N                 frames a second of a headless run (default 60)\n"
          "  --input-script FILE     drive the game with scripted steps (click NAME, key NAME, wait SECONDS,\n"
          "                          expect-scene NAME, expect-text TEXT, screenshot FILE, focus on|off);\n"
          "                          starts at the menu\n"
@@ -133,10 +136,35 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.storedInts.emplace_back(text.substr(0, eq), n);
     } else if (a == "--skill") {
       if (!value(o.skill)) return std::nullopt;
-      if (o.skill != "human" && o.skill != "expert") {
-        error = "unknown skill '" + o.skill + "' (known: human, expert)";
+      const std::string base = o.skill.substr(0, o.skill.find('@'));
+      int rate = 0;
+      const bool rateOk = o.skill.find('@') == std::string::npos ||
+                          (ParseNumber(o.skill.substr(o.skill.find('@') + 1), rate) && rate > 0);
+      if ((base != "human" && base != "expert") || !rateOk) {
+        error = "unknown skill '" + o.skill + "' (known: human, expert, with '@N' for N results a second)";
         return std::nullopt;
       }
+    } else if (a == "--size") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      const std::size_t x = text.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) ||
+          !ParseNumber(text.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+        error =
+            "--size needs WIDTHxHEIGHT in pixels, each 16 to 8192 (for example 540x960), got '" + text + "'";
+        return std::nullopt;
+      }
+      o.width = w;
+      o.height = h;
+    } else if (a == "--fps") {
+      int n = 0;
+      if (!number(n)) return std::nullopt;
+      if (n < 10 || n > 1000) {
+        error = "--fps needs 10 to 1000 frames a second";
+        return std::nullopt;
+      }
+      o.fps = n;
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return std::nullopt;

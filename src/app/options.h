@@ -26,9 +26,12 @@ struct Options {
   std::optional<int> levels;    // stop after this many level ends
   bool arcade = false;          // start with the arcade level (the menu's force-arcade flag)
   std::optional<int> rounds;    // stop after this many arcade rounds
-  std::string skill = "human";  // simulated player: human or expert
-  std::string inputScript;      // steps of scripted input (see input_script.h)
-  std::string uiState;          // file that describes the screen for outside tools (see ui_state_file.h)
+  std::string skill = "human";  // simulated player: human or expert, optionally "@N" results a second
+  int width = 540;              // window (or headless picture) size in pixels
+  int height = 960;
+  double fps = 60;          // frames a second of a headless run (its fixed frame step is 1 / fps)
+  std::string inputScript;  // steps of scripted input (see input_script.h)
+  std::string uiState;      // file that describes the screen for outside tools (see ui_state_file.h)
   // Whole-number settings stored before the start (--set KEY=N), in the order given.
   std::vector<std::pair<std::string, int>> storedInts;
 };

@@ -1,9 +1,11 @@
 #include "app/run_report.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 
+#include "core/ball_script.h"
 #include "core/fish_wallet.h"
 #include "core/game_manager.h"
 #include "core/level_loader.h"
@@ -13,6 +15,7 @@
 #include "modes/block_level_manager.h"
 #include "modes/bonus_level_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/physics/rigidbody2d.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_label.h"
@@ -21,6 +24,7 @@
 #include "vision/vision_camera.h"
 #include "vision/vision_ctrl.h"
 #include "vision/vision_data_pool.h"
+#include "vision/vision_mark_ui.h"
 
 namespace juggle {
 
@@ -291,7 +295,45 @@ void RunReport::PilotArcade() {
   }
 }
 
+std::uint64_t RunReport::StateHash() {
+  // FNV-1a over the values' bytes.
+  std::uint64_t h = 1469598103934665603ull;
+  auto add = [&](const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  auto addFloat = [&](float v) { add(&v, sizeof v); };
+  auto addInt = [&](std::int64_t v) { add(&v, sizeof v); };
+  addInt(static_cast<std::int64_t>(Time::frameCount()));
+  for (BallScript* ball : FindObjectsOfType<BallScript>()) {
+    const Vec3 p = ball->GetWorldPosition();
+    addFloat(p.x);
+    addFloat(p.y);
+    if (ball->rb2D) {
+      addFloat(ball->rb2D->velocity().x);
+      addFloat(ball->rb2D->velocity().y);
+    }
+  }
+  for (VisionMarkUI* mark : FindObjectsOfType<VisionMarkUI>()) {
+    const Vec3 p = mark->transform().position();
+    addFloat(p.x);
+    addFloat(p.y);
+  }
+  if (VisionCtrl* vision = VisionCtrl::Instance())
+    for (const KalmanBoxTracker& tracker : vision->smoothing.trackers)
+      for (int i = 0; i < kBoxStateSize; ++i) addFloat(static_cast<float>(tracker.kf.State()(i)));
+  for (BallScript* ball : FindObjectsOfType<BallScript>()) addInt(ball->canCollide ? 1 : 0);
+  if (GameManager* gm = GameManager::Instance()) {
+    addInt(gm->GetKicks());
+    addInt(gm->GetMaxCombo());
+    addInt(gm->GetCurrentLevel().number);
+  }
+  addInt(PlayerPrefs::GetInt("currentLevel", -1));
+  return h;
+}
+
 void RunReport::PrintEnd() {
+  std::printf("state hash: %016llx\n", static_cast<unsigned long long>(StateHash()));
   const VisionDataPool::Stats& pool = VisionDataPool::Instance()->stats;
   const VisionCamera* camera = VisionCamera::s_Instance.get();
   if (m_Results == 0 && m_FramesSent == 0 && !camera) return;  // no vision in this run (a demo, a menu)

@@ -28,6 +28,10 @@ class RunReport {
   void AfterFrame();
   bool Finished() const { return m_Finished; }
   void PrintEnd();
+  // A hash of the game's state: every ball's place and velocity, every foot mark's place, the kick counters,
+  // the stored progress and the frame count. A headless run with the same seed and input ends with the same
+  // hash every time.
+  static std::uint64_t StateHash();
   int ExitCode() const { return m_ExitCode; }
   // Coins collected in the bonus levels completed in this run.
   int BonusCoins() const { return m_BonusCoins; }

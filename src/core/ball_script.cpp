@@ -92,6 +92,10 @@ void BallScript::OnEnable() {
 }
 
 void BallScript::OnDisable() {
+  // A ball hidden in the middle of a kick's squash goes back to its base scale, so the next showing does
+  // not take the widened scale as its base.
+  _ScaleChangeByKick = ScaleChangeEvent::None;
+  transform().SetLocalScale(_initialScale);
   // A ball hidden or taken back while inside a "Wall" region gets no exit hook: free its icon here.
   BallFinder::UnregisterBall(&transform());
 }
@@ -169,8 +173,9 @@ void BallScript::OnCollisionStay2D(const Collision2D& collision) {
   VisionMarkUI* mark = FindMark(*collision.gameObject);
   if (!mark) return;
   const Vec2 v = mark->GetVelocity();
-  if (!(v.y > 0.5f)) return;
-  if (Rigidbody2D* rb = rb2D.get()) rb->AddForce({0, std::min(5.f * v.y, 20.f) + 20.f}, ForceMode2D::Force);
+  if (!(v.y > restPushMinSpeed)) return;
+  if (Rigidbody2D* rb = rb2D.get())
+    rb->AddForce({0, std::min(restPushPerSpeed * v.y, restPushMax) + restPushBase}, ForceMode2D::Force);
   canCollide2 = false;
   Invoke("ResetCollision2", COLLISION_GUARD);
 }

@@ -6,10 +6,11 @@
 // reported (after the physics step, so after the bounce) has y above 1.0 or |x| above 1.2, and no kick was
 // counted in the last 0.1 s. A kick squashes the ball (1.5 times wider, relaxing over timeTakenDuringLerp),
 // plays the trail, tells the foot (which raises the score event) and adds a force from the foot's velocity
-// for the current physics step. A bomb never kicks: each touch of a foot raises the explosion event. While a
-// ball rests on a rising foot it gets an upward push (at most every 0.1 s). Wall hits play the wall clip at a
-// pitch that rises with each hit until the next kick. Inside a trigger region tagged "Wall" (above the view)
-// the ball has an icon of the off-screen ball finder.
+// for the current physics step (the foot's velocity is in world units per second, so the same foot motion
+// gives the same kick at any window size and display rate). A bomb never kicks: each touch of a foot raises
+// the explosion event. While a ball rests on a rising foot it gets an upward push (at most every 0.1 s). Wall
+// hits play the wall clip at a pitch that rises with each hit until the next kick. Inside a trigger region
+// tagged "Wall" (above the view) the ball has an icon of the off-screen ball finder.
 //
 // Balls are pooled per BallType. The level loader provides them under the UI root with local scale 15000; a
 // manager places one (InitializePhysicsWithLocalPosition), shows it and hides it. Each showing takes the
@@ -62,7 +63,13 @@ class BallScript : public Behaviour {
   bool canCollide2 = true;  // the resting push may be applied; false for 0.1 s after one
   Ref<Rigidbody2D> rb2D;
   Ref<Collider2D> collider2D;
-  float bounceThrust = 1.f;  // from foot velocity to kick force
+  float bounceThrust = 1.f;  // from foot velocity (world units per second) to kick force
+  // The push that lifts a ball resting on a rising foot: when the foot rises faster than restPushMinSpeed,
+  // the force (0, min(restPushPerSpeed x v.y, restPushMax) + restPushBase).
+  float restPushMinSpeed = 0.5f;
+  float restPushPerSpeed = 5.f;
+  float restPushMax = 20.f;
+  float restPushBase = 20.f;
   Ref<ParticleEffect> trailEffect;
   WaitForSecondsExt waitForTrailEffect;
   Color iconColor = Color::White();

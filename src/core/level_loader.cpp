@@ -160,9 +160,8 @@ std::int32_t LevelLoader::GetAvailableBallCount() {
 }
 
 std::int32_t LevelLoader::GetActiveBallCount() {
-  return (SoccerBallPool::GetMaxCount() - SoccerBallPool::GetAvailableCount()) +
-         (FootBallPool::GetMaxCount() - FootBallPool::GetAvailableCount()) +
-         (BasketBallPool::GetMaxCount() - BasketBallPool::GetAvailableCount());
+  // The balls handed out, counted: a pool whose template copies failed holds fewer than its size.
+  return SoccerBallPool::GetTakenCount() + FootBallPool::GetTakenCount() + BasketBallPool::GetTakenCount();
 }
 
 void LevelLoader::AddScoreEvent(BallType ballType, CommEnum::FootType footType, Vec3 position) {

@@ -127,7 +127,12 @@ class CommFunc {
   template <typename T>
   static void JsonPopulate(std::string_view json, T& object) {
     std::string error;
-    if (!JsonRead(json, JsonSlot{&object, &JsonOpsFor<T>()}, error)) Debug::LogError(error);
+    if (!TryJsonPopulate(json, object, error)) Debug::LogError(error);
+  }
+  // The same without a log line: false, with the error, after a JSON error.
+  template <typename T>
+  static bool TryJsonPopulate(std::string_view json, T& object, std::string& error) {
+    return JsonRead(json, JsonSlot{&object, &JsonOpsFor<T>()}, error);
   }
 
   // Writes the object's JSON text to the file, replacing it. A file error is logged.

@@ -100,6 +100,13 @@ class ObjectPool : public SceneSingleton<T_OWNER> {
     return pool ? static_cast<std::int32_t>(pool->m_PoolingList.size()) : 0;
   }
 
+  // Copies handed out and not yet returned (not the size minus what is left: a pool may hold fewer copies
+  // than its size).
+  static std::int32_t GetTakenCount() {
+    ObjectPool* pool = Registered();
+    return pool ? static_cast<std::int32_t>(pool->m_WaitingList.size()) : 0;
+  }
+
   static std::int32_t GetMaxCount() {
     ObjectPool* pool = Registered();
     return pool ? pool->_MaxCount : 0;

@@ -37,13 +37,15 @@ class AutoplayBrain {
     float minX = -0.5f, maxX = 0.5f;  // where foot centres may go
     float gravity = 10.f;             // downward acceleration of the balls
     float walkSpeed = 5.f;            // fastest sideways foot speed
-    float kickSpeed = 2.6f;           // upward foot speed of a kick
-    float kickLift = 0.22f;           // highest a kick lifts the foot
-    float kickLead = 0.10f;           // the kick starts this long before the expected contact
-    float steer = 0.35f;              // off-centre placement per unit of the ball's distance from its aim
-    float bombClearance = 0.14f;      // kept between a foot's edge and a falling bomb
-    float bombHorizon = 1.2f;         // seconds ahead that a bomb's fall is watched
-    float apexTolerance = 0.08f;      // a ball topping out this close to the wanted height needs no change
+    // A kick rises at kickSpeed for about a quarter of a second, as a real foot does: a burst shorter than a
+    // few camera results could not be measured by any tracker.
+    float kickSpeed = 1.5f;       // upward foot speed of a kick
+    float kickLift = 0.4f;        // highest a kick lifts the foot
+    float kickLead = 0.18f;       // the kick starts this long before the expected contact
+    float steer = 0.35f;          // off-centre placement per unit of the ball's distance from its aim
+    float bombClearance = 0.14f;  // kept between a foot's edge and a falling bomb
+    float bombHorizon = 1.2f;     // seconds ahead that a bomb's fall is watched
+    float apexTolerance = 0.08f;  // a ball topping out this close to the wanted height needs no change
     float minKickScale = 0.35f, maxKickScale = 1.5f;  // softest and hardest kick, relative to kickSpeed
     float footGap = 0.30f;                            // centre distance kept between the two feet
   };

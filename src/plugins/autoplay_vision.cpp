@@ -1,8 +1,10 @@
 #include "plugins/autoplay_vision.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/engine/debug_log.h"
+#include "platform/engine/screen.h"
 #include "plugins/play_view.h"
 
 namespace juggle {
@@ -11,6 +13,16 @@ AutoplayVision* g_Current = nullptr;
 }
 
 bool AutoplaySkill::FromName(std::string_view name, AutoplaySkill& out) {
+  // "name@N": the preset with at most N results a second.
+  if (const std::size_t at = name.find('@'); at != std::string_view::npos) {
+    const std::string_view rate = name.substr(at + 1);
+    int n = 0;
+    const auto [end, ec] = std::from_chars(rate.data(), rate.data() + rate.size(), n);
+    if (ec != std::errc() || end != rate.data() + rate.size() || n <= 0) return false;
+    if (!FromName(name.substr(0, at), out)) return false;
+    out.maxResultsPerSecond = static_cast<float>(n);
+    return true;
+  }
   if (name == "expert") {
     out = Expert();
     return true;
@@ -113,9 +125,11 @@ void AutoplayVision::OnFrame(CommEnum::VisionMode /*mode*/, std::int32_t /*textu
   std::uniform_real_distribution<float> unit(0.f, 1.f);
   if (m_Skill.dropChance > 0 && unit(m_Rng) < m_Skill.dropChance) feet[0].visible = feet[1].visible = false;
   Vec2 jitter[2];
+  // The jitter is given for a screen 960 pixels high, so that a player shakes as much at any window size.
+  const float jitter960 = m_Skill.jitterPx * static_cast<float>(Screen::height()) / 960.f;
   for (Vec2& j : jitter) {
-    if (m_Skill.jitterPx > 0) {
-      std::uniform_real_distribution<float> d(-m_Skill.jitterPx, m_Skill.jitterPx);
+    if (jitter960 > 0) {
+      std::uniform_real_distribution<float> d(-jitter960, jitter960);
       j = {d(m_Rng), d(m_Rng)};
     }
   }

@@ -39,6 +39,7 @@ bool ReplayFile::Parse(std::string_view content, std::string_view origin, std::v
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty() && line.front() == '#') continue;
     ReplayLine r;
+    r.line = lineNo;
     if (!line.empty() && line.front() == '@') {
       const std::size_t space = line.find(' ');
       const std::string_view stamp =
@@ -64,7 +65,7 @@ bool ReplayFile::Parse(std::string_view content, std::string_view origin, std::v
 
 void ReplayFile::FormatLine(double time, std::string_view text, std::string& out) {
   char stamp[40];
-  const int n = std::snprintf(stamp, sizeof(stamp), "@%.3f ", std::isfinite(time) ? time : 0.0);
+  const int n = std::snprintf(stamp, sizeof(stamp), "@%.9f ", std::isfinite(time) ? time : 0.0);
   out.assign(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
   const std::size_t start = out.size();
   out.append(text);

@@ -10,8 +10,9 @@
 //
 // - A line is one result text, taken as it stands; an empty line is an empty result (no detection).
 // - A line may start with a time-stamp: '@', the game time in seconds when the result arrived, then one space
-//   and the text (nothing after the time: an empty result). The replay back end reads the time-stamp but
-//   answers one line per frame sent, whatever the times say.
+//   and the text (nothing after the time: an empty result). The replay back end answers one line per frame
+//   sent, at the first frame at or after the line's time. The recorder writes nine decimals, so a replay
+//   delivers each result at the very frame it was received at.
 // - Lines that start with '#' are comments. A result text that itself starts with '#' or '@' needs a
 //   time-stamp in front (the recorder always writes one).
 // - A line break inside a result text is written as a space (in JSON both are white space). A '\r' before the
@@ -26,6 +27,7 @@ namespace juggle {
 struct ReplayLine {
   std::optional<double> time;  // seconds; absent without a time-stamp
   std::string text;
+  std::size_t line = 0;  // its line number in the file, from 1
 };
 
 class ReplayFile {

@@ -1,45 +1,71 @@
 #include "plugins/replay_vision.h"
 
-namespace juggle {
+#include <algorithm>
 
-ReplayVision::ReplayVision(std::shared_ptr<const std::vector<ReplayLine>> lines)
+#include "platform/engine/format.h"
+
+namespace juggle {
+namespace {
+ReplayVision* g_Current = nullptr;
+}
+
+ReplayVision::ReplayVision(std::shared_ptr<const std::vector<ReplayLine>> lines, std::string path)
     : m_Lines(lines ? std::move(lines) : std::make_shared<const std::vector<ReplayLine>>()),
-      m_Worker([this] { Run(); }) {}
+      m_Path(std::move(path)) {
+  // The gap between the last two stamps, kept after the last line.
+  const std::size_t n = m_Lines->size();
+  if (n >= 2 && (*m_Lines)[n - 1].time && (*m_Lines)[n - 2].time)
+    m_LastGap = std::max(0.0, *(*m_Lines)[n - 1].time - *(*m_Lines)[n - 2].time);
+  g_Current = this;
+  NativeManager::SetResultOrigin(this);
+}
 
 ReplayVision::~ReplayVision() {
-  {
-    std::lock_guard lock(m_Mutex);
-    m_Stop = true;
-  }
-  m_Wake.notify_all();
-  m_Worker.join();
+  if (g_Current == this) g_Current = nullptr;
+  if (NativeManager::ResultOrigin() == this) NativeManager::SetResultOrigin(nullptr);
 }
+
+ReplayVision* ReplayVision::Current() { return g_Current; }
 
 void ReplayVision::OnFrame(CommEnum::VisionMode /*mode*/, std::int32_t /*texture*/) {
-  {
-    std::lock_guard lock(m_Mutex);
-    ++m_Requested;
-  }
-  m_Wake.notify_one();
+  ++m_Requested;
+  // A line without a stamp (or one already due) is answered at once.
+  Tick(m_Time);
 }
 
-std::uint64_t ReplayVision::framesAnswered() const {
-  std::lock_guard lock(m_Mutex);
-  return m_Answered;
-}
-
-void ReplayVision::Run() {
-  std::unique_lock lock(m_Mutex);
-  for (;;) {
-    m_Wake.wait(lock, [this] { return m_Stop || m_Answered < m_Requested; });
-    if (m_Stop) return;
+void ReplayVision::Tick(double time) {
+  m_Time = time;
+  while (m_Answered < m_Requested) {
     const std::uint64_t index = m_Answered;
-    lock.unlock();
-    // Answers go out in order: this thread is the only one that sends them.
-    Answer(index < m_Lines->size() ? (*m_Lines)[index].text : std::string());
-    lock.lock();
-    ++m_Answered;
+    if (index < m_Lines->size()) {
+      const ReplayLine& line = (*m_Lines)[index];
+      if (line.time && time + kStampTolerance < *line.time) return;  // not due yet
+    } else if (time + kStampTolerance < m_LastAnswer + m_LastGap) {
+      // Past the last line the empty answers keep the recording's last pace, so the frames up to where the
+      // recording ends see what the recorded run saw.
+      return;
+    }
+    AnswerNext();
   }
+}
+
+void ReplayVision::AnswerNext() {
+  const std::uint64_t index = m_Answered++;
+  m_LastAnswer = m_Time;
+  Answer(index < m_Lines->size() ? std::string_view((*m_Lines)[index].text) : std::string_view());
+}
+
+void ReplayVision::OnStopVision() {
+  // Frames still with us are answered at once, so the camera can be armed again.
+  while (m_Answered < m_Requested) AnswerNext();
+}
+
+void ReplayVision::DescribeResult(std::uint64_t index, std::string& out) const {
+  const std::string_view file = m_Path.empty() ? std::string_view("the replay") : std::string_view(m_Path);
+  if (index < m_Lines->size())
+    out = Format("replay '{0}', line {1}", file, static_cast<unsigned long long>((*m_Lines)[index].line));
+  else
+    out = Format("replay '{0}', after its last line", file);
 }
 
 }  // namespace juggle

@@ -2,6 +2,7 @@
 
 #include "plugins/autoplay_vision.h"
 #include "plugins/pointer_vision.h"
+#include "plugins/replay_vision.h"
 
 namespace juggle {
 
@@ -10,6 +11,7 @@ void SimPlayerSystem::BeginFrame() {
   if (AutoplayVision* a = AutoplayVision::Current())
     a->Tick(Time::time(), Time::deltaTime(), Time::unscaledTime());
   if (PointerVision* p = PointerVision::Current()) p->Tick(Time::deltaTime());
+  if (ReplayVision* r = ReplayVision::Current()) r->Tick(Time::time());
 }
 
 }  // namespace juggle

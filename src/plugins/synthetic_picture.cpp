@@ -60,13 +60,16 @@ bool SyntheticPicture::Shoe::operator==(const Shoe& o) const {
 }
 
 SyntheticPicture::SyntheticPicture(int width, int height)
-    : m_Width(std::max(1, width)), m_Height(std::max(1, height)) {
+    : m_Width(std::max(1, width)), m_Height(std::max(1, height)) {}
+
+void SyntheticPicture::EnsureFloor() const {
+  if (!m_Floor.empty()) return;
   m_Floor.resize(static_cast<std::size_t>(m_Width) * m_Height * 4);
   DrawFloor();
   m_Pixels = m_Floor;
 }
 
-void SyntheticPicture::DrawFloor() {
+void SyntheticPicture::DrawFloor() const {
   const assets::Image* floor = assets::GetImage("floor");
   if (floor && floor->width > 0 && floor->height > 0) {
     // Scale to cover the picture, centred, keeping the image's aspect.
@@ -74,16 +77,35 @@ void SyntheticPicture::DrawFloor() {
         std::max(static_cast<float>(m_Width) / floor->width, static_cast<float>(m_Height) / floor->height);
     const float offX = (floor->width * scale - m_Width) * 0.5f;
     const float offY = (floor->height * scale - m_Height) * 0.5f;
-    for (int y = 0; y < m_Height; ++y)
-      for (int x = 0; x < m_Width; ++x) {
-        float c[4];
-        Sample(*floor, (x + 0.5f + offX) / scale, (y + 0.5f + offY) / scale, c);
-        std::uint8_t* p = &m_Floor[(static_cast<std::size_t>(y) * m_Width + x) * 4];
-        p[0] = Byte(c[0]);
-        p[1] = Byte(c[1]);
-        p[2] = Byte(c[2]);
+    // The floor is opaque: a plain bilinear blend, its column taps and weights worked out once.
+    std::vector<int> x0s(static_cast<std::size_t>(m_Width)), x1s(x0s.size());
+    std::vector<float> txs(x0s.size());
+    for (int x = 0; x < m_Width; ++x) {
+      const float fx =
+          std::clamp((x + 0.5f + offX) / scale - 0.5f, 0.f, static_cast<float>(floor->width - 1));
+      x0s[x] = static_cast<int>(fx);
+      x1s[x] = std::min(x0s[x] + 1, floor->width - 1);
+      txs[x] = fx - x0s[x];
+    }
+    for (int y = 0; y < m_Height; ++y) {
+      const float fy =
+          std::clamp((y + 0.5f + offY) / scale - 0.5f, 0.f, static_cast<float>(floor->height - 1));
+      const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, floor->height - 1);
+      const float ty = fy - y0;
+      const std::uint8_t* r0 = &floor->rgba[static_cast<std::size_t>(y0) * floor->width * 4];
+      const std::uint8_t* r1 = &floor->rgba[static_cast<std::size_t>(y1) * floor->width * 4];
+      std::uint8_t* p = &m_Floor[static_cast<std::size_t>(y) * m_Width * 4];
+      for (int x = 0; x < m_Width; ++x, p += 4) {
+        const float tx = txs[x];
+        const std::uint8_t *a = r0 + x0s[x] * 4, *b = r0 + x1s[x] * 4, *c = r1 + x0s[x] * 4,
+                           *d = r1 + x1s[x] * 4;
+        for (int k = 0; k < 3; ++k) {
+          const float top = a[k] + (b[k] - a[k]) * tx, bottom = c[k] + (d[k] - c[k]) * tx;
+          p[k] = Byte(top + (bottom - top) * ty);
+        }
         p[3] = 255;
       }
+    }
     return;
   }
   // No floor image: a wall fading into a plank floor from the upper third down.
@@ -225,12 +247,37 @@ bool SyntheticPicture::Fetch(PictureView& out) {
           nextCount != m_ShoeCount || !std::equal(next.begin(), next.begin() + nextCount, m_Shoes.begin());
     }
   }
+  const bool first = m_Floor.empty();
+  EnsureFloor();
   if (changed) {
-    for (int i = 0; i < m_ShoeCount; ++i) Restore(Clip(m_Shoes[i].rect));
+    // What changes: where the shoes were and where they are now.
+    Box dirty{m_Width, m_Height, 0, 0};
+    auto grow = [&](const Box& b) {
+      if (b.x1 <= b.x0 || b.y1 <= b.y0) return;
+      dirty.x0 = std::min(dirty.x0, b.x0);
+      dirty.y0 = std::min(dirty.y0, b.y0);
+      dirty.x1 = std::max(dirty.x1, b.x1);
+      dirty.y1 = std::max(dirty.y1, b.y1);
+    };
+    for (int i = 0; i < m_ShoeCount; ++i) {
+      const Box b = Clip(m_Shoes[i].rect);
+      Restore(b);
+      grow(b);
+    }
     m_Shoes = next;
     m_ShoeCount = nextCount;
-    for (int i = 0; i < m_ShoeCount; ++i) DrawShoe(i, m_Shoes[i]);
+    for (int i = 0; i < m_ShoeCount; ++i) {
+      DrawShoe(i, m_Shoes[i]);
+      grow(Clip(m_Shoes[i].rect));
+    }
+    out.dirtyBase = first ? 0 : m_Version;
+    out.dirtyX0 = dirty.x0;
+    out.dirtyY0 = dirty.y0;
+    out.dirtyX1 = dirty.x1;
+    out.dirtyY1 = dirty.y1;
     ++m_Version;
+  } else {
+    out.dirtyBase = 0;
   }
   out.rgba = m_Pixels.data();
   out.width = m_Width;
@@ -241,12 +288,14 @@ bool SyntheticPicture::Fetch(PictureView& out) {
 }
 
 std::array<std::uint8_t, 4> SyntheticPicture::Pixel(int x, int y) const {
+  EnsureFloor();
   if (x < 0 || y < 0 || x >= m_Width || y >= m_Height) return {0, 0, 0, 0};
   const std::uint8_t* p = &m_Pixels[(static_cast<std::size_t>(y) * m_Width + x) * 4];
   return {p[0], p[1], p[2], p[3]};
 }
 
 std::array<std::uint8_t, 4> SyntheticPicture::FloorPixel(int x, int y) const {
+  EnsureFloor();
   if (x < 0 || y < 0 || x >= m_Width || y >= m_Height) return {0, 0, 0, 0};
   const std::uint8_t* p = &m_Floor[(static_cast<std::size_t>(y) * m_Width + x) * 4];
   return {p[0], p[1], p[2], p[3]};

@@ -57,7 +57,10 @@ class SyntheticPicture final : public IBackgroundSource {
   struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // clipped pixel bounds, max exclusive
   };
-  void DrawFloor();
+  // The floor is drawn at the first Fetch (or pixel read), so a run that never shows the picture never pays
+  // for it.
+  void EnsureFloor() const;
+  void DrawFloor() const;
   Box Clip(const Rect& r) const;
   void Restore(const Box& b);
   // A shoe image scaled to a whole number of pixels, kept while the shoe keeps its size and look.
@@ -71,8 +74,8 @@ class SyntheticPicture final : public IBackgroundSource {
   void Prepare(Sprite& sprite, const Shoe& s, int width, int height);
 
   int m_Width, m_Height;
-  std::vector<std::uint8_t> m_Floor;
-  std::vector<std::uint8_t> m_Pixels;
+  mutable std::vector<std::uint8_t> m_Floor;
+  mutable std::vector<std::uint8_t> m_Pixels;
   std::uint64_t m_Version = 1;
 
   // Drawn shoes (main thread).

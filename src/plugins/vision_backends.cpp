@@ -41,7 +41,7 @@ PluginFactory MakeReplay(std::string_view argument) {
   }
   Debug::Log(Format("Replaying {0} vision results from '{1}'", static_cast<int>(lines->size()), argument));
   std::shared_ptr<const std::vector<ReplayLine>> shared = std::move(lines);
-  return [shared] { return std::make_unique<ReplayVision>(shared); };
+  return [shared, path = std::string(argument)] { return std::make_unique<ReplayVision>(shared, path); };
 }
 
 PluginFactory MakeAutoplay(std::string_view argument) {

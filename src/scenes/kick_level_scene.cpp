@@ -24,18 +24,22 @@ namespace {
 // Layout of the kick-level HUD, in UI units (origin at the centre, y up; the design view is 720 x 1280).
 constexpr Color kInk{0.17f, 0.24f, 0.33f, 1};
 constexpr Color kSignColor{1, 0.97f, 0.88f, 1};
-constexpr float kLine0FromTop = -70;
-constexpr float kLine1FromTop = -140;
-constexpr Vec3 kSignPosition{0, 170, 0};
+// Layout of the 720 x 1280 view, top to bottom: the finder's icons along the top edge, the two score lines,
+// the combo hint (or the arcade notice), the level sign, the mascot, then the buttons side by side, above
+// where the player's feet rest (the lowest fifth of the view belongs to the feet).
+constexpr float kLine0FromTop = -110;
+constexpr float kLine1FromTop = -175;
+constexpr float kHintY = 380;
+constexpr Vec3 kSignPosition{0, 200, 0};
 constexpr Vec2 kSignSize{440, 250};
-constexpr Vec3 kMascotPosition{0, -105, 0};
-constexpr Vec2 kMascotSize{270, 270};
-constexpr Vec2 kButtonSize{330, 120};
-constexpr float kStartFromBottom = 330;
-constexpr float kMenuFromBottom = 170;
+constexpr Vec3 kMascotPosition{0, -55, 0};
+constexpr Vec2 kMascotSize{250, 250};
+constexpr Vec2 kButtonSize{300, 110};
+constexpr float kButtonsFromBottom = 365;
+constexpr float kButtonX = 160;              // START / NEXT right of the middle, MENU left of it
 constexpr float kWallThickness = 120;        // UI units
 constexpr float kFinderRegionHeight = 2400;  // far thicker than a ball's travel in one physics step
-constexpr float kFinderLineFromTop = -46;
+constexpr float kFinderLineFromTop = -34;
 
 UILabel& ScoreLine(Transform* ui, const char* name, float fromTop, int size) {
   UILabel& line = CreateLabel(ui, name, "", size, {0, 0, 0}, Color::White());
@@ -47,7 +51,8 @@ UILabel& ScoreLine(Transform* ui, const char* name, float fromTop, int size) {
   return line;
 }
 
-UIButton& HudButton(Transform* ui, const char* name, const char* text, float fromBottom, Color tint) {
+UIButton& HudButton(Transform* ui, const char* name, const char* text, float x, float fromBottom,
+                    Color tint) {
   UIButton& b = CreateButton(ui, name, "button", kButtonSize, {0, 0, 0}, text);
   if (UISprite* s = b.gameObject().GetComponent<UISprite>()) {
     s->color = tint;
@@ -58,7 +63,7 @@ UIButton& HudButton(Transform* ui, const char* name, const char* text, float fro
     l->fontSize = 52;
     l->sortingOrder = 27;
   }
-  b.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Bottom, Vec2{0, fromBottom});
+  b.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Bottom, Vec2{x, fromBottom});
   return b;
 }
 
@@ -109,7 +114,7 @@ LevelFrame BuildLevelFrame() {
   levelCaption.sortingOrder = 21;
   UILabel& levelText = CreateLabel(&sign.transform(), "LevelText", "1", 120, {0, -25, 0}, kInk);
   levelText.sortingOrder = 21;
-  UILabel& completeText = CreateLabel(&sign.transform(), "CompleteText", "", 72, {0, -25, 0}, kInk);
+  UILabel& completeText = CreateLabel(&sign.transform(), "CompleteText", "", 58, {0, -25, 0}, kInk);
   completeText.sortingOrder = 22;
   completeText.gameObject().SetActive(false);
   script.levelSign = Ref<GameObject>(sign.gameObject());
@@ -127,16 +132,18 @@ LevelFrame BuildLevelFrame() {
   script.animator = Ref<StatePlayer>(animator);
 
   UILabel& hint = CreateLabel(h, "ComboExplanation", "Kick with left and right in turn\nto build a combo!",
-                              38, {0, 390, 0}, Color::White());
+                              38, {0, kHintY, 0}, Color::White());
   hint.effect = TextEffect::Outline;
   hint.sortingOrder = 24;
   hint.gameObject().SetActive(false);
   script.comboExplanation = Ref<UILabel>(hint);
 
-  UIButton& start = HudButton(h, "StartButton", "START", kStartFromBottom, Color{0.55f, 0.95f, 0.55f, 1});
-  UIButton& next = HudButton(h, "NextButton", "NEXT", kStartFromBottom, Color{0.55f, 0.85f, 1, 1});
+  UIButton& start =
+      HudButton(h, "StartButton", "START", kButtonX, kButtonsFromBottom, Color{0.55f, 0.95f, 0.55f, 1});
+  UIButton& next =
+      HudButton(h, "NextButton", "NEXT", kButtonX, kButtonsFromBottom, Color{0.55f, 0.85f, 1, 1});
   next.gameObject().SetActive(false);
-  UIButton& menu = HudButton(h, "MenuButton", "MENU", kMenuFromBottom, Color{1, 0.9f, 0.6f, 1});
+  UIButton& menu = HudButton(h, "MenuButton", "MENU", -kButtonX, kButtonsFromBottom, Color{1, 0.9f, 0.6f, 1});
   script.startButton = Ref<UIButton>(start);
   script.nextButton = Ref<UIButton>(next);
   script.menuButton = Ref<UIButton>(menu);
@@ -189,7 +196,7 @@ void BuildKickLevel(Scene&) {
   UIButton& start = *frame.start;
   UIButton& next = *frame.next;
 
-  UILabel& unlocked = CreateLabel(h, "ArcadeUnlockedText", "ARCADE MODE UNLOCKED!", 50, {0, 420, 0},
+  UILabel& unlocked = CreateLabel(h, "ArcadeUnlockedText", "ARCADE MODE UNLOCKED!", 42, {0, kHintY, 0},
                                   Color{1, 0.85f, 0.3f, 1});
   unlocked.effect = TextEffect::Outline;
   unlocked.sortingOrder = 24;

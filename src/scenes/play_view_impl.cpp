@@ -43,9 +43,11 @@ int ScenePlayView::Balls(BallView* out, int max) const {
     v.velocity = rb->velocity();
     v.bomb = ball->ballType == CommEnum::BallType::BOMBBALL;
     v.radius = 0.1f;
-    if (Collider2D* c = ball->collider2D.get()) {
-      Rect b = c->bounds();
-      v.radius = 0.5f * std::max(b.width, b.height);
+    // Read without touching the physics (a bounds query would build pending shapes early, so a watched run
+    // would step differently from one nobody watches).
+    if (const auto* c = dynamic_cast<const CircleCollider2D*>(ball->collider2D.get())) {
+      const Vec3 s = c->transform().lossyScale();
+      v.radius = c->radius() * std::max(std::fabs(s.x), std::fabs(s.y));
     }
     g_GravityScale = rb->gravityScale();
   }

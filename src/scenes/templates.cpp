@@ -85,6 +85,10 @@ GameObject& MakeBall(BallType type, Transform* parent) {
   script.rb2D = Ref<Rigidbody2D>(rb);
   script.collider2D = Ref<Collider2D>(static_cast<Collider2D&>(col));
   script.bounceThrust = kind.bounceThrust;
+  script.restPushMinSpeed = tuning::kRestPushMinFootSpeed;
+  script.restPushPerSpeed = tuning::kRestPushPerFootSpeed;
+  script.restPushMax = tuning::kRestPushMax;
+  script.restPushBase = tuning::kRestPushBase;
   script.trailEffect = Ref<ParticleEffect>(trail);
   script.waitForTrailEffect._Time = tuning::kTrailSeconds;
   script.iconColor = kind.iconColor;
@@ -122,6 +126,8 @@ GameObject& MakeMark(ShoesType shoes, FootType foot, Transform* parent) {
   footScript.kickClip = Ref<const AudioClip>(Resources::LoadClip("kick"));
   auto& ui = mark.AddComponent<VisionMarkUI>();
   ui.footScript = Ref<FootScript>(footScript);
+  ui._maxSpeed = tuning::kFootMaxSpeed;
+  ui._catchUpSeconds = tuning::kFootCatchUpSeconds;
   return mark;
 }
 

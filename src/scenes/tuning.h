@@ -11,6 +11,20 @@ inline constexpr float kGravity = 9.0f;  // world units per second squared
 inline constexpr float kWallBounciness = 0.6f;
 inline constexpr float kFootBounciness = 0.0f;  // the ball's own bounciness decides a kick's bounce
 
+// Kicks. A kick adds the force (v.x x bounceThrust x 0.5, max(0, v.y) x bounceThrust) for one physics step,
+// v being the foot's velocity in world units per second; the ball kinds below hold bounceThrust.
+// A ball resting on a foot that rises faster than kRestPushMinFootSpeed gets the force
+// (0, min(kRestPushPerFootSpeed x v.y, kRestPushMax) + kRestPushBase).
+inline constexpr float kRestPushMinFootSpeed = 0.0625f;  // world units per second
+inline constexpr float kRestPushPerFootSpeed = 40.f;
+inline constexpr float kRestPushMax = 20.f;
+inline constexpr float kRestPushBase = 20.f;
+
+// Feet: the fastest a foot mark's velocity (and its body) may be, and how quickly the body closes a gap to
+// its mark.
+inline constexpr float kFootMaxSpeed = 6.f;  // world units per second
+inline constexpr float kFootCatchUpSeconds = 0.2f;
+
 // A ball lives under the UI root with local scale 15000; its template sizes are in those local units.
 inline constexpr float kBallLocalScale = 15000.f;
 inline constexpr float kUiRootScale = 2.f / 1280.f;  // the UI root's scale at the design size
@@ -34,7 +48,7 @@ inline constexpr BallKind kSoccer{.name = "SoccerBall",
                                   .bounciness = 0.3f,
                                   .mass = 1.0f,
                                   .drag = 0.05f,
-                                  .bounceThrust = 5.5f,
+                                  .bounceThrust = 32.f,
                                   .iconColor = Color{1, 1, 1, 1},
                                   .trailColor = Color{1, 1, 1, 0.7f}};
 inline constexpr BallKind kFootball{.name = "FootBall",
@@ -43,7 +57,7 @@ inline constexpr BallKind kFootball{.name = "FootBall",
                                     .bounciness = 0.22f,
                                     .mass = 1.0f,
                                     .drag = 0.08f,
-                                    .bounceThrust = 5.0f,
+                                    .bounceThrust = 30.f,
                                     .iconColor = Color{0.85f, 0.55f, 0.3f, 1},
                                     .trailColor = Color{0.95f, 0.7f, 0.45f, 0.7f}};
 inline constexpr BallKind kBasketball{.name = "BasketBall",
@@ -52,7 +66,7 @@ inline constexpr BallKind kBasketball{.name = "BasketBall",
                                       .bounciness = 0.45f,
                                       .mass = 1.1f,
                                       .drag = 0.04f,
-                                      .bounceThrust = 5.0f,
+                                      .bounceThrust = 30.f,
                                       .iconColor = Color{1, 0.6f, 0.2f, 1},
                                       .trailColor = Color{1, 0.65f, 0.3f, 0.7f}};
 inline constexpr BallKind kBomb{.name = "BombBall",
@@ -61,7 +75,7 @@ inline constexpr BallKind kBomb{.name = "BombBall",
                                 .bounciness = 0.3f,
                                 .mass = 1.2f,
                                 .drag = 0.05f,
-                                .bounceThrust = 5.0f,
+                                .bounceThrust = 30.f,
                                 .iconColor = Color{1, 0.25f, 0.2f, 1},
                                 .trailColor = Color{1, 0.5f, 0.2f, 0.8f}};
 

@@ -203,6 +203,8 @@ void UIScript::ShowComplete() {
   CommFunc::SetActive(levelSign, true);
   CommFunc::SetActive(completeText, true);
   if (UILabel* text = completeText.get()) text->SetText("COMPLETE!");
+  // The combo hint explains how to play; on the result it would crowd the notices shown there.
+  CommFunc::SetActive(comboExplanation, false);
   if (IsBonusOrArcade(currentLevel.levelType)) {
     SetLine(0, {});
     SetLine(1, {});

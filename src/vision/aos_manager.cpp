@@ -11,6 +11,7 @@
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
+#include "platform/engine/time.h"
 #include "vision/native_manager.h"
 #include "vision/vision_errors.h"
 
@@ -137,6 +138,9 @@ void AOSManager::InitVision(int nVisionMode, bool float_texture, std::string_vie
 
 void AOSManager::SendFrame(std::string_view method, TextureHandle tex) {
   timer.StartTimer();
+  // One frame is with the plug-in at a time, so the next result is this frame's: it is stamped with the
+  // game time the picture was taken at (the camera captures right after the scene was drawn).
+  m_FrameTime = Time::time();
   if (!nativeVisionInstance) return;
   // An int argument: the call allocates nothing.
   const PluginArg arg(static_cast<std::int32_t>(tex));
@@ -153,6 +157,7 @@ void AOSManager::StopVision() {
 }
 
 void AOSManager::SetJsonData(const std::string& str) {
+  NativeManager::resultStamp = {m_FrameTime, m_Results++};
   NativeManager::onJsonData().Invoke(str);
   if (NativeManager::cameraHooks.setReadyToSend) NativeManager::cameraHooks.setReadyToSend(true);
   timer.EndTimer();

@@ -14,6 +14,8 @@
 // method "SetJsonData" of the object "AOSManager" (the name this object gets). The message is delivered on
 // the main thread. Frames may come before "InitVision"; the plug-in answers them too.
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -72,6 +74,9 @@ class AOSManager : public GlobalSingleton<AOSManager>, public INativeVision {
   void SendFrame(std::string_view method, TextureHandle tex);
 
   bool m_Initialised = false;
+  // The game time of the last frame sent (its capture), NaN before the first; results counted.
+  double m_FrameTime = std::numeric_limits<double>::quiet_NaN();
+  std::uint64_t m_Results = 0;
   float m_Weight = 0.5f;
 };
 

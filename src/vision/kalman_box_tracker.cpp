@@ -5,50 +5,70 @@
 namespace juggle {
 
 namespace {
-// The starting uncertainty: the box is known to a few pixels, its rates not at all.
-BoxKalmanFilter::StateMatrix InitialCovariance() {
+// The starting uncertainty: the box is known to a few pixels, its rates hardly at all.
+BoxKalmanFilter::StateMatrix InitialCovariance(const KalmanBoxTracker::Noise& n) {
   BoxKalmanFilter::StateVector diagonal;
-  diagonal << 10, 10, 10, 10, 10000, 10000, 10000;
+  const double p = n.position * n.position, a = n.area * n.area;
+  diagonal << 4 * p, 4 * p, 4 * a, 4 * n.ratio * n.ratio, 1e6, 1e6, 1e4 * a;
   return diagonal.asDiagonal();
 }
 }  // namespace
 
-KalmanBoxTracker::KalmanBoxTracker(const Rect& rect) { Init(rect); }
+BoxTrackerNoise BoxTrackerNoise::Scaled(double scale) const {
+  BoxTrackerNoise n = *this;
+  n.acceleration *= scale;
+  n.areaAcceleration *= scale * scale;
+  n.position *= scale;
+  n.area *= scale * scale;
+  return n;
+}
+
+KalmanBoxTracker::KalmanBoxTracker(const Rect& rect, const Noise& noise) : m_Noise(noise) { Init(rect); }
 
 void KalmanBoxTracker::Init(const Rect& rect) {
   history.reset();
-  InitHyperParams();
-  kf = BoxKalmanFilter(kalmanHelper.RectToX(rect), InitialCovariance());
+  InitHyperParams(0);
+  kf = BoxKalmanFilter(kalmanHelper.RectToX(rect), InitialCovariance(m_Noise));
 }
 
-void KalmanBoxTracker::InitHyperParams() {
-  // Constant velocity: cx += vcx, cy += vcy, s += vs per step; the ratio has no rate.
+void KalmanBoxTracker::InitHyperParams(double dt) {
+  // Constant velocity: cx += vcx dt, cy += vcy dt, s += vs dt; the ratio has no rate.
   F.setIdentity();
-  F(kCx, kVcx) = 1;
-  F(kCy, kVcy) = 1;
-  F(kArea, kVarea) = 1;
+  F(kCx, kVcx) = dt;
+  F(kCy, kVcy) = dt;
+  F(kArea, kVarea) = dt;
 
   // A detection measures cx, cy, s and r directly.
   H.setZero();
   H.leftCols<kBoxMeasurementSize>().setIdentity();
 
-  // Process noise: 1 on the box values, 0.01 on the rates of cx and s, and the least, 0.0001, on the rate of
-  // cy.
-  BoxKalmanFilter::StateVector q;
-  q << 1, 1, 1, 1, 0.01, 0.0001, 0.01;
-  Q = q.asDiagonal();
+  // A random acceleration a over the step moves a value by a dt^2 / 2 and its rate by a dt.
+  Q.setZero();
+  const double dt2 = dt * dt, dt3 = dt2 * dt, dt4 = dt3 * dt;
+  auto pair = [&](int value, int rate, double sigma) {
+    const double q = sigma * sigma;
+    Q(value, value) = q * dt4 / 4;
+    Q(value, rate) = Q(rate, value) = q * dt3 / 2;
+    Q(rate, rate) = q * dt2;
+  };
+  pair(kCx, kVcx, m_Noise.acceleration);
+  pair(kCy, kVcy, m_Noise.acceleration);
+  pair(kArea, kVarea, m_Noise.areaAcceleration);
+  Q(kRatio, kRatio) = m_Noise.ratioRate * m_Noise.ratioRate * dt2;
 
-  // A detection's area and ratio are trusted less than its centre.
   BoxKalmanFilter::MeasurementVector r;
-  r << 1, 1, 10, 10;
+  r << m_Noise.position * m_Noise.position, m_Noise.position * m_Noise.position, m_Noise.area * m_Noise.area,
+      m_Noise.ratio * m_Noise.ratio;
   R = r.asDiagonal();
 }
 
-std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict() {
+std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(double dt) {
+  if (!(dt >= 0)) dt = 0;
   BoxKalmanFilter::StateVector& x = kf.State();
   // A shrinking box must not reach a negative area on its rate alone.
-  if (x(kVarea) + x(kArea) <= 0) x(kVarea) = 0;
+  if (x(kVarea) * dt + x(kArea) <= 0) x(kVarea) = 0;
 
+  InitHyperParams(dt);
   kf.Predict(F, Q);
 
   const KalmanHelpers::BoundingBox box{static_cast<float>(x(kCx)), static_cast<float>(x(kCy)),
@@ -66,9 +86,19 @@ std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict() {
   return history;
 }
 
-void KalmanBoxTracker::Update(const BoxKalmanFilter::MeasurementVector& measurement) {
+void KalmanBoxTracker::Update(const BoxKalmanFilter::MeasurementVector& measurement, double age) {
   history.reset();
-  kf.Update(measurement, H, R);
+  if (!(age > 0)) {
+    kf.Update(measurement, H, R);
+    return;
+  }
+  // The detection shows the box `age` seconds ago: measure the state carried back along its rates, which is
+  // H F(-age).
+  BoxKalmanFilter::MeasurementMatrix delayed = H;
+  delayed(kCx, kVcx) = -age;
+  delayed(kCy, kVcy) = -age;
+  delayed(kArea, kVarea) = -age;
+  kf.Update(measurement, delayed, R);
 }
 
 }  // namespace juggle

@@ -1,9 +1,15 @@
 #pragma once
-// One Kalman box tracker: follows one foot slot's box with a constant-velocity model of its centre and area.
+// One Kalman box tracker: follows one foot slot's box with a constant-velocity model of its centre and area,
+// in seconds.
 //
 // The tracker is created at its slot's first detection and lives as long as the vision controller. Every
-// displayed frame asks it for a prediction (one step); every detection of its slot corrects it. The rates in
-// the state are per step, not per second. Predict and Update never allocate.
+// displayed frame predicts it once with that frame's real time step, so the predicted box is where the foot
+// is at the display time whatever the result rate; every detection of its slot corrects it, with no extra
+// prediction of its own. A detection reaches the tracker some time after its picture was taken: Update takes
+// that age and compares the detection with where the state says the box was then. The rates in the state
+// are per second. The process noise comes from a random acceleration of the centre and of the area (and a
+// slow drift of the aspect ratio), so a longer step makes the state less certain in the right proportion.
+// Predict and Update never allocate.
 #include <optional>
 
 #include "platform/engine/math.h"
@@ -12,6 +18,19 @@
 
 namespace juggle {
 
+// Noise of the model, in screen pixels and seconds. The defaults suit a screen about 960 pixels high; the
+// controller scales them to the screen (Scaled), so the feet behave the same at any window size.
+struct BoxTrackerNoise {
+  double acceleration = 15000;    // px / s^2: how hard a foot may change its speed
+  double areaAcceleration = 2e6;  // px^2 / s^2
+  double ratioRate = 0.5;         // 1 / s: drift of the aspect ratio
+  double position = 5;            // px: spread of a detection's centre
+  double area = 1500;             // px^2
+  double ratio = 0.1;
+  // These values for a screen `scale` times the reference height.
+  BoxTrackerNoise Scaled(double scale) const;
+};
+
 class KalmanBoxTracker {
  public:
   using Prediction = KalmanHelpers::Prediction;
@@ -19,17 +38,23 @@ class KalmanBoxTracker {
   // Index of each value in the state vector.
   static constexpr int kCx = 0, kCy = 1, kArea = 2, kRatio = 3, kVcx = 4, kVcy = 5, kVarea = 6;
 
-  explicit KalmanBoxTracker(const Rect& rect);
+  using Noise = BoxTrackerNoise;
+
+  explicit KalmanBoxTracker(const Rect& rect, const Noise& noise = {});
 
   // Starts over from the rectangle: all rates 0, the initial covariance, empty history.
   void Init(const Rect& rect);
-  // Advances one step and returns the predicted box, or nothing when the state is not a number.
-  std::optional<Prediction> Predict();
-  // Corrects the state with a measurement [cx, cy, area, ratio] (see KalmanHelper::RectToMatrix) and forgets
-  // the predictions made since the last correction.
-  void Update(const BoxKalmanFilter::MeasurementVector& measurement);
-  // Builds the transition F, measurement matrix H and the noises Q and R.
-  void InitHyperParams();
+  // Advances dt seconds and returns the predicted box, or nothing when the state is not a number.
+  std::optional<Prediction> Predict(double dt);
+  // Corrects the state with a measurement [cx, cy, area, ratio] (see KalmanHelper::RectToMatrix) whose
+  // picture was taken `age` seconds before the state's time, and forgets the predictions made since the last
+  // correction.
+  void Update(const BoxKalmanFilter::MeasurementVector& measurement, double age = 0);
+  // Builds the transition F and the process noise Q for a step of dt seconds, the measurement matrix H and
+  // the measurement noise R.
+  void InitHyperParams(double dt);
+
+  const Noise& noise() const { return m_Noise; }
 
   BoxKalmanFilter kf;
   BoxKalmanFilter::StateMatrix F;
@@ -39,6 +64,9 @@ class KalmanBoxTracker {
   // The newest prediction since the last update; only the newest is ever read, so only it is kept.
   std::optional<Prediction> history;
   KalmanHelpers::KalmanHelper kalmanHelper;
+
+ private:
+  Noise m_Noise;
 };
 
 }  // namespace juggle

@@ -7,6 +7,14 @@
 namespace juggle {
 
 NativeManager::VisionCameraHooks NativeManager::cameraHooks;
+NativeManager::ResultStamp NativeManager::resultStamp;
+
+void NativeManager::DescribeCurrentResult(std::string& out) {
+  if (s_ResultOrigin)
+    s_ResultOrigin->DescribeResult(resultStamp.index, out);
+  else
+    out = "the vision plug-in";
+}
 
 Event<const std::string&>& NativeManager::onJsonData() {
   static Event<const std::string&> s_Event;

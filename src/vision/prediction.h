@@ -10,7 +10,7 @@ namespace juggle::KalmanHelpers {
 struct Prediction {
   BoundingBox bbox;
   float score = 0;  // always 0: a prediction has no confidence of its own
-  // Change of the centre per tracker step, in screen pixels, with y pointing up.
+  // Change of the centre per second, in screen pixels, with y pointing up.
   Vec2 velocity;
 
   // A detection at the predicted rectangle with this velocity; every other field at its starting value.

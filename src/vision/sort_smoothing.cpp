@@ -7,19 +7,16 @@ namespace juggle {
 
 SORTSmoothing::SORTSmoothing() { trackers.reserve(kReservedTrackers); }
 
-void SORTSmoothing::InitTracker(const Rect& rect) { trackers.emplace_back(rect); }
+void SORTSmoothing::InitTracker(const Rect& rect) { trackers.emplace_back(rect, m_Noise); }
 
-std::optional<SORTSmoothing::Prediction> SORTSmoothing::Predict(int trackerID) {
+std::optional<SORTSmoothing::Prediction> SORTSmoothing::Predict(int trackerID, double dt) {
   if (!HasTracker(trackerID, "Predict")) return std::nullopt;
-  return trackers[static_cast<std::size_t>(trackerID)].Predict();
+  return trackers[static_cast<std::size_t>(trackerID)].Predict(dt);
 }
 
-void SORTSmoothing::Update(const VisionData& detection, int trackerID) {
+void SORTSmoothing::Update(const VisionData& detection, int trackerID, double age) {
   if (!HasTracker(trackerID, "Update")) return;
-  KalmanBoxTracker& tracker = trackers[static_cast<std::size_t>(trackerID)];
-  // Every correction follows its own prediction step.
-  tracker.Predict();
-  tracker.Update(kalmanHelper.RectToMatrix(detection.rect));
+  trackers[static_cast<std::size_t>(trackerID)].Update(kalmanHelper.RectToMatrix(detection.rect), age);
 }
 
 bool SORTSmoothing::HasTracker(int trackerID, const char* operation) const {

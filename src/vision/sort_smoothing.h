@@ -16,7 +16,7 @@ namespace juggle {
 
 class SORTSmoothing {
  public:
-  // A tracker's predicted box with the foot's velocity (per step, y pointing up); see prediction.h.
+  // A tracker's predicted box with the foot's velocity (screen pixels per second, y pointing up).
   using Prediction = KalmanHelpers::Prediction;
 
   // Room for the two foot slots is reserved here, so creating their trackers during play does not allocate.
@@ -24,20 +24,26 @@ class SORTSmoothing {
 
   SORTSmoothing();
 
-  // Creates a tracker from the rectangle and appends it: its index is the previous tracker count.
+  // Creates a tracker from the rectangle and appends it: its index is the previous tracker count. It uses
+  // the noise given to SetNoise.
   void InitTracker(const Rect& rect);
-  // One prediction step of tracker trackerID. Nothing when its state is not a number, or when no such
-  // tracker exists (logged as an error).
-  std::optional<Prediction> Predict(int trackerID);
-  // Advances tracker trackerID one step, then corrects it with the detection's rect. A trackerID without a
-  // tracker is logged as an error and ignored.
-  void Update(const VisionData& detection, int trackerID);
+  // The model noise of trackers created from now on.
+  void SetNoise(const KalmanBoxTracker::Noise& noise) { m_Noise = noise; }
+  const KalmanBoxTracker::Noise& noise() const { return m_Noise; }
+  // Advances tracker trackerID by dt seconds. Nothing when its state is not a number, or when no such tracker
+  // exists (logged as an error).
+  std::optional<Prediction> Predict(int trackerID, double dt);
+  // Corrects tracker trackerID with the detection's rect, whose picture was taken `age` seconds before the
+  // tracker's last prediction; no prediction step of its own. A trackerID without a tracker is logged as an
+  // error and ignored.
+  void Update(const VisionData& detection, int trackerID, double age = 0);
 
   std::vector<KalmanBoxTracker> trackers;
   KalmanHelpers::KalmanHelper kalmanHelper;
 
  private:
   bool HasTracker(int trackerID, const char* operation) const;
+  KalmanBoxTracker::Noise m_Noise;
 };
 
 }  // namespace juggle

@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
 #include "platform/engine/screen.h"
+#include "platform/render/render_system.h"
 #include "vision/native_manager.h"
 #include "vision/vision_errors.h"
 
@@ -145,6 +146,13 @@ void VisionCamera::OnPostRender() {
   if (!_visionStart || _capturedRT == kNoTexture || !_readyToSend) return;
   _readyToSend = false;
   VisionLatency::FrameCaptured();
+  // A frame that was not drawn (a headless run whose back end does not look at pictures) is sent without
+  // copying its pixels: the plug-in gets the frame, and nobody pays for a picture nobody reads.
+  const RenderSystem* render = RenderSystem::Current();
+  if (render && !render->drawingThisFrame()) {
+    HandToBridge(_texScreen_S);
+    return;
+  }
   Textures::Blit(kNoTexture, _capturedRT);
   StartCoroutine(kCaptureRoutine, DoingCapture(_capturedRT, _texScreen_S));
 }

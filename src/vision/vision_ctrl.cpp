@@ -1,11 +1,13 @@
 #include "vision/vision_ctrl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/comm_func.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/time.h"
 #include "vision/kalman_box_tracker.h"
 #include "vision/native_manager.h"
 #include "vision/vision_camera.h"
@@ -47,6 +49,10 @@ void VisionCtrl::ApplyPendingValues() {
 
 void VisionCtrl::OnEnable() {
   ApplyPendingValues();
+  // The trackers' noise is given for a screen 960 pixels high: scaled to this one, a foot's motion gives the
+  // same marks at any window size.
+  const float height = static_cast<float>(Screen::height());
+  if (height > 0) smoothing.SetNoise(KalmanBoxTracker::Noise{}.Scaled(height / 960.0));
   if (markSource) markSource(&transform(), _LeftFootPool, _RightFootPool);
   _maxMarkCount = static_cast<std::int32_t>(std::min(_LeftFootPool.size(), _RightFootPool.size()));
   const NativeManager* native = NativeManager::Instance();
@@ -104,11 +110,16 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
           entry && !(entry->score < 0) && !(entry->score > 1) && !(entry->score < _scoreFilterValueCur);
       const bool hasSlot = k < kSlotCount;
       if (usable && hasSlot && trackerInitialized[static_cast<std::size_t>(k)]) {
-        smoothing.Update(*entry, k);
+        UpdateSlot(k, *entry);
         moved = true;
       } else if (usable && hasSlot && k == static_cast<int>(smoothing.trackers.size())) {
         smoothing.InitTracker(entry->rect);
         trackerInitialized[static_cast<std::size_t>(k)] = true;
+        // The tracker starts at the time its first picture was taken.
+        const double capture = NativeManager::resultStamp.captureTime;
+        m_TrackerTime[static_cast<std::size_t>(k)] =
+            std::isfinite(capture) ? std::min(capture, Time::time()) : Time::time();
+        m_Correction[static_cast<std::size_t>(k)] = Vec2{};
         moved = true;
         if (trackerInitialized[1]) feetDetected = true;  // the HUD's tutorial may move on
       } else {
@@ -120,16 +131,41 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
   if (_isRun) VisionCamera::SetReadyToSend(true);
 }
 
-void VisionCtrl::Update() {
-  ApplyPendingValues();
-  if (trackerInitialized[0]) PredictSlot(0, trackerInitialized[1] ? FootType::LEFT : FootType::RIGHT);
-  if (trackerInitialized[1]) PredictSlot(1, FootType::RIGHT);
+void VisionCtrl::UpdateSlot(int slot, const VisionData& entry) {
+  const auto k = static_cast<std::size_t>(slot);
+  // How old the picture is, as seen from the tracker's time (the last displayed frame).
+  const double capture = NativeManager::resultStamp.captureTime;
+  const double age = std::isfinite(capture) ? std::max(0.0, m_TrackerTime[k] - capture) : 0.0;
+  const BoxKalmanFilter::StateVector& x = smoothing.trackers[k].kf.State();
+  const Vec2 before{static_cast<float>(x(KalmanBoxTracker::kCx)),
+                    static_cast<float>(x(KalmanBoxTracker::kCy))};
+  smoothing.Update(entry, slot, age);
+  const Vec2 after{static_cast<float>(x(KalmanBoxTracker::kCx)),
+                   static_cast<float>(x(KalmanBoxTracker::kCy))};
+  // The mark goes on from where it stands; the correction shows over the blend time.
+  const Vec2 correction = m_Correction[k] + (before - after);
+  m_Correction[k] = (std::isfinite(correction.x) && std::isfinite(correction.y)) ? correction : Vec2{};
 }
 
-void VisionCtrl::PredictSlot(int slot, FootType footType) {
-  const std::optional<SORTSmoothing::Prediction> prediction = smoothing.Predict(slot);
+void VisionCtrl::Update() {
+  ApplyPendingValues();
+  const double now = Time::time();
+  if (trackerInitialized[0]) PredictSlot(0, trackerInitialized[1] ? FootType::LEFT : FootType::RIGHT, now);
+  if (trackerInitialized[1]) PredictSlot(1, FootType::RIGHT, now);
+}
+
+void VisionCtrl::PredictSlot(int slot, FootType footType, double now) {
+  const auto k = static_cast<std::size_t>(slot);
+  const double dt = std::max(0.0, now - m_TrackerTime[k]);
+  m_TrackerTime[k] = std::max(m_TrackerTime[k], now);
+  const std::optional<SORTSmoothing::Prediction> prediction = smoothing.Predict(slot, dt);
+  const float fade =
+      _correctionBlendSeconds > 0 ? static_cast<float>(std::exp(-dt / _correctionBlendSeconds)) : 0.f;
+  m_Correction[k] = m_Correction[k] * fade;
   if (!prediction) return;  // not a number: the marks stay as they are this frame
   VisionData data = prediction->ToVisionData();
+  data.rect.x += m_Correction[k].x;
+  data.rect.y += m_Correction[k].y;
   data.footType = footType;
   SetFootData(data, slot);
 }

@@ -8,6 +8,11 @@
 // While only slot 0 is tracked it shows as the right foot; once both are, slot 0 is the left and slot 1 the
 // right foot. After a kick the other foot's marks glow.
 //
+// The trackers run in seconds: at every displayed frame each is predicted once with the frame's real time
+// step, so a mark stands where its foot is at the display time, whatever the result rate. A detection is
+// compared with where the tracker says the foot was when its picture was taken (the result's capture stamp);
+// the jump the correction makes is not shown at once but blended in over _correctionBlendSeconds.
+//
 // Vision starts 1.5 seconds after the controller is set up. The pending values (_maxVisibleMarkCountNew,
 // _scoreFilterValueNew), which the developer screen writes, are taken over when enabled and at every frame.
 #include <array>
@@ -48,6 +53,8 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   Vec2 _detectionRatio{1, 1};
   SORTSmoothing smoothing;
   std::array<bool, kSlotCount> trackerInitialized{false, false};
+  // How long a tracker's correction takes to show in full on its mark (an exponential blend).
+  float _correctionBlendSeconds = 0.06f;
 
   // Set once both foot slots have a tracker; the HUD's tutorial reads it, and clears it once it moved on.
   static inline bool feetDetected = false;
@@ -79,9 +86,15 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   void ApplyPendingValues();
   void SetFootData(const VisionData& visionData, int index);
   void HideFeet(int index);
-  void PredictSlot(int slot, CommEnum::FootType footType);
+  void PredictSlot(int slot, CommEnum::FootType footType, double now);
+  void UpdateSlot(int slot, const VisionData& entry);
   VisionMarkUI* LeftMark(int index) const;
   VisionMarkUI* RightMark(int index) const;
+
+  // Per slot: the game time its tracker has been predicted to, and the part of the last corrections not
+  // shown yet (screen pixels, added to the predicted centre and fading out).
+  std::array<double, kSlotCount> m_TrackerTime{0, 0};
+  std::array<Vec2, kSlotCount> m_Correction{};
 };
 
 }  // namespace juggle

@@ -18,7 +18,7 @@ struct VisionData {
   // How many more results the detection may be remembered for.
   std::int32_t lifetime = 0;
   CommEnum::FootType footType = CommEnum::FootType::LEFT;
-  // Per tracker step; only predictions fill it. Its y points up.
+  // Screen pixels per second; only predictions fill it. Its y points up.
   Vec2 velocity;
 
   // Copies all seven fields of data; does nothing without data.

@@ -4,6 +4,8 @@
 
 #include "foundation/comm_func.h"
 #include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+#include "platform/engine/time.h"
 #include "vision/native_manager.h"
 #include "vision/vision_ctrl.h"
 #include "vision/vision_warning_text.h"
@@ -68,7 +70,9 @@ void VisionDataPool::OnNativeVision(std::string_view resp) {
     return;
   }
 
-  CommFunc::JsonPopulate(resp, nativeVisionData);
+  SummariseBadResults(Time::unscaledTime());
+  m_ParseError.clear();
+  if (!CommFunc::TryJsonPopulate(resp, nativeVisionData, m_ParseError)) ReportBadResult(m_ParseError);
 
   const std::optional<Vec2> detectionRatio = DetectionRatio();
   std::int32_t accepted = 0;
@@ -94,6 +98,29 @@ void VisionDataPool::OnNativeVision(std::string_view resp) {
   if (accepted < maxDetection) AddPreviousDetections();
   SetLeftRight();
   onNativeVision.Invoke(&visionData);
+}
+
+void VisionDataPool::SummariseBadResults(double now) {
+  if (m_BadSuppressed == 0 || now - m_BadWindowStart < kBadResultWindow) return;
+  Debug::LogWarning(Format("... and {0} more bad vision results in the last {1} s (the latest from {2})",
+                           static_cast<unsigned long long>(m_BadSuppressed),
+                           static_cast<int>(std::lround(now - m_BadWindowStart)), m_Origin));
+  m_BadSuppressed = 0;
+  m_BadWindowStart = now;
+}
+
+void VisionDataPool::ReportBadResult(const std::string& problem) {
+  ++stats.bad;
+  NativeManager::DescribeCurrentResult(m_Origin);
+  const double now = Time::unscaledTime();
+  if (now - m_BadWindowStart < kBadResultWindow) {
+    ++m_BadSuppressed;
+    return;
+  }
+  m_BadWindowStart = now;
+  // The boxes read before the error are used; the rest of the text is ignored.
+  Debug::LogWarning(
+      Format("Bad vision result from {0}: {1} The boxes read before the error are used.", m_Origin, problem));
 }
 
 bool VisionDataPool::IsAcceptable(const Recognition& e) const {

@@ -37,12 +37,15 @@ class VisionDataPool : public ISingleton<VisionDataPool> {
 
   static constexpr std::string_view kTooCloseText = "Foot too close!";
   static constexpr std::string_view kTooHighText = "Foot too high!";
+  // Bad results are summarised once per this many seconds of game time.
+  static constexpr double kBadResultWindow = 1.0;
 
   // Counts since the process started, for the run summary.
   struct Stats {
     std::uint64_t results = 0;   // result texts handled
     std::uint64_t accepted = 0;  // boxes that passed the filters
     std::uint64_t warnings = 0;  // "Foot too close!" or "Foot too high!" shown
+    std::uint64_t bad = 0;       // result texts that were not valid
   } stats;
 
   // The last parsed result.
@@ -95,8 +98,17 @@ class VisionDataPool : public ISingleton<VisionDataPool> {
   bool IsHighDetection() const;
   void SetLeftRight();
 
+  // A malformed result is reported in one warning line naming where it came from; more within a second of
+  // game time are counted and summarised in one line.
+  void ReportBadResult(const std::string& problem);
+  void SummariseBadResults(double now);
+
   std::optional<Vec2> m_DetectionRatio;
   bool m_WarnedNoRatio = false;
+  std::string m_ParseError;
+  std::string m_Origin;
+  double m_BadWindowStart = -1e9;
+  std::uint64_t m_BadSuppressed = 0;
 };
 
 }  // namespace juggle

@@ -7,6 +7,7 @@
 #include "foundation/c_resolution.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/screen.h"
+#include "platform/physics/rigidbody2d.h"
 
 namespace juggle {
 namespace {
@@ -25,6 +26,14 @@ void VisionMarkUI::OnEnable() {
   const float sh = static_cast<float>(Screen::height());
   if (resolution && sw > 0 && sh > 0)
     _v2Ratio = Vec2{resolution->m_vResolutionSize.x / sw, resolution->m_vResolutionSize.y / sh};
+}
+
+void VisionMarkUI::SetVelocity(Vec2 worldVelocity) {
+  const float speed = worldVelocity.Length();
+  if (!(speed <= _maxSpeed)) worldVelocity = speed > 0 ? worldVelocity * (_maxSpeed / speed) : Vec2{};
+  _worldVelocity = worldVelocity;
+  if (Rigidbody2D* body = GetComponent<Rigidbody2D>(); body && body->isKinematic())
+    body->SetDrive(_worldVelocity, _maxSpeed * 1.5f, _catchUpSeconds);
 }
 
 void VisionMarkUI::Set(const VisionData* data) {
@@ -47,7 +56,18 @@ void VisionMarkUI::Set(const VisionData* data) {
     if (Rigidbody2D* body = gameObject().GetComponent<Rigidbody2D>()) body->SetPosition(t.position().xy());
 
   Camera* camera = UiCamera();
-  if (!camera) return;  // no UI camera: the mark keeps its size
+  if (!camera) {
+    // No UI camera: the mark keeps its size, and the velocity stays in UI units per second.
+    SetVelocity(Vec2{_data.velocity.x * _v2Ratio.x, _data.velocity.y * _v2Ratio.y});
+    return;
+  }
+  {
+    // World units per screen pixel, from the UI camera.
+    const Vec3 o = camera->ScreenToWorldPoint(Vec3{0, 0, 0});
+    const Vec3 e = camera->ScreenToWorldPoint(Vec3{100, 100, 0});
+    const float kx = std::fabs(e.x - o.x) * 0.01f, ky = std::fabs(e.y - o.y) * 0.01f;
+    SetVelocity(Vec2{_data.velocity.x * kx, _data.velocity.y * ky});
+  }
   Vec3 a = camera->ScreenToWorldPoint(Vec3{r.x, r.y, 0});
   Vec3 b = camera->ScreenToWorldPoint(Vec3{r.x + r.width, r.y + r.height, 0});
   if (const Transform* parent = t.parent()) {

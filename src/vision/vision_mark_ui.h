@@ -7,6 +7,11 @@
 // times _v2Ratio, at z 2000) and sizes it to the rectangle through the UI camera: local scale
 // (l x 0.01, m x 0.01, mean of both), l and m being the rectangle's width and height in the parent's units,
 // rounded to whole numbers (halves to even).
+//
+// The foot's velocity arrives in screen pixels per second and is kept in world units per second, capped at
+// _maxSpeed, so that a kick does not depend on the window's size. The mark's body follows the mark at that
+// velocity (closing what is left of the distance over _catchUpSeconds), so a ball touching it sees the
+// foot's smooth motion rather than the size of each frame's move.
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -30,14 +35,23 @@ class VisionMarkUI : public Behaviour {
   VisionData _data;
   // UI units per screen pixel in x and y, taken from the screen mapping when the mark is enabled.
   Vec2 _v2Ratio{1, 1};
+  // The foot's velocity in world units per second (y up), and its cap.
+  Vec2 _worldVelocity;
+  float _maxSpeed = 6.f;
+  // How quickly the mark's body closes a gap to the mark, in seconds.
+  float _catchUpSeconds = 0.2f;
 
   // Places and sizes the mark; does nothing without data.
   void Set(const VisionData* data);
   void Set(const VisionData& data) { Set(&data); }
-  // The foot's velocity per tracker step, y pointing up.
-  Vec2 GetVelocity() const { return _data.velocity; }
+  // The foot's velocity in world units per second, y pointing up.
+  Vec2 GetVelocity() const { return _worldVelocity; }
 
   void OnEnable() override;
+
+ private:
+  // Keeps the capped velocity and hands it to the mark's body.
+  void SetVelocity(Vec2 worldVelocity);
 };
 
 }  // namespace juggle

@@ -191,6 +191,22 @@ TEST_F(BallTest, KickSquashWidensTheItemScaleAndRelaxes) {
   EXPECT_FLOAT_EQ(ball.transform().localScale().x, 1.f);
 }
 
+// Hidden in the middle of its squash, a ball goes back to its base scale, so retries do not widen it.
+TEST_F(BallTest, ABallHiddenWhileSquashedComesBackAtItsBaseScale) {
+  BallScript& ball = NewBall();
+  Frames(1);
+  const Vec3 base = ball.transform().localScale();
+  for (int retry = 0; retry < 3; ++retry) {
+    TouchFoot(ball, {0, 3});
+    Frames(5);
+    ASSERT_GT(ball.transform().localScale().x, base.x * 1.3f);
+    ball.Hide();
+    ball.Show();
+    Frames(1);
+    EXPECT_FLOAT_EQ(ball.transform().localScale().x, base.x) << "retry " << retry;
+  }
+}
+
 TEST_F(BallTest, TrailPlaysForItsWaitAfterAKickAndStopsWhenShownAgain) {
   BallScript& ball = NewBall();
   Frames(1);

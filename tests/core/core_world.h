@@ -149,7 +149,7 @@ namespace juggle::core_test {
 inline void SetFootVelocity(GameObject& foot, Vec2 velocity) {
   VisionMarkUI* mark = foot.GetComponent<VisionMarkUI>();
   ASSERT_NE(mark, nullptr) << foot.name() << " is not a foot mark";
-  mark->_data.velocity = velocity;
+  mark->_worldVelocity = velocity;
 }
 
 }  // namespace juggle::core_test

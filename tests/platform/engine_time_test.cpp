@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/random.h"
 
@@ -46,6 +48,19 @@ TEST(EngineTime, TimeScaleZeroFreezesScaledTimeAndPhysicsSteps) {
   EXPECT_NEAR(Time::unscaledTime(), 2.0, 1e-9);
   EXPECT_EQ(s.steps, 60);
   EXPECT_EQ(Time::frameCount(), 120u);
+}
+
+// One budget per frame: after a hitch the game clock and the physics clock still agree to within a step.
+TEST(EngineTime, AHitchIsClampedOnceForTheGameAndThePhysicsClock) {
+  for (double hitch : {0.3, 0.2, 2.0}) {
+    SCOPED_TRACE(hitch);
+    Engine engine;
+    engine.RunFrames(10);
+    engine.Frame(hitch);
+    for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60);
+    EXPECT_LT(std::abs(Time::time() - Time::fixedTime()), 1.0 / 60);
+    EXPECT_GE(Time::time(), 40.0 / 60 + 0.15) << "the hitch still counts, up to the clamp";
+  }
 }
 
 TEST(EngineRandom, SeededGeneratorRepeatsAndStaysInRange) {

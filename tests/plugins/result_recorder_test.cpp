@@ -51,9 +51,18 @@ TEST(ReplayFileFormat, LinesReadAsWritten) {
 TEST(ReplayFileFormat, WrittenLinesKeepAnyTextOnOneLine) {
   std::string line;
   ReplayFile::FormatLine(12.3456, "{\"a\":\n1}\r", line);
-  EXPECT_EQ(line, "@12.346 {\"a\": 1} \n");
+  EXPECT_EQ(line, "@12.345600000 {\"a\": 1} \n");
   ReplayFile::FormatLine(0, "", line);
-  EXPECT_EQ(line, "@0.000 \n");
+  EXPECT_EQ(line, "@0.000000000 \n");
+  // Stamps keep far less than a frame's error: 10000 frames of 1/144 s read back within a microsecond.
+  double t = 0;
+  for (int i = 0; i < 10000; ++i) t += 1.0 / 144;
+  ReplayFile::FormatLine(t, "x", line);
+  std::vector<ReplayLine> back;
+  std::string why;
+  ASSERT_TRUE(ReplayFile::Parse(line, "t", back, why));
+  ASSERT_TRUE(back[0].time.has_value());
+  EXPECT_NEAR(*back[0].time, t, 1e-9);
   std::vector<ReplayLine> out;
   std::string error;
   ASSERT_TRUE(ReplayFile::Parse(std::string(ReplayFile::kHeader) + "@1.000 #x\n@2.000 \n", "t", out, error));

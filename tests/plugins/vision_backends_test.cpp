@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -94,7 +95,31 @@ TEST_F(ReplayVisionTest, AnswersTheLinesInOrderOnePerFrameThenEmptyTexts) {
   EXPECT_LE(run.sent - static_cast<int>(run.results.size()), 1);
 }
 
-TEST_F(ReplayVisionTest, AnswersFromItsOwnThreadExactlyOnceEvenWhenFramesQueueUp) {
+// A stamped line reaches the game at the first frame at or after its stamp, never before its frame was sent;
+// a line without a stamp at once. Frames are 1/60 s long, so frame n starts at n / 60.
+TEST_F(ReplayVisionTest, StampsPaceTheAnswersToTheFrame) {
+  std::string content;
+  content += "@0.100000000 a\n";  // due at frame 6 (0.1 s)
+  content += "@0.100000000 b\n";  // the next frame sent after a: the one after
+  content += "@0.500000000 c\n";  // frame 30
+  content += "d\n";               // no stamp: at once
+  WriteFile(file, content);
+  ASSERT_TRUE(VisionBackends::Select("replay:" + file.string()));
+  VisionRun run;
+  run.RunUntilResults(5);
+  ASSERT_GE(run.results.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(run.results.begin(), run.results.begin() + 5),
+            (std::vector<std::string>{"a", "b", "c", "d", ""}));
+  auto frameOf = [&](std::size_t i) { return static_cast<int>(std::lround(run.resultTimes[i] * 60)); };
+  EXPECT_EQ(frameOf(0), 6);
+  EXPECT_GT(frameOf(1), frameOf(0));
+  EXPECT_LE(frameOf(1), frameOf(0) + 2);
+  EXPECT_EQ(frameOf(2), 30);
+  EXPECT_LE(frameOf(3), frameOf(2) + 2) << "a line without a stamp waits for nothing but its frame";
+}
+
+// Frames queued up (a camera re-armed while one was out) are each answered exactly once, on the main thread.
+TEST_F(ReplayVisionTest, AnswersEveryFrameExactlyOnce) {
   std::string content;
   for (int i = 0; i < 50; ++i) content += "r" + std::to_string(i) + "\n";
   WriteFile(file, content);
@@ -104,8 +129,6 @@ TEST_F(ReplayVisionTest, AnswersFromItsOwnThreadExactlyOnceEvenWhenFramesQueueUp
   run.RunFrames(1);
   for (int i = 0; i < 60; ++i) run.native().Detect(1);
   auto* plugin = static_cast<ReplayVision*>(AOSManager::Instance()->nativeVisionInstance.get());
-  for (int i = 0; i < 2000 && plugin->framesAnswered() < 60; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(plugin->framesAnswered(), 60u);
   EXPECT_TRUE(run.results.empty()) << "answers are delivered on the main thread, at a frame";
   run.RunFrames(1);

@@ -10,6 +10,7 @@
 
 #include "platform/bridge/bridge.h"
 #include "platform/engine/engine.h"
+#include "plugins/sim_player_system.h"
 #include "support/temp_dir.h"
 #include "vision/native_manager.h"
 
@@ -26,6 +27,8 @@ class VisionRun {
       : m_Engine(
             EngineOptions{.dataDir = (m_Dir.Path() / "data").string(),
                           .streamingDir = (fs::path(JUGGLE_SOURCE_DIR) / "data" / "streaming").string()}) {
+    // As in the game: the back ends that answer on the main thread tick before the bridge delivers.
+    m_Engine.AddSystem(std::make_unique<SimPlayerSystem>());
     m_Engine.AddSystem(std::make_unique<BridgeSystem>());
     s_Ready = true;
     NativeManager::cameraHooks.setReadyToSend = [](bool r) { s_Ready = r; };
@@ -54,6 +57,7 @@ class VisionRun {
   void SetSending(bool on) { m_Sending = on; }
 
   std::vector<std::string> results;
+  std::vector<double> resultTimes;  // the game time each result arrived at
   int sent = 0;
 
  private:
@@ -67,7 +71,10 @@ class VisionRun {
     }
     VisionRun& m_Run;
   };
-  void OnResult(const std::string& text) { results.push_back(text); }
+  void OnResult(const std::string& text) {
+    results.push_back(text);
+    resultTimes.push_back(Time::time());
+  }
 
   static inline bool s_Ready = true;
   TempDir m_Dir{"juggle-plugins"};

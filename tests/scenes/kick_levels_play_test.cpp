@@ -100,3 +100,64 @@ TEST_F(KickLevelsPlay, DuringLevelOneTheScreenShowsTheKickLineTwoMarksAndTheBall
 }
 
 }  // namespace
+
+namespace {
+
+// Plays levels 0 and 1 headless from fresh settings in `dir`; returns the state hash at the end.
+std::uint64_t PlayTwoLevels(Options options, const std::filesystem::path& dir, int& levelReached,
+                            bool drawEveryFrame = false) {
+  options.dataDir = dir.string();
+  options.levels = 2;
+  GameSession session(options, true);
+  EXPECT_TRUE(session.Start()) << session.error();
+  if (drawEveryFrame) session.render().SetPixelsRead(true);
+  RunReport report(options, true);
+  for (int frame = 0; frame < 60 * 60 * 10 && !report.Finished(); ++frame) {
+    session.Frame();
+    report.AfterFrame();
+  }
+  EXPECT_TRUE(report.Finished());
+  if (drawEveryFrame) {
+    EXPECT_GE(session.render().framesDrawn(), Time::frameCount() - 1);
+  }
+  levelReached = PlayerPrefs::GetInt("currentLevel", -1);
+  return RunReport::StateHash();
+}
+
+TEST(RecordAndReplay, AReplayOfARecordedRunEndsInTheSameState) {
+  test::TempDir tmp{"juggle-replay"};
+  Debug::SetEcho(false);
+  Options options;
+  options.headless = true;
+  options.seed = 3;
+  options.recordVision = (tmp.Path() / "run.replay").string();
+  int recordedLevel = 0;
+  const std::uint64_t recorded = PlayTwoLevels(options, tmp.Path() / "a", recordedLevel);
+  EXPECT_EQ(recordedLevel, 2);
+
+  options.recordVision.clear();
+  options.vision = "replay:" + (tmp.Path() / "run.replay").string();
+  for (const char* run : {"b", "c"}) {
+    int level = 0;
+    EXPECT_EQ(PlayTwoLevels(options, tmp.Path() / run, level), recorded) << "replay " << run;
+    EXPECT_EQ(level, recordedLevel);
+  }
+  Debug::SetEcho(true);
+}
+
+// A headless run skips drawing what nobody reads; drawing every frame must not change the game.
+TEST(HeadlessDrawing, DrawingEveryFrameEndsInTheSameState) {
+  test::TempDir tmp{"juggle-drawing"};
+  Debug::SetEcho(false);
+  Options options;
+  options.headless = true;
+  options.seed = 2;
+  int skipped = 0, drawn = 0;
+  const std::uint64_t a = PlayTwoLevels(options, tmp.Path() / "a", skipped);
+  const std::uint64_t b = PlayTwoLevels(options, tmp.Path() / "b", drawn, true);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(skipped, drawn);
+  Debug::SetEcho(true);
+}
+
+}  // namespace

@@ -26,43 +26,82 @@ void ExpectRect(const Rect& actual, const Rect& expected, float tolerance = 1e-4
   EXPECT_NEAR(actual.height, expected.height, tolerance);
 }
 
+constexpr double kFrame = 1.0 / 60;
+
 TEST_F(KalmanBoxTrackerTest, StartsAtTheBoxAndItsFirstPredictionStaysThere) {
   State start;
   start << 60, 45, 5000, 2, 0, 0, 0;
   EXPECT_EQ(tracker.kf.State(), start);
   EXPECT_FALSE(tracker.history.has_value());
 
-  std::optional<KalmanBoxTracker::Prediction> prediction = tracker.Predict();
+  std::optional<KalmanBoxTracker::Prediction> prediction = tracker.Predict(kFrame);
   ASSERT_TRUE(prediction.has_value());
   // All rates are 0, so F leaves the state where it was.
   EXPECT_EQ(tracker.kf.State(), start);
   ExpectRect(prediction->bbox.ToRect(), Rect{10, 20, 100, 50});
-  EXPECT_EQ(prediction->bbox.x, 60.f);
-  EXPECT_EQ(prediction->bbox.y, 45.f);
-  EXPECT_EQ(prediction->bbox.area, 5000.f);
-  EXPECT_EQ(prediction->bbox.ratio, 2.f);
   EXPECT_EQ(prediction->score, 0.f);
   EXPECT_EQ(prediction->velocity, Vec2(0, 0));
   ASSERT_TRUE(tracker.history.has_value());
   EXPECT_EQ(tracker.history->bbox.x, prediction->bbox.x);
 }
 
-TEST_F(KalmanBoxTrackerTest, FirstPredictionSpreadsTheCovarianceThroughTheRates) {
-  tracker.Predict();
-  // F P0 F^T + Q with P0 = diag(10, 10, 10, 10, 10000, 10000, 10000) and Q = diag(1, 1, 1, 1, 0.01, 0.0001,
-  // 0.01): each position picks up its rate's variance, and position and rate become correlated.
-  Covariance expected = Covariance::Zero();
-  expected(0, 0) = 10 + 10000 + 1;
-  expected(1, 1) = 10 + 10000 + 1;
-  expected(2, 2) = 10 + 10000 + 1;
-  expected(3, 3) = 10 + 1;
-  expected(4, 4) = 10000.01;
-  expected(5, 5) = 10000.0001;
-  expected(6, 6) = 10000.01;
-  expected(0, 4) = expected(4, 0) = 10000;
-  expected(1, 5) = expected(5, 1) = 10000;
-  expected(2, 6) = expected(6, 2) = 10000;
-  EXPECT_TRUE(tracker.kf.Covariance().isApprox(expected, 1e-12)) << tracker.kf.Covariance();
+// The process noise comes from a random acceleration: over a step dt a value gains a^2 dt^4 / 4 of variance,
+// its rate a^2 dt^2, and the two a^2 dt^3 / 2 together; the ratio drifts as a random walk.
+TEST_F(KalmanBoxTrackerTest, ProcessNoiseGrowsWithTheTimeStep) {
+  for (double dt : {1.0 / 144, 1.0 / 30, 0.25}) {
+    SCOPED_TRACE(dt);
+    tracker.InitHyperParams(dt);
+    const BoxTrackerNoise& n = tracker.noise();
+    const double a2 = n.acceleration * n.acceleration;
+    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kCx, KalmanBoxTracker::kCx), a2 * std::pow(dt, 4) / 4, 1e-9);
+    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kCy, KalmanBoxTracker::kVcy), a2 * std::pow(dt, 3) / 2, 1e-9);
+    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kVcx, KalmanBoxTracker::kVcx), a2 * dt * dt, 1e-6);
+    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kRatio, KalmanBoxTracker::kRatio),
+                n.ratioRate * n.ratioRate * dt * dt, 1e-12);
+    EXPECT_EQ(tracker.F(KalmanBoxTracker::kCx, KalmanBoxTracker::kVcx), dt);
+    EXPECT_EQ(tracker.F(KalmanBoxTracker::kRatio, KalmanBoxTracker::kRatio), 1);
+  }
+  tracker.InitHyperParams(0);
+  EXPECT_TRUE(tracker.Q.isZero()) << "no time, no new uncertainty";
+}
+
+// A foot moving at a steady 300 pixels a second, seen 30 (or 60) times a second, with every displayed frame
+// predicting once: the velocity settles at the foot's speed in pixels per second and the mark moves the same
+// distance on every displayed frame, whatever the two rates.
+TEST(KalmanBoxTrackerRates, SteadyMotionGivesEvenStepsAtAnyRate) {
+  struct Case {
+    double resultHz, displayHz;
+  };
+  for (const Case c : {Case{30, 60}, Case{60, 60}, Case{30, 144}, Case{60, 144}}) {
+    SCOPED_TRACE(testing::Message() << c.resultHz << " results a second, " << c.displayHz << " frames");
+    const double speed = 300;  // pixels per second, downwards
+    KalmanBoxTracker tracker{Rect{100, 100, 80, 120}};
+    const double frame = 1 / c.displayHz;
+    double nextResult = 1 / c.resultHz;
+    double lastY = 0, minStep = 1e9, maxStep = 0;
+    for (int i = 1; i <= static_cast<int>(3 * c.displayHz); ++i) {
+      const double t = i * frame;
+      while (nextResult <= t - 1e-9) {
+        // The result arrives one displayed frame after its picture was taken.
+        const double capture = nextResult - frame;
+        tracker.Update(KalmanHelpers::KalmanHelper::RectToMatrix(
+                           Rect{100, static_cast<float>(100 + speed * capture), 80, 120}),
+                       (t - frame) - capture);
+        nextResult += 1 / c.resultHz;
+      }
+      std::optional<KalmanBoxTracker::Prediction> p = tracker.Predict(frame);
+      ASSERT_TRUE(p.has_value());
+      if (t > 2) {
+        const double step = p->bbox.y - lastY;
+        minStep = std::min(minStep, step);
+        maxStep = std::max(maxStep, step);
+        EXPECT_NEAR(p->velocity.y, -speed, 0.02 * speed);
+        EXPECT_NEAR(p->bbox.y, 160 + speed * t, 2.0) << "the box is where the foot is now, not where it was";
+      }
+      lastY = p->bbox.y;
+    }
+    EXPECT_NEAR(maxStep / minStep, 1.0, 0.05);
+  }
 }
 
 struct AreaGuardCase {
@@ -80,7 +119,8 @@ TEST_P(KalmanBoxTrackerAreaGuardTest, RateCannotTakeTheAreaBelowZero) {
   tracker.kf.State()(KalmanBoxTracker::kArea) = c.area;
   tracker.kf.State()(KalmanBoxTracker::kVarea) = c.areaRate;
 
-  std::optional<KalmanBoxTracker::Prediction> prediction = tracker.Predict();
+  // A one-second step: the area moves by its whole rate.
+  std::optional<KalmanBoxTracker::Prediction> prediction = tracker.Predict(1.0);
   ASSERT_TRUE(prediction.has_value());
   EXPECT_DOUBLE_EQ(tracker.kf.State()(KalmanBoxTracker::kArea), c.predictedArea);
   EXPECT_DOUBLE_EQ(tracker.kf.State()(KalmanBoxTracker::kVarea), c.rateAfter);
@@ -95,22 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
                       AreaGuardCase{100, 20, 120, 20}));
 
 TEST_F(KalmanBoxTrackerTest, BoxMovingDownTheScreenHasADownwardVelocity) {
-  tracker.Predict();
+  tracker.Predict(kFrame);
   // The box moved 10 pixels down: centre y 45 -> 55.
   tracker.Update(KalmanHelpers::KalmanHelper::RectToMatrix(Rect{10, 30, 100, 50}));
-  std::optional<KalmanBoxTracker::Prediction> prediction = tracker.Predict();
+  std::optional<KalmanBoxTracker::Prediction> prediction = tracker.Predict(kFrame);
   ASSERT_TRUE(prediction.has_value());
 
   const double vcy = tracker.kf.State()(KalmanBoxTracker::kVcy);
-  EXPECT_NEAR(vcy, 10.0 * 10000 / 10012, 1e-9);  // gain of the rate after one predicted step
+  EXPECT_GT(vcy, 0);
   EXPECT_FLOAT_EQ(prediction->velocity.y, static_cast<float>(-vcy));
   EXPECT_LT(prediction->velocity.y, 0.f);
   EXPECT_FLOAT_EQ(prediction->velocity.x, 0.f);
 }
 
 TEST_F(KalmanBoxTrackerTest, UpdateForgetsThePredictions) {
-  tracker.Predict();
-  tracker.Predict();
+  tracker.Predict(kFrame);
+  tracker.Predict(kFrame);
   ASSERT_TRUE(tracker.history.has_value());
   tracker.Update(KalmanHelpers::KalmanHelper::RectToMatrix(Rect{12, 20, 100, 50}));
   EXPECT_FALSE(tracker.history.has_value());
@@ -121,11 +161,11 @@ class KalmanBoxTrackerNaNTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(KalmanBoxTrackerNaNTest, YieldsNothing) {
   KalmanBoxTracker tracker{Rect{10, 20, 100, 50}};
-  ASSERT_TRUE(tracker.Predict().has_value());
+  ASSERT_TRUE(tracker.Predict(kFrame).has_value());
   const float lastX = tracker.history->bbox.x;
 
   tracker.kf.State()(GetParam()) = kNaN;
-  EXPECT_FALSE(tracker.Predict().has_value());
+  EXPECT_FALSE(tracker.Predict(kFrame).has_value());
   ASSERT_TRUE(tracker.history.has_value());
   EXPECT_EQ(tracker.history->bbox.x, lastX);
 }
@@ -136,16 +176,15 @@ INSTANTIATE_TEST_SUITE_P(BoxValuesAndARate, KalmanBoxTrackerNaNTest,
                                            KalmanBoxTracker::kVcx));  // the rate carries into cx
 
 TEST_F(KalmanBoxTrackerTest, InitStartsOverFromANewBox) {
-  tracker.Predict();
+  tracker.Predict(kFrame);
   tracker.Update(KalmanHelpers::KalmanHelper::RectToMatrix(Rect{40, 20, 100, 50}));
-  tracker.Predict();
+  tracker.Predict(kFrame);
 
   tracker.Init(Rect{0, 0, 20, 40});
   State expected;
   expected << 10, 20, 800, 0.5, 0, 0, 0;
   EXPECT_EQ(tracker.kf.State(), expected);
-  EXPECT_EQ(tracker.kf.Covariance()(4, 4), 10000);
-  EXPECT_EQ(tracker.kf.Covariance()(0, 4), 0);
+  EXPECT_EQ(tracker.kf.Covariance(), KalmanBoxTracker(Rect{0, 0, 20, 40}).kf.Covariance());
   EXPECT_FALSE(tracker.history.has_value());
 }
 

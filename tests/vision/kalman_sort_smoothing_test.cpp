@@ -28,57 +28,44 @@ class SORTSmoothingTest : public ::testing::Test {
   SORTSmoothing smoothing;
 };
 
-TEST_F(SORTSmoothingTest, UpdatePredictsOneStepThenCorrects) {
-  // 10 pixels right, 10 pixels taller: centre (70, 50), area 6000, ratio 100 / 60.
-  smoothing.Update(Detection(Rect{20, 20, 100, 60}), 0);
-
-  // The step before the correction raises the variances of cx, cy and s from 10 to 10011 and that of r to
-  // 11, and links each position to its rate (10000). With R = diag(1, 1, 10, 10) the gains are
-  // 10011 / 10012 for the centre, 10011 / 10021 for the area, 11 / 21 for the ratio, and 10000 / 10012 and
-  // 10000 / 10021 for the rates. Without that step the centre's gain would be 10 / 11.
-  const double ratio = static_cast<double>(100.f / 60.f);
-  BoxKalmanFilter::StateVector expected;
-  expected << 60 + 10.0 * 10011 / 10012, 45 + 5.0 * 10011 / 10012, 5000 + 1000.0 * 10011 / 10021,
-      2 + (ratio - 2) * 11 / 21, 10.0 * 10000 / 10012, 5.0 * 10000 / 10012, 1000.0 * 10000 / 10021;
-  EXPECT_TRUE(State(0).isApprox(expected, 1e-12)) << State(0).transpose();
-  EXPECT_NEAR(smoothing.trackers[0].kf.Covariance()(0, 0), 10011.0 / 10012, 1e-9);
-  EXPECT_NEAR(smoothing.trackers[0].kf.Covariance()(3, 3), 11.0 * 10 / 21, 1e-9);
+// A correction is the filter's update alone: no prediction step of its own (the displayed frames predict).
+TEST_F(SORTSmoothingTest, UpdateCorrectsWithoutAStepOfItsOwn) {
+  KalmanBoxTracker plain{Rect{10, 20, 100, 50}, smoothing.noise()};
+  const VisionData detection = Detection(Rect{20, 20, 100, 60});
+  plain.kf.Update(KalmanHelpers::KalmanHelper::RectToMatrix(detection.rect), plain.H, plain.R);
+  smoothing.Update(detection, 0);
+  EXPECT_TRUE(State(0).isApprox(plain.kf.State(), 1e-12)) << State(0).transpose();
   EXPECT_FALSE(smoothing.trackers[0].history.has_value());
 }
 
-TEST_F(SORTSmoothingTest, PredictionsRunOnAtTheLastVelocity) {
-  smoothing.Update(Detection(Rect{20, 20, 100, 50}), 0);
-  const double cx = State(0)(KalmanBoxTracker::kCx);
-  const double vcx = State(0)(KalmanBoxTracker::kVcx);
-
-  std::optional<SORTSmoothing::Prediction> first = smoothing.Predict(0);
-  std::optional<SORTSmoothing::Prediction> second = smoothing.Predict(0);
+TEST_F(SORTSmoothingTest, PredictionsRunOnAtTheLastVelocityPerSecond) {
+  smoothing.trackers[0].kf.State()(KalmanBoxTracker::kVcx) = 120;  // pixels per second
+  std::optional<SORTSmoothing::Prediction> first = smoothing.Predict(0, 0.5);
+  std::optional<SORTSmoothing::Prediction> second = smoothing.Predict(0, 0.25);
   ASSERT_TRUE(first && second);
-  EXPECT_FLOAT_EQ(first->bbox.x, static_cast<float>(cx + vcx));
-  EXPECT_FLOAT_EQ(second->bbox.x, static_cast<float>(cx + 2 * vcx));
-  EXPECT_FLOAT_EQ(second->velocity.x, static_cast<float>(vcx));
+  EXPECT_FLOAT_EQ(first->bbox.x, 60 + 60);
+  EXPECT_FLOAT_EQ(second->bbox.x, 60 + 90);
+  EXPECT_FLOAT_EQ(second->velocity.x, 120);
 }
 
-// Detections 4 pixels apart with one displayed frame between them are two steps each: the rate settles at
-// 2 pixels per step, and the prediction keeps up with the box.
-TEST_F(SORTSmoothingTest, RatesArePerStepNotPerDetection) {
-  float x = 10;
-  for (int i = 0; i < 60; ++i) {
-    x += 4;
-    smoothing.Update(Detection(Rect{x, 20, 100, 50}), 0);
-    smoothing.Predict(0);
-  }
-  EXPECT_NEAR(State(0)(KalmanBoxTracker::kVcx), 2.0, 0.05);
-  std::optional<SORTSmoothing::Prediction> prediction = smoothing.Predict(0);
-  ASSERT_TRUE(prediction);
-  // Two steps after the last detection the box is due at its next position.
-  EXPECT_NEAR(prediction->bbox.ToRect().x, x + 4, 0.5);
+// A detection whose picture is older than the tracker's time is compared with where the box was then: a box
+// moving steadily is not pulled back to its old place.
+TEST_F(SORTSmoothingTest, AnOldPictureIsComparedWithTheStateOfItsTime) {
+  KalmanBoxTracker& tracker = smoothing.trackers[0];
+  tracker.kf.State()(KalmanBoxTracker::kVcx) = 200;
+  tracker.kf.Covariance()(KalmanBoxTracker::kVcx, KalmanBoxTracker::kVcx) = 1;  // the speed is well known
+  smoothing.Predict(0, 0.1);                                                    // centre x 60 -> 80
+  // The picture was taken 0.1 s ago, when the box stood at its start.
+  smoothing.Update(Detection(Rect{10, 20, 100, 50}), 0, 0.1);
+  EXPECT_NEAR(State(0)(KalmanBoxTracker::kCx), 80, 1.0);
+  EXPECT_NEAR(State(0)(KalmanBoxTracker::kVcx), 200, 5.0);
 }
 
 TEST_F(SORTSmoothingTest, DetectionKServesTrackerK) {
   smoothing.InitTracker(Rect{300, 20, 100, 50});
   ASSERT_EQ(smoothing.trackers.size(), 2u);
 
+  smoothing.Predict(1, 1.0 / 60);
   smoothing.Update(Detection(Rect{320, 20, 100, 50}), 1);
   EXPECT_GT(State(1)(KalmanBoxTracker::kVcx), 0);
   EXPECT_EQ(State(0)(KalmanBoxTracker::kCx), 60);
@@ -88,8 +75,8 @@ TEST_F(SORTSmoothingTest, DetectionKServesTrackerK) {
 TEST_F(SORTSmoothingTest, MissingTrackerIsReportedAndIgnored) {
   LogCapture log;
   const BoxKalmanFilter::StateVector before = State(0);
-  EXPECT_FALSE(smoothing.Predict(1).has_value());
-  EXPECT_FALSE(smoothing.Predict(-1).has_value());
+  EXPECT_FALSE(smoothing.Predict(1, 0.01).has_value());
+  EXPECT_FALSE(smoothing.Predict(-1, 0.01).has_value());
   smoothing.Update(Detection(Rect{20, 20, 100, 50}), 1);
   EXPECT_EQ(log.Count(LogLevel::Error, "there is no tracker"), 3);
   EXPECT_TRUE(log.Contains("SORTSmoothing.Update: there is no tracker 1 (1 created)"));

@@ -253,9 +253,17 @@ TEST(VisionMarkTest, PlacesTheMarkAtTheRectCentreInUiUnits) {
   EXPECT_FLOAT_EQ(scale.x, 1.6f);
   EXPECT_FLOAT_EQ(scale.y, 3.2f);
   EXPECT_FLOAT_EQ(scale.z, 2.4f);
-  EXPECT_EQ(mark.GetVelocity(), (Vec2{3, -4}));
+  // The velocity, 3 and -4 pixels a second, in world units a second: the screen's 2340 pixels span 2 units.
+  const Vec2 worldVelocity = mark.GetVelocity();
+  EXPECT_NEAR(worldVelocity.x, 3.f * 2.f / 2340.f, 1e-6f);
+  EXPECT_NEAR(worldVelocity.y, -4.f * 2.f / 2340.f, 1e-6f);
   mark.Set(nullptr);
-  EXPECT_EQ(mark.GetVelocity(), (Vec2{3, -4}));
+  EXPECT_EQ(mark.GetVelocity(), worldVelocity);
+  // A foot far faster than the cap moves at the cap, in its own direction.
+  data.velocity = Vec2{0, 1e6f};
+  mark.Set(data);
+  EXPECT_FLOAT_EQ(mark.GetVelocity().y, mark._maxSpeed);
+  EXPECT_FLOAT_EQ(mark.GetVelocity().x, 0.f);
 }
 
 TEST(VisionMarkTest, RoundsTheSizeToWholeUnitsHalvesToEven) {

@@ -224,14 +224,18 @@ TEST_F(PoolTest, ReadsKeysInAnyCaseAndKeepsWhatWasReadBeforeAnError) {
 
   LogCapture log;
   pool->ClearVisionData();
+  const std::uint64_t badBefore = pool->stats.bad;
   Send(R"({"Recog":[)" + Box(10, 100, 50, 80, 0.9f) + R"(,{"x":20,"y":)");
-  EXPECT_EQ(log.Errors(), 1);
+  // One warning that names the source and the problem; no error (and so no stack trace).
+  EXPECT_EQ(log.Errors(), 0);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "Bad vision result from the vision plug-in: JSON parse error"), 1);
   EXPECT_EQ(Xs(), (std::vector<float>{10}));
 
-  // A "Recog" that is not a list: logged, and the result has no boxes.
+  // A "Recog" that is not a list: counted (within the same second no new line), and the result has no boxes.
   pool->ClearVisionData();
   Send(R"({"Recog":5})");
-  EXPECT_EQ(log.Errors(), 2);
+  EXPECT_EQ(pool->stats.bad, badBefore + 2);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "Bad vision result"), 1);
   EXPECT_TRUE(pool->visionData.empty());
   EXPECT_TRUE(subscriber.last.empty());
 }

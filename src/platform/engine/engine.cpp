@@ -31,7 +31,7 @@ void ForEachLiveBehaviour(const std::vector<std::unique_ptr<GameObject>>& object
 }
 }  // namespace
 
-Engine::Engine(EngineOptions options) : m_Options(std::move(options)), m_Clock(1.0 / 60.0) {
+Engine::Engine(EngineOptions options) : m_Options(std::move(options)), m_Clock(1.0 / 60.0, 0.25, 15) {
   m_Previous = g_Current;
   g_Current = this;
   Time::Reset();
@@ -404,8 +404,10 @@ void Engine::Frame(double seconds) {
   if (seconds < 0) seconds = 0;
   t.unscaledDeltaTime = static_cast<float>(seconds);
   t.unscaledTime += seconds;
-  // A stalled frame counts at most a third of a second of game time.
-  const double scaled = std::min(seconds, 1.0 / 3.0) * t.timeScale;
+  // One time budget for the frame: a stalled frame is clamped once, and the game clock and the physics steps
+  // both count what is left, so they never drift apart.
+  const double budget = std::min(seconds, m_Clock.MaxFrame());
+  const double scaled = budget * t.timeScale;
   t.deltaTime = static_cast<float>(scaled);
   t.time += scaled;
   ++t.frameCount;
@@ -414,7 +416,7 @@ void Engine::Frame(double seconds) {
   CompletePendingLoads();
   RunStarts();
 
-  int steps = m_Clock.Advance(seconds, t.timeScale);
+  int steps = m_Clock.Advance(budget, t.timeScale);
   for (int i = 0; i < steps; ++i) {
     t.inFixedStep = true;
     RunFixedUpdate();

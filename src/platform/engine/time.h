@@ -1,6 +1,7 @@
 #pragma once
 // Game time. Scaled time advances by the frame step times the time scale; time scale 0 freezes scaled time
 // and the physics step. The fixed physics step is 1/60 s, driven by FixedStepClock.
+#include <algorithm>
 #include <cstdint>
 
 namespace juggle {
@@ -40,6 +41,9 @@ class FixedStepClock {
   // Adds a frame of unscaled length frameSeconds at the given time scale; returns the steps to run now.
   int Advance(double frameSeconds, double timeScale);
   double Step() const { return m_Step; }
+  // The longest frame that is counted in full: the clamp, or the most steps one frame may run if that is
+  // less. The engine clamps a frame to it once, for the game clock and the steps alike.
+  double MaxFrame() const { return std::min(m_MaxFrame, m_Step * m_MaxSteps); }
   double Accumulated() const { return m_Accumulator; }
   // Fraction of a step left in the accumulator (for interpolation).
   double Alpha() const { return m_Accumulator / m_Step; }

@@ -489,6 +489,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       if (rb.m_HasMoveTarget || rb.m_HasMoveAngle) {
         MoveStep(rb, dt);
         rb.m_Driving = false;
+      } else if (rb.m_HasDrive) {
+        DriveStep(rb, p, q, dt);
       } else if (rb.m_Driving) {
         const b2Vec2 d = b2Vec2(p.x, p.y) - b->GetPosition();
         const float da = WrapAngle(ZAngle(q) - b->GetAngle());
@@ -510,6 +512,28 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       return;
     }
     if (moved) Teleport(rb, t);
+  }
+
+  // A kinematic body that follows its target's own velocity (Rigidbody2D::SetDrive).
+  static void DriveStep(Rigidbody2D& rb, Vec3 p, Quat q, float dt) {
+    b2Body* b = rb.m_Body;
+    const b2Vec2 d = b2Vec2(p.x, p.y) - b->GetPosition();
+    if (rb.m_DriveTeleport > 0 && d.Length() > rb.m_DriveTeleport) {
+      b->SetTransform(b2Vec2(p.x, p.y), ZAngle(q));
+      rb.m_SyncedBodyPosition = {p.x, p.y};
+      rb.m_SyncedAngle = ZAngle(q);
+    }
+    const b2Vec2 rest = b2Vec2(p.x, p.y) - b->GetPosition();
+    b2Vec2 v = ToB2(rb.m_DriveVelocity) + (1.f / rb.m_DriveCatchUp) * rest;
+    const float maxSpeed =
+        rb.m_DriveMaxSpeed > 0 ? std::min(rb.m_DriveMaxSpeed, kMaxDrivePerStep / dt) : kMaxDrivePerStep / dt;
+    const float speed = v.Length();
+    if (speed > maxSpeed) v *= maxSpeed / speed;
+    b->SetLinearVelocity(v);
+    const float da = WrapAngle(ZAngle(q) - b->GetAngle());
+    const float maxTurn = b2_maxRotation / dt;
+    b->SetAngularVelocity(std::clamp(da / dt, -maxTurn, maxTurn));
+    b->SetAwake(true);
   }
 
   // Places the body where the game put its object.
@@ -580,7 +604,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       b->SetLinearVelocity(ToB2(rb.m_VelocityBeforeMove));
       b->SetAngularVelocity(rb.m_AngularVelocityBeforeMove);
     }
-    if (rb.m_Type == RigidbodyType2D::Static || rb.m_Driving) return;
+    if (rb.m_Type == RigidbodyType2D::Static || rb.m_Driving || rb.m_HasDrive) return;
     const b2Vec2& bp = b->GetPosition();
     const float ba = b->GetAngle();
     if (bp.x == rb.m_SyncedBodyPosition.x && bp.y == rb.m_SyncedBodyPosition.y && ba == rb.m_SyncedAngle)

@@ -158,6 +158,15 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
     m_Body->ApplyTorque(torque, true);
 }
 
+void Rigidbody2D::SetDrive(Vec2 velocity, float maxSpeed, float catchUpSeconds, float teleportDistance) {
+  m_HasDrive = true;
+  m_DriveVelocity = velocity;
+  m_DriveMaxSpeed = maxSpeed > 0 ? maxSpeed : 0;
+  m_DriveCatchUp = catchUpSeconds > 1e-4f ? catchUpSeconds : 1e-4f;
+  m_DriveTeleport = teleportDistance;
+  m_Driving = true;
+}
+
 void Rigidbody2D::MovePosition(Vec2 worldPoint) {
   m_MoveTarget = worldPoint;
   m_HasMoveTarget = true;

@@ -86,6 +86,15 @@ class Rigidbody2D final : public Behaviour {
   void MovePosition(Vec2 worldPoint);
   void MoveRotation(float degrees);
 
+  // Kinematic, moved by its transform: instead of covering the distance to the transform's place in one
+  // step, the body moves at `velocity` (world units per second: how fast its target moves) plus what closes
+  // the remaining distance over catchUpSeconds, at most maxSpeed, so that what it touches sees the target's
+  // own smooth speed rather than the size of each frame's move. A target farther than teleportDistance is
+  // jumped to. Holds until ClearDrive.
+  void SetDrive(Vec2 velocity, float maxSpeed, float catchUpSeconds, float teleportDistance = 1.f);
+  void ClearDrive() { m_HasDrive = false; }
+  bool hasDrive() const { return m_HasDrive; }
+
   // World position of the body (the object's transform until the body exists). SetPosition and SetRotation
   // place the body and its object at once.
   Vec2 position() const;
@@ -130,6 +139,12 @@ class Rigidbody2D final : public Behaviour {
   bool m_HasMoveAngle = false;
   // Kinematic drive: still on its way to the transform's place.
   bool m_Driving = false;
+  // SetDrive's values.
+  bool m_HasDrive = false;
+  Vec2 m_DriveVelocity{};
+  float m_DriveMaxSpeed = 0;
+  float m_DriveCatchUp = 0.05f;
+  float m_DriveTeleport = 1.f;
 
   // Kept by the physics system.
   PhysicsSystem* m_System = nullptr;

@@ -11,6 +11,10 @@ struct PictureView {
   int width = 0, height = 0;
   std::uint64_t version = 0;  // changes whenever the pixels change
   bool mirror = false;        // draw mirrored left-right
+  // What changed since the version dirtyBase: only the pixels in [x0, x1) x [y0, y1). A source that does not
+  // know leaves dirtyBase at 0, and the whole picture is taken.
+  std::uint64_t dirtyBase = 0;
+  int dirtyX0 = 0, dirtyY0 = 0, dirtyX1 = 0, dirtyY1 = 0;
 };
 
 class IBackgroundSource {

@@ -115,6 +115,9 @@ struct RenderSystem::Impl {
   std::uint64_t screenshotFrame = 0;
   bool screenshotPending = false;
   int drawCalls = 0;
+  bool pixelsRead = false;
+  bool drawing = true;
+  std::uint64_t framesDrawn = 0;
   std::vector<DrawItem> items;
   std::vector<StackEntry> stack;
   // The renderer and scene texture of a render system that was live when this one started (another engine
@@ -300,7 +303,24 @@ void RenderSystem::Impl::DrawPicture() {
     pictureH = view.height;
     pictureValid = false;
   }
-  if (!pictureValid || view.version != pictureVersion || view.mirror != pictureMirrored) {
+  const bool onlyPart = pictureValid && !view.mirror && !pictureMirrored && view.dirtyBase != 0 &&
+                        view.dirtyBase == pictureVersion && view.version != pictureVersion;
+  if (onlyPart) {
+    // Only a part changed (the simulated shoes moved): convert and upload that part.
+    const int x0 = std::clamp(view.dirtyX0, 0, view.width), x1 = std::clamp(view.dirtyX1, 0, view.width);
+    const int y0 = std::clamp(view.dirtyY0, 0, view.height), y1 = std::clamp(view.dirtyY1, 0, view.height);
+    if (x1 > x0 && y1 > y0) {
+      const auto w = static_cast<std::size_t>(view.width);
+      const auto rw = static_cast<std::size_t>(x1 - x0);
+      for (int y = y0; y < y1; ++y)
+        render_backend::RgbaToArgb(view.rgba + (static_cast<std::size_t>(y) * w + x0) * 4,
+                                   pictureArgb.data() + static_cast<std::size_t>(y) * w + x0, rw);
+      const SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+      SDL_UpdateTexture(picture, &part, pictureArgb.data() + static_cast<std::size_t>(y0) * w + x0,
+                        view.width * 4);
+    }
+    pictureVersion = view.version;
+  } else if (!pictureValid || view.version != pictureVersion || view.mirror != pictureMirrored) {
     // Converted (and mirrored) here: the software renderer's own flip goes through its slow rotating path.
     const auto w = static_cast<std::size_t>(view.width);
     const std::size_t n = w * static_cast<std::size_t>(view.height);
@@ -491,6 +511,9 @@ bool RenderSystem::ReadScreenPixels(std::vector<std::uint8_t>& rgba) const {
 }
 
 int RenderSystem::drawCalls() const { return m->drawCalls; }
+void RenderSystem::SetPixelsRead(bool read) { m->pixelsRead = read; }
+bool RenderSystem::drawingThisFrame() const { return m->drawing; }
+std::uint64_t RenderSystem::framesDrawn() const { return m->framesDrawn; }
 
 void RenderSystem::BeginFrame() {
   if (!m->headless) m->PumpEvents();
@@ -503,10 +526,14 @@ void RenderSystem::BeginFrame() {
   if (Input::GetKeyDown(KeyCode::F11)) ToggleFullscreen();
   if (Input::GetKeyDown(KeyCode::F12)) RequestScreenshot(m->DefaultScreenshotPath());
   m->SyncSize();
+  const bool screenshotDue =
+      m->screenshotPending && (m->screenshotFrame == 0 || m->screenshotFrame <= Time::frameCount());
+  m->drawing = !m->headless || !m->options.drawOnlyWhenRead || m->pixelsRead || screenshotDue;
+  if (m->drawing) ++m->framesDrawn;
 }
 
 void RenderSystem::RenderScene() {
-  if (!m->renderer) return;
+  if (!m->renderer || !m->drawing) return;
   m->SyncSize();
   m->EnsureSceneTexture();
   render_backend::SetSceneTexture(m->scene);
@@ -528,7 +555,7 @@ void RenderSystem::RenderScene() {
 }
 
 void RenderSystem::RenderUi() {
-  if (!m->renderer) return;
+  if (!m->renderer || !m->drawing) return;
   SDL_SetRenderTarget(m->renderer, nullptr);
   const Camera* cam = Camera::FirstWithRole(Camera::Role::Ui);
   m->Collect(cam ? cam->cullingMask : ~0);
@@ -543,7 +570,7 @@ void RenderSystem::RenderUi() {
 }
 
 void RenderSystem::EndFrame() {
-  if (!m->renderer) return;
+  if (!m->renderer || !m->drawing) return;
   if (m->screenshotPending && (m->screenshotFrame == 0 || m->screenshotFrame <= Time::frameCount()))
     m->TakeScreenshot();
   if (!m->headless) SDL_RenderPresent(m->renderer);

@@ -38,6 +38,9 @@ struct RenderOptions {
   std::string title = "Juggle";
   std::string screenshotFolder;  // F12 screenshots; empty: the data folder, else the working folder
   Color backgroundColor{0.1f, 0.12f, 0.15f, 1};  // when no scene camera gives one
+  // Headless only: draw a frame only when something reads its pixels (a screenshot due, or a reader set with
+  // SetPixelsRead), so that a run nobody looks at does not pay for pictures.
+  bool drawOnlyWhenRead = false;
 };
 
 class RenderSystem : public EngineSystem {
@@ -68,6 +71,13 @@ class RenderSystem : public EngineSystem {
 
   // Draw calls of the last UI pass.
   int drawCalls() const;
+
+  // Whether something reads every frame's pixels (a vision back end that looks at the camera pictures);
+  // with drawOnlyWhenRead, frames are then drawn again.
+  void SetPixelsRead(bool read);
+  // Whether the current frame is drawn (after BeginFrame). Always true with a window.
+  bool drawingThisFrame() const;
+  std::uint64_t framesDrawn() const;
 
   void BeginFrame() override;
   void RenderScene() override;
