@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/data_folder.h"
+#include "app/detect_tool.h"
 #include "app/frame_stats.h"
 #include "app/game_session.h"
 #include "app/input_script.h"
@@ -47,6 +48,7 @@ int RunGame(const Options& options) {
     session.render().RequestScreenshot(options.screenshot, *options.screenshotFrame);
 
   RunReport report(options, headless);
+  report.SetCamera(session.camera());
   std::optional<UiStateFile> uiState;
   if (!options.uiState.empty()) uiState.emplace(options.uiState);
   FrameStats stats;
@@ -100,6 +102,7 @@ int RunGame(const Options& options) {
 int RunMain(int argc, char** argv) {
   g_MainStart = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (IsDetectCommand(args)) return RunDetect({args.begin() + 1, args.end()});
   std::string error;
   auto options = ParseOptions(args, error);
   if (!options) {

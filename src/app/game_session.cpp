@@ -97,12 +97,21 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
 
   // The camera picture: a webcam when asked for, else the synthetic floor with the simulated shoes.
   SyntheticPicture* synthetic = nullptr;
-  if (options.camera >= 0) {
-    if (auto cam = WebcamPicture::Open(options.camera))
+  if (!options.camera.empty()) {
+    CameraOptions co;
+    co.source = options.camera;
+    co.fps = options.cameraFps;
+    co.mirror = options.mirror;
+    co.wish = {options.cameraWidth, options.cameraHeight, options.cameraFps};
+    if (auto cam = WebcamPicture::Open(co)) {
+      m_Camera = cam.get();
       m_Picture = std::move(cam);
-    else
-      std::fprintf(stderr, "juggle: camera %d could not be opened; showing the synthetic picture\n",
-                   options.camera);
+    } else {
+      std::fprintf(stderr,
+                   "juggle: the camera picture '%s' could not be opened (see the error above); showing "
+                   "the synthetic picture\n",
+                   options.camera.c_str());
+    }
   }
   if (!m_Picture) {
     auto s = std::make_unique<SyntheticPicture>(Screen::width(), Screen::height());
@@ -131,6 +140,8 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   }
   RegisterScenes();
   if (options.level) SetStoredLevel(*options.level);
+  // With a camera the first level starts with the camera tutorial: the floor is learned, the feet found.
+  if (m_Camera) LevelManager::SetShowTutorial(true);
   for (const auto& [key, value] : options.storedInts) PlayerPrefs::SetInt(key, value);
   if (!options.storedInts.empty()) PlayerPrefs::Save();
   // The arcade start is the menu's arcade button: the force-arcade flag, then the gameplay scene.

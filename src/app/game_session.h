@@ -15,6 +15,7 @@ class IBackgroundSource;
 class RenderSystem;
 class ResultRecorder;
 class ScenePlayView;
+class WebcamPicture;
 
 class GameSession {
  public:
@@ -31,6 +32,8 @@ class GameSession {
   RenderSystem& render() { return *m_Render; }
   const std::filesystem::path& dataDir() const { return m_DataDir; }
   const std::string& startScene() const { return m_StartScene; }
+  // The camera picture when one was asked for and opened (--camera), else nullptr.
+  WebcamPicture* camera() const { return m_Camera; }
 
   // Loads the start scene (the next frame completes the load).
   bool Start();
@@ -47,6 +50,7 @@ class GameSession {
   std::unique_ptr<Engine> m_Engine;
   RenderSystem* m_Render = nullptr;
   std::unique_ptr<IBackgroundSource> m_Picture;
+  WebcamPicture* m_Camera = nullptr;
   std::unique_ptr<ScenePlayView> m_PlayView;
   std::unique_ptr<ResultRecorder> m_Recorder;
 };

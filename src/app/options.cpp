@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <cstdlib>
+
 #include <charconv>
 
 namespace juggle {
@@ -16,6 +18,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string UsageText() {
   return "Usage: juggle [options]\n"
+         "       juggle detect PATH... [--draw DIR]   run the webcam detector over pictures (detect --help)\n"
          "  --help                  show this text\n"
          "  --headless              run without a window (also chosen when no display is found)\n"
          "  --fullscreen            open the window full screen (F11 toggles)\n"
@@ -29,7 +32,11 @@ std::string UsageText() {
          "  --vision NAME           vision back end: null, replay:FILE, pointer, autoplay, webcam\n"
          "  --record-vision FILE    record every vision result into FILE (replayable with --vision "
          "replay:FILE)\n"
-         "  --camera N              webcam device for the camera picture\n"
+         "  --camera N|FILE|DIR     camera picture from webcam N, a video file or a folder of numbered\n"
+         "                          pictures (each new picture goes to the vision back end once)\n"
+         "  --camera-fps F          pictures a second of a folder or file (default 30, or the file's own)\n"
+         "  --camera-size WxH       ask the webcam for this mode (default: its own)\n"
+         "  --mirror, --no-mirror   show the camera picture mirrored left-right (default) or not\n"
          "  --demo physics          the physics demo\n"
          "  --scene NAME            start in the named scene\n"
          "  --level N               set the stored level before the start\n"
@@ -93,7 +100,34 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--record-vision") {
       if (!value(o.recordVision)) return std::nullopt;
     } else if (a == "--camera") {
-      if (!number(o.camera)) return std::nullopt;
+      if (!value(o.camera)) return std::nullopt;
+      if (o.camera.empty()) {
+        error = "--camera needs a camera number, a video file or a folder of pictures";
+        return std::nullopt;
+      }
+    } else if (a == "--camera-fps") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      char* end = nullptr;
+      o.cameraFps = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(o.cameraFps > 0 && o.cameraFps <= 1000)) {
+        error = "--camera-fps needs a rate above 0 and at most 1000 pictures a second, got '" + text + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--camera-size") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      const std::size_t x = text.find('x');
+      if (x == std::string::npos || !ParseNumber(text.substr(0, x), o.cameraWidth) ||
+          !ParseNumber(text.substr(x + 1), o.cameraHeight) || o.cameraWidth <= 0 || o.cameraHeight <= 0 ||
+          o.cameraWidth > 8192 || o.cameraHeight > 8192) {
+        error = "--camera-size needs WIDTHxHEIGHT in pixels, such as 640x480, got '" + text + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--mirror") {
+      o.mirror = true;
+    } else if (a == "--no-mirror") {
+      o.mirror = false;
     } else if (a == "--demo") {
       if (!value(o.demo)) return std::nullopt;
       if (o.demo != "physics") {

@@ -17,15 +17,18 @@ struct Options {
   std::string dataDir;     // empty: the user's data folder
   std::string screenshot;  // PNG to write
   std::optional<std::uint64_t> screenshotFrame;
-  std::string vision;           // vision back end (empty: the mode's default)
-  std::string recordVision;     // file to record every result text into
-  int camera = -1;              // webcam index (-1: none asked for)
-  std::string demo;             // "physics"
-  std::string scene;            // start scene override
-  std::optional<int> level;     // stored level to set before the start
-  std::optional<int> levels;    // stop after this many level ends
-  bool arcade = false;          // start with the arcade level (the menu's force-arcade flag)
-  std::optional<int> rounds;    // stop after this many arcade rounds
+  std::string vision;        // vision back end (empty: the mode's default)
+  std::string recordVision;  // file to record every result text into
+  std::string camera;        // camera picture: a device number, a video file or a folder (empty: none)
+  double cameraFps = 0;      // pictures a second of a folder or file (0: 30, or the file's own)
+  bool mirror = true;        // the camera picture mirrored left-right (--no-mirror)
+  int cameraWidth = 0, cameraHeight = 0;  // a camera's mode (--camera-size WxH; 0: its own)
+  std::string demo;                       // "physics"
+  std::string scene;                      // start scene override
+  std::optional<int> level;               // stored level to set before the start
+  std::optional<int> levels;              // stop after this many level ends
+  bool arcade = false;                    // start with the arcade level (the menu's force-arcade flag)
+  std::optional<int> rounds;              // stop after this many arcade rounds
   std::string skill = "human";  // simulated player: human or expert, optionally "@N" results a second
   int width = 540;              // window (or headless picture) size in pixels
   int height = 960;

@@ -14,6 +14,7 @@
 #include "modes/arcade_mode_level_manager.h"
 #include "modes/block_level_manager.h"
 #include "modes/bonus_level_manager.h"
+#include "platform/camera/webcam_picture.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/storage/player_prefs.h"
@@ -64,6 +65,9 @@ RunReport::~RunReport() {
 
 void RunReport::OnResult(const std::string& /*text*/) {
   ++m_Results;
+  // The frame with the plug-in was the last one the vision camera sent (the next goes later in this frame).
+  if (const VisionCamera* camera = VisionCamera::s_Instance.get())
+    m_PendingCapture = camera->sentCaptureTime();
   m_Timing = true;
   m_ResultArrived = std::chrono::steady_clock::now();
 }
@@ -76,6 +80,13 @@ void RunReport::OnDetections(const std::vector<VisionData>* /*detections*/) {
 }
 
 void RunReport::AfterFrame() {
+  if (m_PendingCapture > 0) {
+    // This frame placed the foot marks of the result; it has been drawn (and shown) by now.
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    m_CaptureToMark.Add(now - m_PendingCapture);
+    m_PendingCapture = 0;
+  }
   if (const VisionCamera* camera = VisionCamera::s_Instance.get()) m_FramesSent = camera->framesSent();
   if (!m_Subscribed) {
     if (VisionCtrl* v = VisionCtrl::Instance(); v && v->_isRun) {
@@ -344,6 +355,13 @@ void RunReport::PrintEnd() {
       static_cast<unsigned long long>(pool.warnings),
       static_cast<unsigned long long>(camera ? camera->framesSent() : m_FramesSent),
       m_Latency.Quantile(0.5) * 1e6, m_Latency.Quantile(0.99) * 1e6);
+  if (m_Camera)
+    std::printf(
+        "camera: %s, %d x %d, pictures shown %llu; capture to foot mark drawn p50 %.1f ms, p99 %.1f ms (%llu "
+        "results)\n",
+        m_Camera->name().c_str(), m_Camera->width(), m_Camera->height(),
+        static_cast<unsigned long long>(m_Camera->picturesShown()), m_CaptureToMark.Quantile(0.5) * 1000,
+        m_CaptureToMark.Quantile(0.99) * 1000, static_cast<unsigned long long>(m_CaptureToMark.Count()));
 }
 
 }  // namespace juggle

@@ -17,6 +17,7 @@ namespace juggle {
 struct Level;
 class UIScript;
 struct VisionData;
+class WebcamPicture;
 
 class RunReport {
  public:
@@ -38,6 +39,8 @@ class RunReport {
 
   // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
   void OnResult(const std::string& text);
+  // The camera picture of the run (--camera), for its figures; nullptr when there is none.
+  void SetCamera(const WebcamPicture* camera) { m_Camera = camera; }
   void OnDetections(const std::vector<VisionData>* detections);
 
  private:
@@ -80,6 +83,10 @@ class RunReport {
   bool m_Timing = false;
   std::chrono::steady_clock::time_point m_ResultArrived;
   FrameStats m_Latency{1 << 18};
+  // Camera figures: from a picture's capture to the end of the frame that drew the foot mark for it.
+  const WebcamPicture* m_Camera = nullptr;
+  double m_PendingCapture = 0;  // steady-clock seconds; 0: none
+  FrameStats m_CaptureToMark{1 << 18};
 };
 
 }  // namespace juggle

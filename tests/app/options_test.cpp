@@ -63,7 +63,7 @@ TEST(Options, ReadsEveryValueOption) {
   EXPECT_EQ(*o->screenshotFrame, 99u);
   EXPECT_EQ(o->demo, "physics");
   EXPECT_EQ(o->scene, "Settings");
-  EXPECT_EQ(o->camera, 1);
+  EXPECT_EQ(o->camera, "1");
   EXPECT_EQ(o->inputScript, "steps.txt");
   EXPECT_EQ(o->uiState, "ui.txt");
   EXPECT_EQ(o->storedInts,

@@ -108,6 +108,7 @@ struct RenderSystem::Impl {
   SDL_Texture* picture = nullptr;
   int pictureW = 0, pictureH = 0;
   std::uint64_t pictureVersion = 0;
+  RenderSystem::DrawnPicture drawn;  // the picture of this frame's scene pass
   bool pictureValid = false;
   bool pictureMirrored = false;
   std::vector<std::uint32_t> pictureArgb;
@@ -287,7 +288,9 @@ void RenderSystem::Impl::PumpEvents() {
 void RenderSystem::Impl::DrawPicture() {
   if (!source) return;
   PictureView view;
+  drawn = {};
   if (!source->Fetch(view) || !view.rgba || view.width <= 0 || view.height <= 0) return;
+  drawn = {view.version, view.live, view.captured};
   if (!picture || view.width != pictureW || view.height != pictureH) {
     if (picture) SDL_DestroyTexture(picture);
     picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, view.width,
@@ -480,7 +483,14 @@ void RenderSystem::ToggleFullscreen() {
   m->fullscreen = want;
 }
 
-void RenderSystem::SetBackgroundSource(IBackgroundSource* source) { m->source = source; }
+void RenderSystem::SetBackgroundSource(IBackgroundSource* source) {
+  m->source = source;
+  m->drawn = {};
+}
+RenderSystem::DrawnPicture RenderSystem::LastPicture() const { return m->drawn; }
+void RenderSystem::PictureTaken(std::uint64_t version) {
+  if (m->source) m->source->OnTaken(version);
+}
 TextureHandle RenderSystem::SceneTexture() const { return m->scene; }
 
 void RenderSystem::RequestScreenshot(std::string path, std::uint64_t atFrame) {

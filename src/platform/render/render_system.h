@@ -59,6 +59,15 @@ class RenderSystem : public EngineSystem {
 
   // Where the camera picture comes from (not owned; nullptr: the plain background colour).
   void SetBackgroundSource(IBackgroundSource* source);
+  // The camera picture drawn in this frame's scene pass (version 0: none).
+  struct DrawnPicture {
+    std::uint64_t version = 0;
+    bool live = false;
+    double captured = 0;
+  };
+  DrawnPicture LastPicture() const;
+  // Tells the background source that the picture of this version went to the vision plug-in.
+  void PictureTaken(std::uint64_t version);
   // The scene picture (screen size) of the current frame, readable from the after-render hooks on.
   TextureHandle SceneTexture() const;
 
