@@ -124,19 +124,21 @@ inline constexpr CoinPlace kCoinBundle4[] = {{-240, 160}, {-170, 280}, {-80, 360
 // score).
 inline constexpr Vec2 kGoldPanelFromTopLeft{80, -150};
 
-// Block level: rows of blocks over the kicking area; the lower row takes one hit a block, the upper two.
+// Block level: rows of blocks over the kicking area; one hit a block, two for the strapped middle one above.
 struct BlockPlace {
   float x, y;
   int health;
   Color color;
 };
 inline constexpr Vec2 kBlockSize{216, 54};
-inline constexpr float kBlockBounciness = 0.55f;
+// Below the ball's own bounciness (the larger of the two is used): a ball comes off a block gently enough for
+// the feet to be under it in time.
+inline constexpr float kBlockBounciness = 0.1f;
 // Two rows of three with narrow joints, so a ball cannot fly past a row that still stands.
 inline constexpr BlockPlace kBlocks[] = {
     {-228, 210, 1, Color{0.55f, 0.8f, 1.f, 1}}, {0, 210, 1, Color{0.6f, 0.95f, 0.6f, 1}},
-    {228, 210, 1, Color{1.f, 0.85f, 0.45f, 1}}, {-228, 276, 2, Color{0.75f, 0.6f, 1.f, 1}},
-    {0, 276, 2, Color{1.f, 0.7f, 0.9f, 1}},     {228, 276, 2, Color{0.95f, 0.95f, 0.5f, 1}},
+    {228, 210, 1, Color{1.f, 0.85f, 0.45f, 1}}, {-228, 276, 1, Color{0.75f, 0.6f, 1.f, 1}},
+    {0, 276, 2, Color{1.f, 0.7f, 0.9f, 1}},     {228, 276, 1, Color{0.95f, 0.95f, 0.5f, 1}},
 };
 // The ball falls through the blocks until it is below this world height (under the lower row).
 inline constexpr float kBlockColliderEnableY = 0.1f;
