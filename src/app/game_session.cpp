@@ -129,10 +129,11 @@ GameSession::GameSession(const Options& options, bool headless)
       m_Picture = std::move(cam);
     } else if (vision == "webcam" && m_Interactive) {
       // The player sees the menu with the reason and can still play with the mouse.
-      Notice(Format("the camera picture '{0}' could not be opened (see the error above); playing with the mouse",
-                    options.camera),
-             "The camera could not be opened, so the game is played with the mouse for now. Check that the "
-             "camera is plugged in and not used by another program.");
+      Notice(
+          Format("the camera picture '{0}' could not be opened (see the error above); playing with the mouse",
+                 options.camera),
+          "The camera could not be opened, so the game is played with the mouse for now. Check that the "
+          "camera is plugged in and not used by another program.");
       vision = "pointer";
     } else if (vision == "webcam") {
       m_Error = Format(
@@ -162,7 +163,8 @@ GameSession::GameSession(const Options& options, bool headless)
   if (vision.rfind("webcam", 0) == 0) m_Render->SetPixelsRead(true);
   const bool selected = VisionBackends::Select(vision);
   if (!selected && m_Interactive && VisionBackends::Select("pointer")) {
-    Notice(Format("the vision back end '{0}' cannot start (see the error above); playing with the mouse", vision),
+    Notice(Format("the vision back end '{0}' cannot start (see the error above); playing with the mouse",
+                  vision),
            "The foot tracking could not start, so the game is played with the mouse for now.");
   } else if (!selected) {
     m_Error = Format("the vision back end '{0}' cannot start (see the error above)", vision);
@@ -275,7 +277,8 @@ bool GameSession::Start() {
     // A window starts at the menu, which plays the stored level: a level that cannot be played is said now.
     if (std::string message = LevelLoader::NotPlayableMessage(LevelManager::CurrentLevelNoArcade());
         !message.empty())
-      Notice(Format("the stored level {0} cannot be played in this build", LevelManager::CurrentLevelNoArcade().number),
+      Notice(Format("the stored level {0} cannot be played in this build",
+                    LevelManager::CurrentLevelNoArcade().number),
              message);
   }
   if (!SceneManager::LoadScene(m_StartScene)) {

@@ -41,13 +41,15 @@ std::string_view LevelLoader::SceneNameFor(LevelType levelType) {
 }
 
 std::string LevelLoader::NotPlayableMessage(const Level& level) {
-  if (level.levelType == LevelType::INVALID || SceneManager::InBuild(SceneNameFor(level.levelType))) return {};
+  if (level.levelType == LevelType::INVALID || SceneManager::InBuild(SceneNameFor(level.levelType)))
+    return {};
   if (level.levelType == LevelType::ARCADEMODE)
     return "The arcade mode is not in this build of the game, so it cannot be played yet.";
   std::string kind(CommEnum::Name(level.levelType));
   for (char& c : kind) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return Format("Level {0} ({1}) is not in this build of the game, so it cannot be played yet.", level.number,
-                kind);
+  // Players count the levels from 1.
+  return Format("Level {0} ({1}) is not in this build of the game, so it cannot be played yet.",
+                level.number + 1, kind);
 }
 
 void LevelLoader::Init() {

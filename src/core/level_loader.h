@@ -43,7 +43,7 @@ class LevelLoader : public SceneSingleton<LevelLoader> {
   // The scene of each kind of level ("Splash" for the closing entry).
   static std::string_view SceneNameFor(CommEnum::LevelType levelType);
   // Empty when the level's scene is in this build; otherwise the message the player is shown instead of the
-  // level ("Level 3 (bonus) is not in this build of the game ...").
+  // level ("Level 4 (bonus) is not in this build of the game ...", counted from 1).
   static std::string NotPlayableMessage(const Level& level);
 
   // Loads the current level's scene, or restarts it when it is loaded already. A level whose scene is not in

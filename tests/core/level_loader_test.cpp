@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core_world.h"
+#include "foundation/player_notice.h"
 #include "foundation/transfer_through_scene.h"
 
 namespace juggle::core_test {
@@ -108,6 +109,25 @@ TEST_F(LevelLoaderTest, AnotherSceneTakesEverythingBackAndSwapsTheLevelScene) {
   EXPECT_TRUE(SceneManager::IsLoaded("Gameplay"));
   EXPECT_EQ(LevelLoader::GetCurrentSceneName(), "QMVBonusLevel");
   EXPECT_EQ(LevelLoader::GetCurrentLevelInfo()->levelType, LevelType::BONUS);
+}
+
+TEST_F(LevelLoaderTest, ANextLevelWhoseSceneIsNotBuiltLeadsBackToTheMenuWithTheReason) {
+  ASSERT_TRUE(SceneManager::RemoveFromBuild("QMVBonusLevel"));
+  StartGameplay(2);
+  ASSERT_NE(LevelLoader::ProvideBallWithType(BallType::SOCCER), nullptr);
+  ASSERT_NE(HitFXPool::ProvideSingle(), nullptr);
+  PlayerNotice::Take();
+  LevelLoader::SaveLevel();
+  LevelLoader::LoadNextLevel();
+  // Nothing is left waiting for a scene that never comes: everything back, the menu loaded alone.
+  EXPECT_EQ(LevelLoader::GetAvailableBallCount(), 12);
+  EXPECT_EQ(HitFXPool::GetAvailableCount(), 10);
+  EXPECT_EQ(PlayerNotice::Take(),
+            "Level 4 (bonus) is not in this build of the game, so it cannot be played yet.");
+  Frames(1);
+  EXPECT_EQ(SceneManager::sceneCount(), 1);
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Splash");
+  EXPECT_EQ(PlayerPrefs::GetInt("currentLevel", -1), 3) << "the completed level stays stored";
 }
 
 TEST_F(LevelLoaderTest, ClosingEntryLoadsTheStartSceneAloneAndTakesNothingBack) {

@@ -159,18 +159,76 @@ TEST_F(MenuPlay, AtLevelThreeTheArcadeButtonIsOpenAndStartsTheArcadeMode) {
   options.level = 3;
   GameSession session(options, true);
   ASSERT_TRUE(session.Start()) << session.error();
-  // The arcade scene comes with the modes; until it is built the gameplay scene is where the start leads.
-  const bool arcadeBuilt = SceneManager::InBuild("QMVArcadeModeLevel");
-  InputScript script = Run(session, std::string(R"(
+  InputScript script = Run(session, R"(
     expect-scene Splash
     click ARCADE
     click I'M READY
-    expect-scene )") + (arcadeBuilt ? "QMVArcadeModeLevel" : "Game") +
-                                        "\n");
+    expect-scene QMVArcadeModeLevel
+  )");
   ASSERT_EQ(script.exitCode(), 0) << script.failure();
   EXPECT_TRUE(LevelManager::GetForceToLoad());
-  EXPECT_TRUE(LevelManager::GetShowTutorial() || arcadeBuilt);
   EXPECT_EQ(LevelManager::CurrentLevel().levelType, CommEnum::LevelType::ARCADEMODE);
+}
+
+// In a build without the bonus and arcade scenes: the stored level that needs one is explained as the menu
+// starts, and again at its button, as is the arcade button; nothing is loaded, OK and Escape close the panel.
+TEST_F(MenuPlay, ALevelOrModeWhoseSceneIsNotBuiltIsExplainedInTheMenuInsteadOfLoaded) {
+  options.level = 3;
+  options.inputScript = "test.script";  // a scripted run: the player reads the screen
+  GameSession session(options, true);
+  ASSERT_TRUE(SceneManager::RemoveFromBuild("QMVBonusLevel"));
+  ASSERT_TRUE(SceneManager::RemoveFromBuild("QMVArcadeModeLevel"));
+  ASSERT_TRUE(session.Start()) << session.error();
+  EXPECT_NE(session.notice().find("the stored level 3 cannot be played"), std::string::npos)
+      << session.notice();
+  const std::string level = "Level 4 (bonus) is not in this build of the game, so it cannot be played yet.";
+  const std::string arcade = "The arcade mode is not in this build of the game, so it cannot be played yet.";
+  InputScript script =
+      Run(session, "expect-scene Splash\nexpect-text SORRY!\nexpect-text " + level + "\nscreenshot " +
+                       (dir / "message.png").string() + "\nclick OK\nclick PLAY LEVELS\nexpect-text " +
+                       level + "\nkey escape\nclick ARCADE\nexpect-text " + arcade +
+                       "\nclick OK\nwait 1\nexpect-scene Splash\n");
+  ASSERT_EQ(script.exitCode(), 0) << script.failure();
+  EXPECT_FALSE(SceneManager::IsLoaded("Game"));
+  MenuScript* menu = FindObjectOfType<MenuScript>(false);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->warning->activeSelf());
+  EXPECT_FALSE(menu->messagePanel->activeSelf());
+  EXPECT_FALSE(menu->quitPanel->activeSelf()) << "Escape closed the message, not the menu";
+  EXPECT_TRUE(std::filesystem::exists(dir / "message.png"));
+}
+
+// A start that cannot be played as asked opens the menu with the reason in a panel (and on stderr).
+TEST_F(MenuPlay, AStartThatFailsItsCheckOpensTheMenuWithTheReason) {
+  const struct {
+    const char* scene;
+    const char* vision;
+    int level;
+    const char* shown;
+    const char* line;
+  } cases[] = {
+      {"Nowhere", "", 3, "The screen \"Nowhere\" is not in this build of the game.",
+       "the scene 'Nowhere' is not built into the game"},
+      {"Game", "", 3, "Level 4 (bonus) is not in this build of the game, so it cannot be played yet.",
+       "level 3 (BONUS) needs the scene \"QMVBonusLevel\""},
+      {"Splash", "replay:no-such.replay", 0,
+       "The foot tracking could not start, so the game is played with the mouse for now.",
+       "the vision back end 'replay:no-such.replay' cannot start"},
+  };
+  for (const auto& c : cases) {
+    options.scene = c.scene;
+    options.vision = c.vision;
+    options.level = c.level;
+    options.inputScript = "test.script";
+    GameSession session(options, true);
+    ASSERT_TRUE(session.ok()) << session.error();
+    SceneManager::RemoveFromBuild("QMVBonusLevel");
+    ASSERT_TRUE(session.Start()) << session.error();
+    EXPECT_NE(session.notice().find(c.line), std::string::npos) << session.notice();
+    InputScript script =
+        Run(session, std::string("expect-scene Splash\nexpect-text ") + c.shown + "\nclick OK\nclick SHOP\n");
+    EXPECT_EQ(script.exitCode(), 0) << c.scene << ": " << script.failure();
+  }
 }
 
 TEST_F(MenuPlay, AFailedExpectationSaysWhatWasExpectedAndWhatWasFound) {

@@ -270,6 +270,10 @@ bool Engine::InBuild(std::string_view name) const {
   return std::any_of(m_Build.begin(), m_Build.end(), [&](const auto& e) { return e.first == name; });
 }
 
+bool Engine::RemoveFromBuild(std::string_view name) {
+  return std::erase_if(m_Build, [&](const auto& e) { return e.first == name; }) > 0;
+}
+
 std::vector<std::string> Engine::BuildNames() const {
   std::vector<std::string> out;
   for (const auto& e : m_Build) out.push_back(e.first);
@@ -455,6 +459,7 @@ void SceneManager::AddToBuild(std::string name, SceneBuilder builder) {
   Engine::Current()->AddToBuild(std::move(name), std::move(builder));
 }
 bool SceneManager::InBuild(std::string_view name) { return Engine::Current()->InBuild(name); }
+bool SceneManager::RemoveFromBuild(std::string_view name) { return Engine::Current()->RemoveFromBuild(name); }
 std::vector<std::string> SceneManager::BuildNames() { return Engine::Current()->BuildNames(); }
 bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
   return Engine::Current()->RequestLoad(name, mode);

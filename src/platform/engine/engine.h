@@ -96,6 +96,7 @@ class Engine {
   // Scene loading.
   void AddToBuild(std::string name, SceneBuilder builder);
   bool InBuild(std::string_view name) const;
+  bool RemoveFromBuild(std::string_view name);
   std::vector<std::string> BuildNames() const;
   bool RequestLoad(std::string_view name, LoadSceneMode mode);
   bool RequestUnload(std::string_view name);

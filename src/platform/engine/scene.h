@@ -43,6 +43,8 @@ class SceneManager {
   // Build data: the builder of each scene, by name.
   static void AddToBuild(std::string name, SceneBuilder builder);
   static bool InBuild(std::string_view name);
+  // Takes a scene out of the build data (a build without it); false when it was not there.
+  static bool RemoveFromBuild(std::string_view name);
   static std::vector<std::string> BuildNames();
 
   // Asks for a load; it completes at the start of the next frame. A name not in the build data is refused:
