@@ -20,6 +20,7 @@
 #include "core/level_loader.h"
 #include "core/level_manager.h"
 #include "core/pools.h"
+#include "modes/arcade_mode_level_manager.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/widgets/ui_button.h"
@@ -152,6 +153,10 @@ int main(int argc, char** argv) {
       all.Add(dt);
       const double now = Time::time();
 
+      // An item tutorial stops the game clock until it is read: the pilot reads it at once, or game time
+      // would never pass again.
+      if (ArcadeModeLevelManager* a = ArcadeModeLevelManager::Instance(); a && a->IsTutorialShown())
+        a->ReceiveItemTutorialEnd();
       if (now >= nextPilot) {
         nextPilot = now + 0.25;
         UIScript* ui = FindObjectOfType<UIScript>(false);

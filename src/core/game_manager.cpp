@@ -52,6 +52,9 @@ void GameManager::GoBackToInitialState() {
   CancelInvoke(kDestroyBall);
   if (const Level* level = LevelLoader::GetCurrentLevelInfo()) currentLevel = *level;
   LevelLoader::ReturnAllBalls();
+  // The ball stays in play for a second after the end, and its kicks still show their effects: those go
+  // back now, so the start screen of the next round shows none and every effect is ready for it.
+  LevelLoader::ReturnAllFXs();
   ProvideBall();
   CommFunc::SetActive(arcadeUnlockedText, false);
   if (GameHud* ui = uiScript.get()) ui->ShowStartScreen();

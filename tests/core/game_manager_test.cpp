@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "core/fx_script.h"
 #include "core_world.h"
 #include "platform/widgets/ui_label.h"
 #include "ui/ui_script.h"
@@ -226,8 +227,14 @@ TEST_F(GameManagerTest, NextKickLevelResetsTheManagerInTheSameScene) {
   BallScript* first = gm.activeBall.get();
   for (int i = 0; i < 10; ++i) Kick(i % 2 ? R : L);
   ASSERT_TRUE(gm.HasLevelEnded());
+  // A kick in the second the ball stays after the end shows its hit effect (0.8 s of life).
+  FXScript* afterEnd = HitFXPool::ProvideSingle();
+  ASSERT_NE(afterEnd, nullptr);
+  afterEnd->Show();
 
   gm.NextLevel();
+  EXPECT_EQ(HitFXPool::GetAvailableCount(), HitFXPool::GetMaxCount())
+      << "an effect of the last round must not play over the next start screen";
   EXPECT_EQ(GameManager::Instance(), &gm);
   EXPECT_FALSE(gm.HasLevelEnded());
   EXPECT_EQ(gm.GetCurrentLevel().number, 1);
