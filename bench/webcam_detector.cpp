@@ -1,5 +1,5 @@
 // Figures for the webcam detector on the 224 x 400 detection picture:
-//   - time and heap allocations per detection (FootDetector::Detect with the built-in settings, two shoes
+//   - time and heap allocations per detection (ShoeDetector::Detect with the built-in settings, two shoes
 //     moving on a tiled floor), for the float RGBA picture the vision camera sends and for 8-bit RGB;
 //   - the whole hand-off through the back end (frame copied on the main thread, detected on the worker,
 //     answered and delivered at the next frame): time from sending a frame to its result, and allocations per
@@ -17,7 +17,7 @@
 #include "platform/engine/engine.h"
 #include "platform/render/render_system.h"
 #include "platform/render/texture.h"
-#include "plugins/foot_detector.h"
+#include "plugins/shoe_detector.h"
 #include "plugins/vision_backends.h"
 #include "support/alloc_counter.h"
 #include "vision/native_manager.h"
@@ -51,7 +51,7 @@ void Detector(TextureFormat format, const char* name, int frames) {
                                       bytes[static_cast<std::size_t>(i)]);
   }
   const std::vector<float> floor = Paint(painter, -1);
-  FootDetector detector;
+  ShoeDetector detector;
   std::vector<FootBox> boxes;
   boxes.reserve(8);
   auto image = [&](int i) {
@@ -66,8 +66,8 @@ void Detector(TextureFormat format, const char* name, int frames) {
   std::uint64_t allocations = 0;
   for (int i = 0; i < frames; ++i) {
     if (i % 60 == 0) {
-      detector.Reset();
-      for (int k = 0; k < detector.settings().warmUpFrames; ++k)
+      detector.Recalibrate();
+      for (int k = 0; k < detector.settings().calibrationFrames; ++k)
         detector.Detect({floor.data(), kW, kH, TextureFormat::RGBAFloat32}, boxes);
     }
     const FootImage picture = image(i);
@@ -122,7 +122,7 @@ void HandOff(int frames) {
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "juggle-bench-webcam";
   const std::filesystem::path shipped = data / "shipped";
   std::filesystem::create_directories(shipped);
-  std::ofstream(shipped / "de_model.tflite") << "format = juggle-detector 1\n";
+  std::ofstream(shipped / "de_model.tflite") << "format = juggle-detector 2\n";
   std::ofstream(shipped / "de_label.txt") << "Footwear\n";
   std::ofstream(shipped / "cl_model.tflite") << "# none\n";
   std::ofstream(shipped / "cl_label.txt") << "";
@@ -171,10 +171,6 @@ void HandOff(int frames) {
 }  // namespace
 
 int main() {
-  if (!FootDetector::Available()) {
-    std::printf("This build has no OpenCV: the webcam detector is not built, nothing to measure.\n");
-    return 0;
-  }
   Detector(TextureFormat::RGBAFloat32, "float RGBA", 2000);
   Detector(TextureFormat::RGB8, "RGB8", 2000);
   HandOff(2000);

@@ -1,10 +1,14 @@
 #include "app/game_app.h"
 
+#include <signal.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
 #include "app/data_folder.h"
+#include "app/detect_tool.h"
 #include "app/frame_stats.h"
 #include "app/game_session.h"
 #include "app/input_script.h"
@@ -18,7 +22,26 @@ namespace juggle {
 namespace {
 // When main began, for the start-up figure of the summary.
 std::chrono::steady_clock::time_point g_MainStart = std::chrono::steady_clock::now();
+
+volatile std::sig_atomic_t g_StopSignal = 0;
+
+void OnStopSignal(int signal) { g_StopSignal = signal; }
+
 }  // namespace
+
+void InstallSignalHandling() {
+  // Past a file-size limit a write fails with EFBIG, which the writers report, instead of killing the game.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Ctrl+C and a polite kill end the run at the end of the frame: settings flushed, the summary printed.
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESETHAND;  // a second signal ends the game at once
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int StopSignal() { return static_cast<int>(g_StopSignal); }
 
 int RunGame(const Options& options) {
   const bool headless = options.headless || !DisplayAvailable();
@@ -41,12 +64,16 @@ int RunGame(const Options& options) {
   GameSession session(options, headless);
   if (!session.Start()) {
     std::fprintf(stderr, "juggle: %s\n", session.error().c_str());
+    // In a window the player may not see the terminal: the reason is shown on the screen as well.
+    if (!headless && !ShowErrorWindow("The game cannot start", session.error()))
+      std::fprintf(stderr, "juggle: (the message could not be shown in a window either)\n");
     return 2;
   }
   if (!options.screenshot.empty() && options.screenshotFrame)
     session.render().RequestScreenshot(options.screenshot, *options.screenshotFrame);
 
   RunReport report(options, headless);
+  report.SetCamera(session.camera());
   std::optional<UiStateFile> uiState;
   if (!options.uiState.empty()) uiState.emplace(options.uiState);
   FrameStats stats;
@@ -59,7 +86,7 @@ int RunGame(const Options& options) {
   double firstFrameMs = 0;
   auto last = startTime;
   Engine& engine = session.engine();
-  while (frames < limit && !engine.QuitRequested() && !report.Finished()) {
+  while (frames < limit && !engine.QuitRequested() && !report.Finished() && g_StopSignal == 0) {
     const auto t0 = std::chrono::steady_clock::now();
     // Headless runs advance a fixed step as fast as they can; a window follows the clock (vsync paces it).
     double step = engine.options().frameStep;
@@ -81,6 +108,10 @@ int RunGame(const Options& options) {
     }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
+  const int signal = g_StopSignal;
+  if (signal != 0)
+    std::printf("stopped by %s after %llu frames; the settings are flushed\n",
+                signal == SIGINT ? "SIGINT" : "SIGTERM", static_cast<unsigned long long>(frames));
   report.PrintEnd();
   std::printf(
       "frames: %llu, simulated: %.2f s, wall: %.3f s (%.0fx real time), frame time p50: %.3f ms, p99: %.3f "
@@ -88,10 +119,17 @@ int RunGame(const Options& options) {
       "first frame %.1f ms after main\n",
       static_cast<unsigned long long>(frames), Time::time(), wall, wall > 0 ? Time::time() / wall : 0.0,
       stats.Quantile(0.5) * 1000, stats.Quantile(0.99) * 1000, firstFrameMs);
+  std::fflush(stdout);
+  if (signal != 0) return 128 + signal;
   if (script && script->exitCode() != 0) return script->exitCode();
   if (script && !script->reachedEnd()) {
     std::fprintf(stderr, "juggle: the input script did not reach its end (%s)\n",
                  engine.QuitRequested() ? "the game quit first" : "the frame limit came first");
+    return 1;
+  }
+  if (!options.screenshot.empty() && session.render().screenshotsWritten() == 0) {
+    std::fprintf(stderr, "juggle: the screenshot '%s' was not written (see the error above)\n",
+                 options.screenshot.c_str());
     return 1;
   }
   return report.ExitCode();
@@ -99,7 +137,9 @@ int RunGame(const Options& options) {
 
 int RunMain(int argc, char** argv) {
   g_MainStart = std::chrono::steady_clock::now();
+  InstallSignalHandling();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (IsDetectCommand(args)) return RunDetect({args.begin() + 1, args.end()});
   std::string error;
   auto options = ParseOptions(args, error);
   if (!options) {

@@ -1,6 +1,10 @@
 #include "app/game_session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +12,8 @@
 #include "app/data_folder.h"
 #include "assets/engine_provider.h"
 #include "core/fish_wallet.h"
+#include "core/level_loader.h"
+#include "core/level_manager.h"
 #include "core/shoes_inventory.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
@@ -28,16 +34,29 @@
 #include "plugins/vision_backends.h"
 #include "scenes/play_view_impl.h"
 #include "scenes/scenes.h"
+#include "vision/aos_manager.h"
 
 namespace juggle {
 namespace {
+
+constexpr std::string_view kGameScene = "Game";
 
 // A window and a scripted run open at the menu; a headless run plays the levels from the gameplay scene.
 std::string StartSceneOf(const Options& options, bool headless) {
   if (!options.scene.empty()) return options.scene;
   if (options.demo == "physics") return "PhysicsDemo";
   if (!headless || !options.inputScript.empty()) return "Splash";
-  return "Game";
+  return std::string(kGameScene);
+}
+
+// Whether two paths name the same file (the same inode once both exist; the same normalised path otherwise).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ec;
+  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
 std::string VisionChoice(const Options& options, bool headless) {
@@ -67,11 +86,11 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   if (!options.dataDir.empty()) overrideDir = options.dataDir;
   m_DataDir = ResolveDataDir(overrideDir);
   eo.dataDir = m_DataDir.string();
+  eo.dataReadOnly = options.readOnlyData;
   // Without a data folder the run stops before this (RunGame); tests and tools get the relative fallback.
   const DataFolderSearch shipped = FindShippedData();
   eo.streamingDir = shipped.ok() ? shipped.found : std::string("data/streaming");
-  PlayerPrefs::Open(m_DataDir);
-  Analytics::Open(m_DataDir);
+  if (!OpenDataDir(options)) return;
   // The stores load from the data folder just opened at their next use.
   FishWallet::Unload();
   ShoesInventory::Unload();
@@ -95,12 +114,28 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
 
   // The camera picture: a webcam when asked for, else the synthetic floor with the simulated shoes.
   SyntheticPicture* synthetic = nullptr;
-  if (options.camera >= 0) {
-    if (auto cam = WebcamPicture::Open(options.camera))
+  if (!options.camera.empty()) {
+    CameraOptions co;
+    co.source = options.camera;
+    co.fps = options.cameraFps;
+    co.mirror = options.mirror;
+    co.wish = {options.cameraWidth, options.cameraHeight, options.cameraFps};
+    if (auto cam = WebcamPicture::Open(co)) {
+      m_Camera = cam.get();
       m_Picture = std::move(cam);
-    else
-      std::fprintf(stderr, "juggle: camera %d could not be opened; showing the synthetic picture\n",
-                   options.camera);
+    } else if (VisionChoice(options, headless) == "webcam") {
+      m_Error = Format(
+          "the camera picture '{0}' could not be opened (see the error above), so the webcam back end has no "
+          "picture to look at; check the device number (ls /dev/video*), the file or the folder, or choose "
+          "another back end with --vision",
+          options.camera);
+      return;
+    } else {
+      std::fprintf(stderr,
+                   "juggle: the camera picture '%s' could not be opened (see the error above); showing "
+                   "the synthetic picture\n",
+                   options.camera.c_str());
+    }
   }
   if (!m_Picture) {
     auto s = std::make_unique<SyntheticPicture>(Screen::width(), Screen::height());
@@ -120,6 +155,23 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
     return;
   }
   m_Recorder = std::make_unique<ResultRecorder>();
+  if (!options.recordVision.empty() && vision.rfind("replay:", 0) == 0 &&
+      SameFile(vision.substr(7), options.recordVision)) {
+    m_Error = Format(
+        "--record-vision '{0}' is the file being replayed ('{1}'): recording would overwrite it; "
+        "record into another file",
+        options.recordVision, vision.substr(7));
+    return;
+  }
+  if (!options.screenshot.empty()) {
+    std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
+    if (folder.empty()) folder = ".";
+    if (::access(folder.c_str(), W_OK) != 0) {
+      m_Error = Format("the screenshot '{0}' cannot be written: its folder '{1}' {2}", options.screenshot,
+                       folder.string(), errno == ENOENT ? "does not exist" : std::strerror(errno));
+      return;
+    }
+  }
   if (!options.recordVision.empty()) {
     if (!m_Recorder->Open(options.recordVision)) {
       m_Error = Format("cannot record vision results into '{0}'", options.recordVision);
@@ -129,6 +181,8 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   }
   RegisterScenes();
   if (options.level) SetStoredLevel(*options.level);
+  // With a camera the first level starts with the camera tutorial: the floor is learned, the feet found.
+  if (m_Camera) LevelManager::SetShowTutorial(true);
   for (const auto& [key, value] : options.storedInts) PlayerPrefs::SetInt(key, value);
   if (!options.storedInts.empty()) PlayerPrefs::Save();
   m_StartScene = StartSceneOf(options, headless);
@@ -147,12 +201,79 @@ GameSession::~GameSession() {
   PlayerPrefs::Close();
 }
 
+bool GameSession::OpenDataDir(const Options& options) {
+  if (m_DataDir.empty()) return true;  // no folder at all: said by ResolveDataDir; the game runs on defaults
+  if (options.readOnlyData) {
+    // Another copy may own the folder: read what it stored, write nothing, take no lock.
+    if (!std::filesystem::is_directory(m_DataDir))
+      std::fprintf(stderr, "juggle: the data folder %s does not exist; running on default settings\n",
+                   m_DataDir.c_str());
+    else
+      PlayerPrefs::Open(m_DataDir, true);
+    std::fprintf(stderr, "juggle: read-only data: nothing is stored in %s during this run\n",
+                 m_DataDir.c_str());
+    return true;
+  }
+  if (!EnsureDataDir(m_DataDir)) {
+    m_Error =
+        Format("the data folder '{0}' cannot be used (see the line above); choose another with --data-dir",
+               m_DataDir.string());
+    return false;
+  }
+  std::string error;
+  m_Lock = DataDirLock::Acquire(m_DataDir, error);
+  if (!m_Lock) {
+    m_Error = error;
+    return false;
+  }
+  std::vector<std::string> ours;
+  for (std::string_view name : AOSManager::kModelFiles) ours.emplace_back(name);
+  TightenDataDir(m_DataDir, ours);
+  PlayerPrefs::Open(m_DataDir);
+  Analytics::Open(m_DataDir);
+  return true;
+}
+
 bool GameSession::Start() {
   if (!m_Ok) return false;
-  if (!SceneManager::LoadScene(m_StartScene)) {
+  if (!SceneManager::InBuild(m_StartScene)) {
     std::string known;
     for (const std::string& n : SceneManager::BuildNames()) known += " " + n;
     m_Error = Format("the scene '{0}' is not built into the game (known:{1})", m_StartScene, known);
+    return false;
+  }
+  if (m_StartScene == kGameScene) {
+    // The gameplay scene loads the level scene of the stored level at once: a level whose scene is not in
+    // this build would leave the game waiting for ever, so it is refused here, before the first frame.
+    const Level& level = LevelManager::CurrentLevel();
+    const std::string_view scene = LevelLoader::SceneNameFor(level.levelType);
+    if (m_Headless && level.levelType == CommEnum::LevelType::INVALID) {
+      // The closing entry returns to the menu, which nobody presses in a headless run.
+      m_Error = Format(
+          "the stored level {0} is the end of the sequence (every level has been played), so a headless run "
+          "has "
+          "nothing to play; start one with --level N",
+          level.number);
+      return false;
+    }
+    if (!SceneManager::InBuild(scene)) {
+      std::string playable;
+      // The levels that can be played (the closing entry only leads back to the menu).
+      for (const auto& entry : LevelManager::Levels())
+        if (entry->levelType != CommEnum::LevelType::INVALID &&
+            SceneManager::InBuild(LevelLoader::SceneNameFor(entry->levelType)))
+          playable += (playable.empty() ? "" : ", ") + std::to_string(entry->number);
+      m_Error = Format(
+          "the {0} level {1} ({2}) needs the scene \"{3}\", which is not in this build; start a level that "
+          "is "
+          "(--level N with N one of: {4})",
+          LevelManager::GetForceToLoad() ? "chosen" : "stored", level.number, CommEnum::Name(level.levelType),
+          scene, playable.empty() ? std::string("none") : playable);
+      return false;
+    }
+  }
+  if (!SceneManager::LoadScene(m_StartScene)) {
+    m_Error = Format("the scene '{0}' could not be loaded (see the lines above)", m_StartScene);
     return false;
   }
   return true;

@@ -10,11 +10,13 @@
 
 namespace juggle {
 
+class DataDirLock;
 class Engine;
 class IBackgroundSource;
 class RenderSystem;
 class ResultRecorder;
 class ScenePlayView;
+class WebcamPicture;
 
 class GameSession {
  public:
@@ -31,6 +33,8 @@ class GameSession {
   RenderSystem& render() { return *m_Render; }
   const std::filesystem::path& dataDir() const { return m_DataDir; }
   const std::string& startScene() const { return m_StartScene; }
+  // The camera picture when one was asked for and opened (--camera), else nullptr.
+  WebcamPicture* camera() const { return m_Camera; }
 
   // Loads the start scene (the next frame completes the load).
   bool Start();
@@ -39,14 +43,19 @@ class GameSession {
   void Frame();
 
  private:
+  // Makes (or checks) the data folder, takes its lock and opens the stored settings and the event log on it.
+  bool OpenDataDir(const Options& options);
+
   bool m_Ok = false;
   bool m_Headless;
   std::string m_Error;
   std::string m_StartScene;
   std::filesystem::path m_DataDir;
+  std::unique_ptr<DataDirLock> m_Lock;
   std::unique_ptr<Engine> m_Engine;
   RenderSystem* m_Render = nullptr;
   std::unique_ptr<IBackgroundSource> m_Picture;
+  WebcamPicture* m_Camera = nullptr;
   std::unique_ptr<ScenePlayView> m_PlayView;
   std::unique_ptr<ResultRecorder> m_Recorder;
 };

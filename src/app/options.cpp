@@ -1,6 +1,10 @@
 #include "app/options.h"
 
+#include <cstdlib>
+
 #include <charconv>
+
+#include "core/level_manager.h"
 
 namespace juggle {
 namespace {
@@ -16,6 +20,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string UsageText() {
   return "Usage: juggle [options]\n"
+         "       juggle detect PATH... [--draw DIR]   run the webcam detector over pictures (detect --help)\n"
          "  --help                  show this text\n"
          "  --headless              run without a window (also chosen when no display is found)\n"
          "  --fullscreen            open the window full screen (F11 toggles)\n"
@@ -24,12 +29,18 @@ std::string UsageText() {
          "  --data-dir DIR          folder for stored settings and the event log\n"
          "                          (default: $JUGGLE_DATA_DIR, else $XDG_DATA_HOME/juggle, else "
          "~/.local/share/juggle)\n"
+         "  --read-only-data        read the stored settings but write nothing into the data folder\n"
+         "                          (to play beside another running copy of the game)\n"
          "  --screenshot FILE       write a PNG of frame --screenshot-frame (default: the last frame)\n"
          "  --screenshot-frame N    the frame to capture\n"
          "  --vision NAME           vision back end: null, replay:FILE, pointer, autoplay, webcam\n"
          "  --record-vision FILE    record every vision result into FILE (replayable with --vision "
          "replay:FILE)\n"
-         "  --camera N              webcam device for the camera picture\n"
+         "  --camera N|FILE|DIR     camera picture from webcam N, a video file or a folder of numbered\n"
+         "                          pictures (each new picture goes to the vision back end once)\n"
+         "  --camera-fps F          pictures a second of a folder or file (default 30, or the file's own)\n"
+         "  --camera-size WxH       ask the webcam for this mode (default: its own)\n"
+         "  --mirror, --no-mirror   show the camera picture mirrored left-right (default) or not\n"
          "  --demo physics          the physics demo\n"
          "  --scene NAME            start in the named scene\n"
          "  --level N               set the stored level before the start\n"
@@ -49,6 +60,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a.rfind("--", 0) == 0) o.givenFlags.push_back(a);
     auto value = [&](std::string& out) -> bool {
       if (i + 1 >= args.size()) {
         error = a + " needs a value (see --help)";
@@ -80,6 +92,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!number(o.seed)) return std::nullopt;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--read-only-data") {
+      o.readOnlyData = true;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--screenshot-frame") {
@@ -91,7 +105,34 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--record-vision") {
       if (!value(o.recordVision)) return std::nullopt;
     } else if (a == "--camera") {
-      if (!number(o.camera)) return std::nullopt;
+      if (!value(o.camera)) return std::nullopt;
+      if (o.camera.empty()) {
+        error = "--camera needs a camera number, a video file or a folder of pictures";
+        return std::nullopt;
+      }
+    } else if (a == "--camera-fps") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      char* end = nullptr;
+      o.cameraFps = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(o.cameraFps > 0 && o.cameraFps <= 1000)) {
+        error = "--camera-fps needs a rate above 0 and at most 1000 pictures a second, got '" + text + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--camera-size") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      const std::size_t x = text.find('x');
+      if (x == std::string::npos || !ParseNumber(text.substr(0, x), o.cameraWidth) ||
+          !ParseNumber(text.substr(x + 1), o.cameraHeight) || o.cameraWidth <= 0 || o.cameraHeight <= 0 ||
+          o.cameraWidth > 8192 || o.cameraHeight > 8192) {
+        error = "--camera-size needs WIDTHxHEIGHT in pixels, such as 640x480, got '" + text + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--mirror") {
+      o.mirror = true;
+    } else if (a == "--no-mirror") {
+      o.mirror = false;
     } else if (a == "--demo") {
       if (!value(o.demo)) return std::nullopt;
       if (o.demo != "physics") {
@@ -158,7 +199,54 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  if (!CheckOptions(o, error)) return std::nullopt;
   return o;
+}
+
+bool CheckOptions(const Options& o, std::string& error) {
+  constexpr int kLastLevel = LevelManager::LAST_INDEX;
+  auto fail = [&](std::string message) {
+    error = std::move(message);
+    return false;
+  };
+  if (o.help) return true;
+  // Options given an empty value would silently fall back to their defaults.
+  const std::pair<const char*, const std::string*> texts[] = {{"--data-dir", &o.dataDir},
+                                                              {"--screenshot", &o.screenshot},
+                                                              {"--vision", &o.vision},
+                                                              {"--record-vision", &o.recordVision},
+                                                              {"--scene", &o.scene}};
+  for (const auto& [name, value] : texts)
+    if (o.given(name) && value->empty())
+      return fail(std::string(name) + " needs a value that is not empty (see --help)");
+  if (o.camera.size() > 1 && o.camera[0] == '-' &&
+      o.camera.find_first_not_of("0123456789", 1) == std::string::npos)
+    return fail("--camera needs a device number of 0 or more (0 is the first webcam), got " + o.camera);
+  if (o.vision == "webcam" && o.camera.empty())
+    return fail("--vision webcam finds the feet in a camera picture: choose it with --camera N|FILE|DIR");
+  if (o.screenshotFrame && o.screenshot.empty())
+    return fail("--screenshot-frame needs --screenshot FILE to say where the picture goes");
+  if (o.screenshotFrame && *o.screenshotFrame == 0) return fail("--screenshot-frame counts frames from 1");
+  if (o.screenshotFrame && o.frames && *o.screenshotFrame > *o.frames)
+    return fail("--screenshot-frame " + std::to_string(*o.screenshotFrame) +
+                " is past the last frame (--frames " + std::to_string(*o.frames) +
+                "): no picture would be taken");
+  if (o.level && (*o.level < 0 || *o.level > kLastLevel))
+    return fail("--level needs a level from 0 to " + std::to_string(kLastLevel) + ", got " +
+                std::to_string(*o.level));
+  if (o.levels && *o.levels < 1)
+    return fail("--levels needs at least 1 level end, got " + std::to_string(*o.levels));
+  if (o.frames && *o.frames == 0) return fail("--frames needs at least 1 frame");
+  if (!o.recordVision.empty() && o.vision.rfind("replay:", 0) == 0 && o.vision.substr(7) == o.recordVision)
+    return fail("--record-vision '" + o.recordVision +
+                "' is the file being replayed: recording would overwrite it; record into another file");
+  if (o.readOnlyData && o.level)
+    return fail(
+        "--level stores the level to start at, and --read-only-data stores nothing: give one of them");
+  if (o.readOnlyData && !o.storedInts.empty())
+    return fail(
+        "--set stores a value before the start, and --read-only-data stores nothing: give one of them");
+  return true;
 }
 
 }  // namespace juggle

@@ -8,6 +8,7 @@
 #include "core/level_loader.h"
 #include "core/level_manager.h"
 #include "foundation/comm_enum.h"
+#include "platform/camera/webcam_picture.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/storage/player_prefs.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr double kPressDelay = 0.5;
 constexpr double kNextDelay = 1.2;
 constexpr int kMaxAttempts = 30;
+// A headless run in which no level scene is up for this long (game time) is stuck, and stops.
+constexpr double kNoProgressSeconds = 60.0;
 
 bool Visible(const Ref<UIButton>& b) {
   UIButton* button = b.get();
@@ -46,6 +49,9 @@ RunReport::~RunReport() {
 
 void RunReport::OnResult(const std::string& /*text*/) {
   ++m_Results;
+  // The frame with the plug-in was the last one the vision camera sent (the next goes later in this frame).
+  if (const VisionCamera* camera = VisionCamera::s_Instance.get())
+    m_PendingCapture = camera->sentCaptureTime();
   m_Timing = true;
   m_ResultArrived = std::chrono::steady_clock::now();
 }
@@ -58,6 +64,13 @@ void RunReport::OnDetections(const std::vector<VisionData>* /*detections*/) {
 }
 
 void RunReport::AfterFrame() {
+  if (m_PendingCapture > 0) {
+    // This frame placed the foot marks of the result; it has been drawn (and shown) by now.
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    m_CaptureToMark.Add(now - m_PendingCapture);
+    m_PendingCapture = 0;
+  }
   if (const VisionCamera* camera = VisionCamera::s_Instance.get()) m_FramesSent = camera->framesSent();
   if (!m_Subscribed) {
     if (VisionCtrl* v = VisionCtrl::Instance(); v && v->_isRun) {
@@ -65,7 +78,29 @@ void RunReport::AfterFrame() {
       m_Subscribed = true;
     }
   }
-  if (m_Pilot) Pilot();
+  if (m_Pilot) {
+    Watchdog();
+    if (!m_Finished) Pilot();
+  }
+}
+
+void RunReport::Watchdog() {
+  const double now = Time::time();
+  const std::string_view scene = LevelLoader::GetCurrentSceneName();
+  if (!scene.empty() && SceneManager::IsLoaded(scene)) {
+    m_LastProgress = now;
+    return;
+  }
+  if (now - m_LastProgress < kNoProgressSeconds) return;
+  std::printf(
+      "stopping: no level has been playing for %.0f s of game time (%s); the run is stuck, see the log "
+      "above\n",
+      kNoProgressSeconds,
+      scene.empty() ? "no level scene was ever asked for"
+                    : ("the level scene \"" + std::string(scene) + "\" is not loaded").c_str());
+  std::fflush(stdout);
+  m_Finished = true;
+  m_ExitCode = 1;
 }
 
 void RunReport::LevelEnded(bool won) {
@@ -186,6 +221,13 @@ void RunReport::PrintEnd() {
       static_cast<unsigned long long>(pool.warnings),
       static_cast<unsigned long long>(camera ? camera->framesSent() : m_FramesSent),
       m_Latency.Quantile(0.5) * 1e6, m_Latency.Quantile(0.99) * 1e6);
+  if (m_Camera)
+    std::printf(
+        "camera: %s, %d x %d, pictures shown %llu; capture to foot mark drawn p50 %.1f ms, p99 %.1f ms (%llu "
+        "results)\n",
+        m_Camera->name().c_str(), m_Camera->width(), m_Camera->height(),
+        static_cast<unsigned long long>(m_Camera->picturesShown()), m_CaptureToMark.Quantile(0.5) * 1000,
+        m_CaptureToMark.Quantile(0.99) * 1000, static_cast<unsigned long long>(m_CaptureToMark.Count()));
 }
 
 }  // namespace juggle

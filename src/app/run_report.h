@@ -13,6 +13,7 @@
 namespace juggle {
 
 struct VisionData;
+class WebcamPicture;
 
 class RunReport {
  public:
@@ -32,10 +33,15 @@ class RunReport {
 
   // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
   void OnResult(const std::string& text);
+  // The camera picture of the run (--camera), for its figures; nullptr when there is none.
+  void SetCamera(const WebcamPicture* camera) { m_Camera = camera; }
   void OnDetections(const std::vector<VisionData>* detections);
 
  private:
   void Pilot();
+  // Stops a run in which no level scene has been up for a long stretch of game time.
+  void Watchdog();
+  double m_LastProgress = 0;
   void LevelEnded(bool won);
 
   bool m_Pilot;
@@ -59,7 +65,11 @@ class RunReport {
   bool m_Subscribed = false;
   bool m_Timing = false;
   std::chrono::steady_clock::time_point m_ResultArrived;
-  FrameStats m_Latency{1 << 18};
+  FrameStats m_Latency;
+  // Camera figures: from a picture's capture to the end of the frame that drew the foot mark for it.
+  const WebcamPicture* m_Camera = nullptr;
+  double m_PendingCapture = 0;  // steady-clock seconds; 0: none
+  FrameStats m_CaptureToMark;
 };
 
 }  // namespace juggle

@@ -1,5 +1,7 @@
 #include "core/fish_wallet.h"
 
+#include <cstdint>
+
 #include "platform/storage/player_prefs.h"
 
 namespace juggle {
@@ -7,7 +9,7 @@ namespace juggle {
 void FishWallet::EnsureLoaded() {
   if (s_Initialized) return;
   s_Initialized = true;
-  s_CurrentCount = PlayerPrefs::GetInt(PLAYERPREF_CURRENT, 0);
+  s_CurrentCount = PlayerPrefs::GetIntInRange(PLAYERPREF_CURRENT, 0, 0, INT32_MAX);
 }
 
 std::int32_t FishWallet::_CurrentCount() {

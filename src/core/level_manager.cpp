@@ -54,7 +54,7 @@ void LevelManager::Initialize() {
     s_Levels.push_back(s_BackToSplashLevel);
     s_ArcadeModeLevel = std::make_shared<const Level>(9, LevelType::ARCADEMODE, 0, 0, BallType::SOCCER);
   }
-  s_CurrentLevel = ClampStoredIndex(PlayerPrefs::GetInt(PLAYERPREF_CURRENTLEVEL, 0));
+  s_CurrentLevel = ClampStoredIndex(PlayerPrefs::GetIntChecked(PLAYERPREF_CURRENTLEVEL, 0));
 }
 
 const Level& LevelManager::CurrentLevel() {

@@ -1,5 +1,7 @@
 #include "core/shoes_inventory.h"
 
+#include <string>
+
 #include "platform/storage/player_prefs.h"
 
 namespace juggle {
@@ -23,11 +25,24 @@ bool ShoesInventory::IsSold(ShoesType shoesType) {
 void ShoesInventory::EnsureLoaded() {
   if (s_Initialized) return;
   s_Initialized = true;
-  s_CurrentEquipped =
-      static_cast<ShoesType>(PlayerPrefs::GetInt(PLAYERPREF_CURRENT, CommEnum::ToInt(ShoesType::DEFAULT)));
   s_PurchasedSet.insert(ShoesType::DEFAULT);
   for (ShoesType t : kSold)
-    if (PlayerPrefs::GetInt(PurchasedKey(t), -1) > 0) s_PurchasedSet.insert(t);
+    if (PlayerPrefs::GetIntChecked(PurchasedKey(t), -1) > 0) s_PurchasedSet.insert(t);
+  // Only a skin that is bought can be worn: any other stored value would leave the level without foot marks.
+  const int fallback = CommEnum::ToInt(ShoesType::DEFAULT);
+  const int stored = PlayerPrefs::GetIntChecked(PLAYERPREF_CURRENT, fallback);
+  const auto equipped = static_cast<ShoesType>(stored);
+  s_CurrentEquipped = ShoesType::DEFAULT;
+  if (stored == fallback || ((IsSold(equipped)) && s_PurchasedSet.contains(equipped))) {
+    s_CurrentEquipped = equipped;
+  } else {
+    const std::string found = IsSold(equipped)
+                                  ? std::to_string(stored) + " (" + CommEnum::ToString(equipped) + ")"
+                                  : std::to_string(stored);
+    PlayerPrefs::WarnStoredValue(PLAYERPREF_CURRENT, found,
+                                 IsSold(equipped) ? "a skin that was bought" : "the number of a skin",
+                                 "DEFAULT (" + std::to_string(fallback) + ")");
+  }
 }
 
 ShoesType ShoesInventory::_CurrentEquipped() {

@@ -4,11 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
+#include "platform/storage/safe_file.h"
 
 namespace juggle {
 namespace {
@@ -19,14 +18,8 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
-}
+// The model and label files are small text files.
+constexpr std::size_t kMaxBytes = 16u << 20;
 
 template <typename F>
 void ForEachLine(std::string_view content, F&& f) {
@@ -42,12 +35,12 @@ void ForEachLine(std::string_view content, F&& f) {
 }  // namespace
 
 bool ModelFile::Load(const std::string& path, ModelFile& out) {
-  std::string content;
-  if (!ReadFile(path, content)) {
+  std::string content, why;
+  if (!ReadRegularFile(path, kMaxBytes, content, why)) {
     Debug::LogError(
-        Format("The vision model file '{0}' could not be read: check that it exists (the game copies "
+        Format("The vision model file could not be read ({0}): check that it exists (the game copies "
                "it to its data folder at start-up)",
-               path));
+               why));
     return false;
   }
   out = Parse(content, path);
@@ -147,12 +140,12 @@ std::vector<std::string> ParseLabels(std::string_view content) {
 }
 
 bool LoadLabels(const std::string& path, std::vector<std::string>& out) {
-  std::string content;
-  if (!ReadFile(path, content)) {
+  std::string content, why;
+  if (!ReadRegularFile(path, kMaxBytes, content, why)) {
     Debug::LogError(
-        Format("The vision label file '{0}' could not be read: check that it exists (the game copies "
+        Format("The vision label file could not be read ({0}): check that it exists (the game copies "
                "it to its data folder at start-up)",
-               path));
+               why));
     return false;
   }
   out = ParseLabels(content);

@@ -3,26 +3,20 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/format.h"
+#include "platform/storage/safe_file.h"
 
 namespace juggle {
 
 bool ReplayFile::Load(const std::string& path, std::vector<ReplayLine>& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = Format("the replay file '{0}' could not be opened: check the path", path);
+  out.clear();
+  std::string content;
+  if (!ReadRegularFile(path, kMaxBytes, content, error)) {
+    error = "the replay file " + error;
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    error = Format("the replay file '{0}' could not be read", path);
-    return false;
-  }
-  return Parse(content.str(), path, out, error);
+  return Parse(content, path, out, error);
 }
 
 bool ReplayFile::Parse(std::string_view content, std::string_view origin, std::vector<ReplayLine>& out,
@@ -36,6 +30,14 @@ bool ReplayFile::Parse(std::string_view content, std::string_view origin, std::v
     std::string_view line = content.substr(at, end - at);
     at = end + 1;
     ++lineNo;
+    if (lineNo > kMaxLines) {
+      error = Format(
+          "{0}: more than {1} lines, the most a replay may hold; split it (split -l {1}) or record a "
+          "shorter run",
+          origin, kMaxLines);
+      out.clear();
+      return false;
+    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty() && line.front() == '#') continue;
     ReplayLine r;

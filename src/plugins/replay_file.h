@@ -17,6 +17,7 @@
 //   time-stamp in front (the recorder always writes one).
 // - A line break inside a result text is written as a space (in JSON both are white space). A '\r' before the
 //   line end is dropped, so files edited on other systems read the same.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,14 @@ struct ReplayLine {
 
 class ReplayFile {
  public:
-  // Reads a whole file. False, with `error` saying what is wrong (and on which line), when the file cannot be
-  // read or a line is malformed.
+  // What a replay may hold: 64 MiB (about two hours of recorded results) in at most a million lines. A larger
+  // file is refused with a message stating the cap rather than read into memory.
+  static constexpr std::size_t kMaxBytes = 64u << 20;
+  static constexpr std::size_t kMaxLines = 1000000;
+
+  // Reads a whole file. False, with `error` saying what is wrong (and on which line), when the file is not a
+  // regular file, cannot be read (the reason and the path are given), is over the caps, or a line is
+  // malformed. Opening never waits (a named pipe is refused at once).
   static bool Load(const std::string& path, std::vector<ReplayLine>& out, std::string& error);
   // Parses text as a file's content; `origin` names it in errors.
   static bool Parse(std::string_view content, std::string_view origin, std::vector<ReplayLine>& out,

@@ -62,17 +62,10 @@ PluginFactory MakePointer(std::string_view argument) {
 }
 
 PluginFactory MakeWebcam(std::string_view argument) {
-  if (!WebcamVision::Available()) {
-    Debug::LogError(
-        "The vision back end 'webcam' is not available in this build: it needs OpenCV (install "
-        "libopencv-core-dev, libopencv-imgproc-dev and libopencv-video-dev, then configure and build again), "
-        "or choose another back end");
-    return {};
-  }
   if (!argument.empty())
     Debug::LogWarning(
         Format("The vision back end 'webcam' takes no argument; ':{0}' was ignored (choose the "
-               "camera with --camera N)",
+               "camera with --camera N|FILE|DIR)",
                argument));
   return [] { return std::make_unique<WebcamVision>(); };
 }
@@ -90,7 +83,7 @@ struct State {
                         "a simulated player that kicks the balls (human-like by default)", MakeAutoplay});
     backends.push_back({"pointer", "pointer", "the mouse or touch moves the feet", MakePointer});
     backends.push_back(
-        {"webcam", "webcam", "finds the feet in the webcam picture (needs --camera N)", MakeWebcam});
+        {"webcam", "webcam", "finds the shoes in the camera picture (with --camera N|FILE|DIR)", MakeWebcam});
   }
 };
 

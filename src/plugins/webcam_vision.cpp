@@ -47,7 +47,14 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-void WebcamVision::WriteResult(std::span<const FootBox> boxes, std::string_view label, std::string& out) {
+std::string_view WebcamVision::WarningOf(const ShoeDetector::Notes& notes) {
+  if (notes.dark) return "dark";
+  if (notes.noFloor) return "nofloor";
+  return {};
+}
+
+void WebcamVision::WriteResult(std::span<const FootBox> boxes, std::string_view label, std::string& out,
+                               bool calibrating, std::string_view warning) {
   out.assign("{\"Recog\":[");
   bool first = true;
   for (const FootBox& b : boxes) {
@@ -69,7 +76,14 @@ void WebcamVision::WriteResult(std::span<const FootBox> boxes, std::string_view 
     AppendNumber(out, b.score, 3);
     out.push_back('}');
   }
-  out.append("]}");
+  out.push_back(']');
+  if (calibrating) out.append(",\"Status\":\"calibrating\"");
+  if (!warning.empty()) {
+    out.append(",\"Warning\":\"");
+    AppendEscaped(out, warning);
+    out.push_back('"');
+  }
+  out.push_back('}');
 }
 
 void WebcamVision::WarningLimit::Warn(std::string_view line) {
@@ -101,7 +115,7 @@ void WebcamVision::OnInitVision(const InitParams& params) {
   // A second "InitVision" starts afresh: what is waiting is answered, the background is learned anew.
   StopWorker();
 
-  FootDetectorSettings settings;
+  ShoeDetectorSettings settings;
   if (params.deModel.empty()) {
     Debug::LogWarning(
         "The webcam vision back end was started without a detection model file: it uses its built-in "
@@ -110,7 +124,7 @@ void WebcamVision::OnInitVision(const InitParams& params) {
     const std::string path = Joined(params.dataPath, params.deModel);
     ModelFile file;
     if (ModelFile::Load(path, file))
-      settings = FootDetectorSettings::FromModel(file);
+      settings = ShoeDetectorSettings::FromModel(file);
     else
       Debug::LogWarning(
           Format("The webcam vision back end uses its built-in detector settings ('{0}' could "
@@ -133,16 +147,17 @@ void WebcamVision::OnInitVision(const InitParams& params) {
   m_Label = std::move(label);
   m_WarnedClassify = false;
   Debug::Log(Format(
-      "Webcam vision: learning the background for {0} frames, then reporting up to {1} '{2}' "
-      "boxes of {3} to {4} pixels",
-      m_Settings.warmUpFrames, m_Settings.maxBoxes, m_Label, m_Settings.minBlobArea, m_Settings.maxBlobArea));
+      "Webcam vision: learning the empty floor for up to {0} frames (step out of view), then reporting up "
+      "to {1} '{2}' boxes",
+      m_Settings.calibrationFrames, m_Settings.maxBoxes, m_Label));
   StartWorker();
 }
 
 void WebcamVision::OnStopVision() { StopWorker(); }
 
 void WebcamVision::StartWorker() {
-  m_Detector = std::make_unique<FootDetector>(m_Settings);
+  m_Detector = std::make_unique<ShoeDetector>(m_Settings);
+  m_WeightApplied = 0.5f;  // a fresh detector has the settings' own sensitivity
   m_WorkerLabel = m_Label;
   m_Boxes.clear();
   m_Boxes.reserve(static_cast<std::size_t>(m_Settings.maxBoxes));
@@ -277,11 +292,12 @@ void WebcamVision::Process() {
   }
   try {
     const FootImage image{m_Working.data.data(), m_Working.width, m_Working.height, m_Working.format};
-    const FootDetector::Status status = m_Detector->Detect(image, m_Boxes);
+    const ShoeDetector::Status status = m_Detector->Detect(image, m_Boxes);
     ++m_Detected;
-    if (status == FootDetector::Status::Found)
-      WriteResult(m_Boxes, m_WorkerLabel, m_Text);
-    else if (status == FootDetector::Status::Failed)
+    if (status != ShoeDetector::Status::Failed)
+      WriteResult(m_Boxes, m_WorkerLabel, m_Text, status == ShoeDetector::Status::Calibrating,
+                  WarningOf(m_Detector->notes()));
+    else
       m_Warnings.Warn(
           Format("The webcam detector could not use a {0} x {1} frame ({2}): it is answered without "
                  "a result",

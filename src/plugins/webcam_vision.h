@@ -1,21 +1,21 @@
 #pragma once
 // The vision back end that finds the feet in the picture the game sends (--vision webcam; with --camera N
 // that picture is the webcam's). It reads the detector's settings from the detection model file and the
-// reported label from the detection label file at "InitVision", and runs a FootDetector on a thread of its
-// own:
+// reported label from the detection label file at "InitVision", and runs a ShoeDetector on a thread of its
+// own (a later "InitVision" starts a fresh detector, which learns the empty floor again: recalibration):
 //
 //   main thread   "Detection"/"DetectToClassify": the frame texture's pixels are copied into a reused buffer
 //                 and handed over (a frame that is still waiting when the next one comes is answered without
 //                 a result, so that the detector always works on the newest one);
 //   worker        detects, writes the result text ({"Recog":[...]}, boxes in detection-picture pixels,
-//                 largest first) and answers.
+//                 best first, with "Status":"calibrating" while the floor is learned and "Warning":"dark"
+//                 or "nofloor" when the picture says so) and answers.
 //
 // Every frame is answered exactly once: an empty text before "InitVision", after
-// "StopVision", during the detector's warm-up, for "Classification" (no classifier runs here) and for a frame
+// "StopVision", for "Classification" (no classifier runs here) and for a frame
 // that could not be read or detected (with a warning at most once a second). "StopVision" and the destructor
 // answer what is still waiting and join the worker; a later "InitVision" starts afresh.
 //
-// Needs OpenCV at build time: without it Available() is false and the back end cannot be selected.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugins/foot_detector.h"
+#include "plugins/shoe_detector.h"
 #include "plugins/vision_plugin.h"
 
 namespace juggle {
@@ -38,7 +38,7 @@ class WebcamVision final : public VisionPlugin {
   // The label used when the label file gives none.
   static constexpr std::string_view kDefaultLabel = "Footwear";
 
-  static bool Available() { return FootDetector::Available(); }
+  static bool Available() { return true; }
 
   WebcamVision();
   ~WebcamVision() override;
@@ -47,7 +47,12 @@ class WebcamVision final : public VisionPlugin {
 
   // Writes the result text for the boxes: {"Recog":[{"Category":label,"ModelName":label,"x":..,"y":..,
   // "w":..,"h":..,"score":..},...]}. Reuses out's capacity.
-  static void WriteResult(std::span<const FootBox> boxes, std::string_view label, std::string& out);
+  // With calibrating, "Status":"calibrating" follows the boxes; a warning ("dark", "nofloor") follows as
+  // "Warning".
+  static void WriteResult(std::span<const FootBox> boxes, std::string_view label, std::string& out,
+                          bool calibrating = false, std::string_view warning = {});
+  // The warning of the detector's notes: "dark", "nofloor" or empty.
+  static std::string_view WarningOf(const ShoeDetector::Notes& notes);
 
   // Frames answered so far, and of those the ones the detector looked at (any thread).
   std::uint64_t framesAnswered() const { return m_Answered.load(); }
@@ -55,7 +60,7 @@ class WebcamVision final : public VisionPlugin {
   // Whether the worker runs (between "InitVision" and "StopVision"). Main thread.
   bool running() const { return m_Worker.joinable(); }
   // The settings and label read at the last "InitVision". Main thread.
-  const FootDetectorSettings& settings() const { return m_Settings; }
+  const ShoeDetectorSettings& settings() const { return m_Settings; }
   const std::string& label() const { return m_Label; }
 
  protected:
@@ -90,7 +95,7 @@ class WebcamVision final : public VisionPlugin {
   void Run();
   void Process();
 
-  FootDetectorSettings m_Settings;
+  ShoeDetectorSettings m_Settings;
   std::string m_Label{kDefaultLabel};
   bool m_WarnedClassify = false;
   Picture m_Incoming;  // main thread: filled from the texture
@@ -104,7 +109,7 @@ class WebcamVision final : public VisionPlugin {
   bool m_Stop = false;
 
   // The worker's own.
-  std::unique_ptr<FootDetector> m_Detector;
+  std::unique_ptr<ShoeDetector> m_Detector;
   Picture m_Working;
   std::vector<FootBox> m_Boxes;
   std::string m_Text;

@@ -16,6 +16,7 @@
 #include "scenes/gameplay_scenes.h"
 #include "scenes/templates.h"
 #include "scenes/tuning.h"
+#include "ui/camera_tutorial.h"
 #include "ui/ui_script.h"
 
 namespace juggle {
@@ -154,7 +155,21 @@ void BuildKickLevel(Scene&) {
                   40, {0, 120, 0}, kInk);
   tutorialText.sortingOrder = 29;
   UIButton& tutorialNext =
-      CreateButton(&tutorial.transform(), "TutorialNextButton", "button", kButtonSize, {0, -150, 0}, "OK!");
+      CreateButton(&tutorial.transform(), "TutorialNextButton", "button", {250, 110}, {140, -170, 0}, "OK!");
+  // Recalibration is one button (or the R key) away; the text follows what the camera sees.
+  UIButton& tutorialAgain = CreateButton(&tutorial.transform(), "TutorialAgainButton", "button", {250, 110},
+                                         {-140, -170, 0}, "AGAIN");
+  if (UILabel* l = tutorialAgain.label()) {
+    l->color = kInk;
+    l->sortingOrder = 30;
+  }
+  if (UISprite* s = tutorialAgain.gameObject().GetComponent<UISprite>()) s->sortingOrder = 29;
+  CameraTutorial& guide = tutorial.gameObject().AddComponent<CameraTutorial>();
+  guide.text = Ref<UILabel>(tutorialText);
+  Ref<CameraTutorial> guideRef(guide);
+  tutorialAgain.clickHandler = [guideRef] {
+    if (CameraTutorial* g = guideRef.get()) g->Recalibrate();
+  };
   if (UILabel* l = tutorialNext.label()) {
     l->color = kInk;
     l->sortingOrder = 30;

@@ -1,8 +1,6 @@
 #include "vision/aos_manager.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +10,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
 #include "platform/engine/time.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/safe_file.h"
 #include "vision/native_manager.h"
 #include "vision/vision_errors.h"
 
@@ -20,38 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadAll(const fs::path& path, std::vector<char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Writes next to the target and renames, so that a failed write leaves the earlier copy whole.
-bool WriteAll(const fs::path& path, const std::vector<char>& bytes, std::string& why) {
-  const fs::path tmp = path.string() + ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      why = "cannot create the file";
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      why = "the write failed (disk full?)";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    why = ec.message();
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
+// The shipped model and label files are small text files; anything larger is not one of them.
+constexpr std::size_t kMaxModelFileBytes = 16u << 20;
 
 }  // namespace
 
@@ -82,32 +52,29 @@ void AOSManager::NativeInit() {
   const std::string dataDir = Application::persistentDataPath();
   const fs::path source = Application::streamingAssetsPath();
   toPath = dataDir + "/";
-  bool copied = !dataDir.empty();
+  bool copied = !dataDir.empty() && !Application::persistentDataReadOnly();
   if (!copied) {
-    Debug::LogError(
-        "The vision model files were not copied: the game has no persistent data folder (give one with "
-        "--data-dir); the plug-in reads them from the shipped data folder instead");
+    if (dataDir.empty())
+      Debug::LogError(
+          "The vision model files were not copied: the game has no persistent data folder (give one with "
+          "--data-dir); the plug-in reads them from the shipped data folder instead");
     toPath = source.string() + "/";
   } else {
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec)
-      Debug::LogError(Format("The data folder '{0}' could not be created ({1}): check its permissions",
-                             dataDir, ec.message()));
-    std::vector<char> bytes;
+    EnsureDataDir(dataDir);  // mode 0700; says why when it fails, and the writes below say so per file
+    std::string bytes;
     std::string why;
     for (std::string_view name : kModelFiles) {
       const fs::path from = source / name;
-      if (!ReadAll(from, bytes)) {
+      if (!ReadRegularFile(from, kMaxModelFileBytes, bytes, why)) {
         // An earlier copy, if there is one, is kept rather than replaced with nothing.
         Debug::LogError(
-            Format("The vision file '{0}' could not be read: check that the game's data folder holds "
+            Format("The vision file could not be read ({0}): check that the game's data folder holds "
                    "it (reinstall the game if it is missing)",
-                   from.string()));
+                   why));
         continue;
       }
       const fs::path to = fs::path(toPath) / name;
-      if (!WriteAll(to, bytes, why))
+      if (!WriteFileReplacing(to, bytes, why))
         Debug::LogError(
             Format("The vision file '{0}' could not be written ({1}): check the data folder's "
                    "permissions and free space",

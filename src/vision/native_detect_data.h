@@ -5,6 +5,8 @@
 //
 // with the boxes in the plug-in's order, in pixels of the detection picture (origin top left, y down). Keys
 // are read in any letter case and unknown keys are skipped; a missing key keeps the field's starting value.
+// A plug-in may add what it knows of the picture: "Status" ("calibrating" while it learns the empty floor)
+// and "Warning" ("dark": too dark to see the feet; "nofloor": the floor it learned is not in view).
 // The game only reads this format.
 #include <string>
 #include <vector>
@@ -36,10 +38,14 @@ struct Recognition {
 struct NativeDetectData {
   // Empty when the text had no "Recog" (or an empty one). Cleared, keeping its capacity, before each parse.
   std::vector<Recognition> Recog;
+  std::string Status;   // empty, or "calibrating"
+  std::string Warning;  // empty, "dark" or "nofloor"
 
   template <typename F>
   void JsonFields(F&& field) {
     field("Recog", Recog);
+    field("Status", Status);
+    field("Warning", Warning);
   }
 };
 

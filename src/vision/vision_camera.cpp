@@ -144,11 +144,20 @@ void VisionCamera::OnPostRender() {
   // The marks placed in this frame are on the screen now.
   VisionLatency::FrameShown();
   if (!_visionStart || _capturedRT == kNoTexture || !_readyToSend) return;
+  // A camera's picture goes to the plug-in once: a drawn frame that shows no new picture is not sent.
+  RenderSystem* render = RenderSystem::Current();
+  const RenderSystem::DrawnPicture picture =
+      render && render->drawingThisFrame() ? render->LastPicture() : RenderSystem::DrawnPicture{};
+  if (picture.live) {
+    if (picture.version == 0 || picture.version == m_LastSentVersion) return;
+    m_LastSentVersion = picture.version;
+    m_SentCapture = picture.captured;
+    render->PictureTaken(picture.version);
+  }
   _readyToSend = false;
   VisionLatency::FrameCaptured();
   // A frame that was not drawn (a headless run whose back end does not look at pictures) is sent without
   // copying its pixels: the plug-in gets the frame, and nobody pays for a picture nobody reads.
-  const RenderSystem* render = RenderSystem::Current();
   if (render && !render->drawingThisFrame()) {
     HandToBridge(_texScreen_S);
     return;

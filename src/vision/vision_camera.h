@@ -3,7 +3,8 @@
 // frame, and only while ReadyToSend is set, it copies the picture, scales it to the detection size and hands
 // the scaled texture (by its handle) to the vision bridge: Detect, Classify or DetectToClassify by Mode.
 // ReadyToSend is cleared when a frame is captured and set again when its result has come back, so one frame
-// at a time is with the plug-in and frames go at the plug-in's pace.
+// at a time is with the plug-in and frames go at the plug-in's pace. When the picture is a camera's, a frame
+// is sent only when the camera has a new picture: never the same picture twice.
 //
 // The class-level members work on the registered camera (the first one created; a second one stays
 // unregistered): without one the getters answer INVALID, 0 or false and the others do nothing.
@@ -61,6 +62,8 @@ class VisionCamera : public Behaviour {
 
   // Frames handed to the bridge since creation (for tools and tests).
   std::uint64_t framesSent() const { return m_FramesSent; }
+  // Steady-clock seconds at which the camera took the picture last sent (0: not a camera's picture).
+  double sentCaptureTime() const { return m_SentCapture; }
 
   void Awake() override;
   void Start() override;
@@ -72,6 +75,8 @@ class VisionCamera : public Behaviour {
   void HandToBridge(TextureHandle target);
 
   std::uint64_t m_FramesSent = 0;
+  std::uint64_t m_LastSentVersion = 0;  // of a camera's picture
+  double m_SentCapture = 0;
 };
 
 }  // namespace juggle

@@ -55,7 +55,10 @@ void VisionDataPool::OnNativeVision(const std::string& resp) { OnNativeVision(st
 void VisionDataPool::OnNativeVision(std::string_view resp) {
   ++stats.results;
   VisionWarningText::SetIsEnable(false);
+  lastWarning = Warning::None;
   nativeVisionData.Recog.clear();
+  nativeVisionData.Status.clear();
+  nativeVisionData.Warning.clear();
 
   previousVisionData.clear();
   for (const VisionData& current : visionData) {
@@ -96,6 +99,12 @@ void VisionDataPool::OnNativeVision(std::string_view resp) {
   }
 
   if (accepted < maxDetection) AddPreviousDetections();
+  if (lastWarning == Warning::None && nativeVisionData.Warning == "dark") {
+    ++stats.warnings;
+    lastWarning = Warning::TooDark;
+    VisionWarningText::SetText(kTooDarkText);
+    VisionWarningText::SetIsEnable(true);
+  }
   SetLeftRight();
   onNativeVision.Invoke(&visionData);
 }
@@ -156,12 +165,14 @@ void VisionDataPool::AddPreviousDetections() {
 
   if (IsLargeDetection()) {
     ++stats.warnings;
+    lastWarning = Warning::TooClose;
     VisionWarningText::SetText(kTooCloseText);
     VisionWarningText::SetIsEnable(true);
     return;
   }
   if (IsHighDetection()) {
     ++stats.warnings;
+    lastWarning = Warning::TooHigh;
     VisionWarningText::SetText(kTooHighText);
     VisionWarningText::SetIsEnable(true);
     return;

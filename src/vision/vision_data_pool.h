@@ -11,6 +11,7 @@
 // one accepted just before it is removed again but still counts. With fewer than maxDetection accepted, the
 // remembered detections no current one claims as its closest are re-added, unless a box was too large
 // ("Foot too close!") or too high ("Foot too high!"): then the warning shows and nothing is re-added.
+// A result that says the picture is too dark shows its own warning when no foot warning applies.
 //
 // Screen pixels come from the detection ratio of the vision controller; before a controller exists the
 // ratio can be supplied with SetDetectionRatio. Without either, a result with an accepted box is dropped.
@@ -37,6 +38,12 @@ class VisionDataPool : public ISingleton<VisionDataPool> {
 
   static constexpr std::string_view kTooCloseText = "Foot too close!";
   static constexpr std::string_view kTooHighText = "Foot too high!";
+  static constexpr std::string_view kTooDarkText = "Too dark: turn on a light!";
+
+  // The warning the last result showed.
+  enum class Warning : std::uint8_t { None, TooClose, TooHigh, TooDark };
+  Warning lastWarning = Warning::None;
+
   // Bad results are summarised once per this many seconds of game time.
   static constexpr double kBadResultWindow = 1.0;
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/shoes_inventory.h"
 #include "core_fixture.h"
+#include "platform/engine/debug_log.h"
 
 namespace juggle::core_test {
 namespace {
@@ -71,10 +74,52 @@ TEST_F(WalletInventoryTest, EquippingNeedsABoughtSkinAndIsStoredAsItsNumber) {
   EXPECT_EQ(PlayerPrefs::GetInt("SHOES_INVENTORY_CURRENT"), 3);
 }
 
-TEST_F(WalletInventoryTest, StoredEquippedValueIsTakenAsItIs) {
+TEST_F(WalletInventoryTest, StoredEquippedValueThatCannotBeWornFallsBackToDefaultWithAWarning) {
+  // Values that would leave a level without foot marks: no skin at all, INVALID, a skin not bought, a text.
+  const struct {
+    std::optional<int> value;
+    const char* found;
+    const char* used;
+  } cases[] = {{99, "holds 99", "using DEFAULT (2)"},
+               {-1, "holds -1", "using DEFAULT (2)"},
+               {1, "holds 1", "using DEFAULT (2)"},
+               {4, "holds 4 (PENGUIN), not a skin that was bought", "using DEFAULT (2)"},
+               {{}, "holds 'PENGUIN' (a text)", "using the default 2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.found);
+    ShoesInventory::Unload();
+    if (c.value)
+      PlayerPrefs::SetInt("SHOES_INVENTORY_CURRENT", *c.value);
+    else
+      PlayerPrefs::SetString("SHOES_INVENTORY_CURRENT", "PENGUIN");
+    LogCapture cap;
+    EXPECT_EQ(ShoesInventory::_CurrentEquipped(), ShoesType::DEFAULT);
+    EXPECT_EQ(cap.Count(LogLevel::Warning, "\"SHOES_INVENTORY_CURRENT\""), 1);
+    EXPECT_TRUE(cap.Contains(c.found));
+    EXPECT_TRUE(cap.Contains(c.used));
+    EXPECT_FALSE(ShoesInventory::IsPurchased(ShoesType::PENGUIN));
+  }
+  // A bought skin is worn as stored, without a word.
+  ShoesInventory::Unload();
   PlayerPrefs::SetInt("SHOES_INVENTORY_CURRENT", 4);
+  PlayerPrefs::SetInt("SHOES_INVENTORY_PURCHANSED_PENGUIN", 1);
+  LogCapture cap;
   EXPECT_EQ(ShoesInventory::_CurrentEquipped(), ShoesType::PENGUIN);
-  EXPECT_FALSE(ShoesInventory::IsPurchased(ShoesType::PENGUIN));
+  EXPECT_EQ(cap.Lines().size(), 0u);
+}
+
+TEST_F(WalletInventoryTest, NegativeOrWrongTypedFishCountFallsBackToZeroWithAWarning) {
+  for (bool text : {false, true}) {
+    FishWallet::Unload();
+    if (text)
+      PlayerPrefs::SetFloat("FISH_WALLET_CURRENT", 2.5f);
+    else
+      PlayerPrefs::SetInt("FISH_WALLET_CURRENT", -50);
+    LogCapture cap;
+    EXPECT_EQ(FishWallet::_CurrentCount(), 0);
+    EXPECT_EQ(cap.Count(LogLevel::Warning, "\"FISH_WALLET_CURRENT\" holds"), 1);
+    EXPECT_TRUE(cap.Contains("using the default 0"));
+  }
 }
 
 }  // namespace

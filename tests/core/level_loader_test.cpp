@@ -203,16 +203,18 @@ TEST_F(LevelLoaderTest, EquippedShoesGiveTheirMarksAllParkedAndHidden) {
   EXPECT_EQ(VisionMarkDefaultRightPool::GetAvailableCount(), 2);
 }
 
-TEST_F(LevelLoaderTest, ShoesWithoutMarkPoolsGiveNoMarks) {
+TEST_F(LevelLoaderTest, StoredShoesWithoutMarkPoolsStillGiveTheDefaultMarks) {
+  // A stored INVALID skin would leave the level without feet; the inventory wears DEFAULT instead.
   StartGameplay(0);
   PlayerPrefs::SetInt("SHOES_INVENTORY_CURRENT", CommEnum::ToInt(ShoesType::INVALID));
   ShoesInventory::Unload();
   GameObject& controller = CreateGameObject("Controller");
   std::vector<VisionMarkUI*> left, right;
   LevelLoader::GetShoesPool(&controller.transform(), left, right);
-  EXPECT_TRUE(left.empty());
-  EXPECT_TRUE(right.empty());
-  EXPECT_EQ(AvailableMarks(), 16);
+  EXPECT_EQ(left.size(), 2u);
+  EXPECT_EQ(right.size(), 2u);
+  EXPECT_EQ(VisionMarkDefaultLeftPool::GetAvailableCount(), 0);
+  EXPECT_EQ(AvailableMarks(), 12);
 }
 
 TEST_F(LevelLoaderTest, WithoutALoaderNothingHappens) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,12 +255,12 @@ const DamageCase DAMAGE_CASES[] = {
     {"a database of another program",
      [](const fs::path& db) { RunSql(db, "CREATE TABLE x (a, b); INSERT INTO x VALUES (1, 2);"); },
      "application id 0"},
-    {"our id but an unknown version",
+    {"our id but no layout version",
      [](const fs::path& db) {
        RunSql(db,
-              "PRAGMA application_id = 1247102796; PRAGMA user_version = 99; CREATE TABLE settings (k, v);");
+              "PRAGMA application_id = 1247102796; PRAGMA user_version = 0; CREATE TABLE settings (k, v);");
      },
-     "version 99"},
+     "version 0"},
     {"our id but another table layout",
      [](const fs::path& db) {
        RunSql(db,
@@ -357,6 +358,189 @@ TEST_F(StorageSettingsTest, FileLockedByAnotherProgramIsLeftAlone) {
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("currentLevel"), 6);
+}
+
+TEST_F(StorageSettingsTest, NewerGamesFileIsReadButLeftAsItIs) {
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("currentLevel", 5);
+  }
+  RunSql(DbFile(), "PRAGMA user_version = 2");
+  const std::string before = ReadFile(DbFile());
+  LogCapture cap;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->ReadOnly());
+  EXPECT_EQ(store->GetInt("currentLevel"), 5);
+  EXPECT_EQ(cap.Count(LogLevel::Warning, "newer version of the game (settings layout 2"), 1);
+  EXPECT_TRUE(cap.Contains("will not be saved"));
+  EXPECT_FALSE(store->SetInt("currentLevel", 6));
+  EXPECT_FALSE(store->DeleteAll());
+  EXPECT_TRUE(store->Save());
+  store.reset();
+  EXPECT_EQ(ReadFile(DbFile()), before);
+  EXPECT_TRUE(Aside(m_Dir.Path()).empty());
+  EXPECT_EQ(cap.Errors(), 0);
+}
+
+TEST_F(StorageSettingsTest, ReadOnlyModeReadsAndWritesNothing) {
+  {
+    LogCapture cap;
+    EXPECT_EQ(SettingsStore::Open(m_Dir.Path(), SettingsStore::Mode::ReadOnly), nullptr);  // no file yet
+    EXPECT_EQ(cap.Errors(), 0);
+    EXPECT_FALSE(fs::exists(DbFile()));
+  }
+  OpenStore()->SetInt("FISH_WALLET_CURRENT", 40);
+  const std::string before = ReadFile(DbFile());
+  auto store = SettingsStore::Open(m_Dir.Path(), SettingsStore::Mode::ReadOnly);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("FISH_WALLET_CURRENT"), 40);
+  EXPECT_FALSE(store->SetInt("FISH_WALLET_CURRENT", 41));
+  store.reset();
+  EXPECT_EQ(ReadFile(DbFile()), before);
+}
+
+TEST_F(StorageSettingsTest, PlantedLinksAreRefusedAndTheirTargetsUntouched) {
+  // A link in place of the database, to an empty file (which SQLite would happily fill) and to nothing.
+  const fs::path target = m_Dir.Path() / "target";
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling link" : "link to an empty file");
+    TempDir dir{TEMP_PREFIX};
+    fs::remove(target);
+    if (!dangling) WriteFile(target, "");
+    fs::create_symlink(target, dir.Path() / SettingsStore::FILE_NAME);
+    LogCapture cap;
+    EXPECT_EQ(SettingsStore::Open(dir.Path()), nullptr);
+    EXPECT_EQ(cap.Count(LogLevel::Error, "is a symbolic link"), 1);
+    EXPECT_EQ(fs::exists(target), !dangling);
+    if (!dangling) {
+      EXPECT_EQ(fs::file_size(target), 0u);
+    }
+  }
+}
+
+TEST_F(StorageSettingsTest, NewFilesAreTheOwnersOnlyWhateverTheUmask) {
+  const mode_t oldMask = umask(0);
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("a", 1);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      struct stat st {};
+      ASSERT_EQ(stat((DbFile().string() + suffix).c_str(), &st), 0) << suffix;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+    }
+  }
+  umask(oldMask);
+  // A file left readable by others by an earlier version is narrowed at open.
+  chmod(DbFile().c_str(), 0644);
+  ASSERT_NE(OpenStore(), nullptr);
+  struct stat st {};
+  stat(DbFile().c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(StorageSettingsTest, FailedCreationLeavesNoFilesBehind) {
+  // Under a file-size limit of 0 nothing can be written: the store is refused with the reason, and the empty
+  // database and journal that the attempt made are removed. The child process ignores SIGXFSZ as the game
+  // does.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{0, 0};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    LogCapture cap;
+    const bool refused = SettingsStore::Open(m_Dir.Path()) == nullptr;
+    const bool said = cap.Count(LogLevel::Error, "could not open") == 1;
+    _exit(refused && said ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::is_empty(m_Dir.Path()));
+}
+
+TEST_F(StorageSettingsTest, OneCopyOfTheGameHoldsTheFolderAndTheOtherIsToldWhichOne) {
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error;
+    auto lock = DataDirLock::Acquire(m_Dir.Path(), error);
+    char c = lock ? 1 : 0;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    if (read(done[0], &c, 1) < 0) _exit(1);  // hold the lock until the parent has tried
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 1);
+  std::string error;
+  EXPECT_EQ(DataDirLock::Acquire(m_Dir.Path(), error), nullptr);
+  EXPECT_NE(error.find("in use by another copy of the game (process " + std::to_string(child) + ")"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("--read-only-data"), std::string::npos);
+  c = 0;
+  ASSERT_EQ(write(done[1], &c, 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  // Once the first copy has ended, the folder is free again.
+  EXPECT_NE(DataDirLock::Acquire(m_Dir.Path(), error), nullptr);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+TEST_F(StorageSettingsTest, SharedFolderIsNarrowedOnlyWhenItHoldsNothingButTheGamesFiles) {
+  fs::path own = m_Dir.Path() / "own";
+  fs::create_directory(own);
+  chmod(own.c_str(), 0755);
+  WriteFile(own / "settings.db", "");
+  WriteFile(own / "de_model.tflite", "");
+  EXPECT_TRUE(TightenDataDir(own, {"de_model.tflite"}));
+  struct stat st {};
+  stat(own.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  fs::path shared = m_Dir.Path() / "shared";
+  fs::create_directory(shared);
+  chmod(shared.c_str(), 0755);
+  WriteFile(shared / "notes.txt", "the player's own file");
+  LogCapture cap;
+  EXPECT_FALSE(TightenDataDir(shared));
+  stat(shared.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_EQ(cap.Count(LogLevel::Warning, "notes.txt"), 1);
+}
+
+TEST_F(StorageSettingsTest, CheckedReadsWarnOnceNamingKeyValueAndDefault) {
+  ASSERT_TRUE(PlayerPrefs::Open(m_Dir.Path()));
+  PlayerPrefs::SetString("currentLevel", "three");
+  PlayerPrefs::SetInt("count", -4);
+  PlayerPrefs::SetFloat("volume", 1.5f);
+  PlayerPrefs::SetInt("whole", 1);
+  LogCapture cap;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(PlayerPrefs::GetIntChecked("currentLevel", 0), 0);
+    EXPECT_EQ(PlayerPrefs::GetIntInRange("count", 7, 0, 100), 7);
+    EXPECT_EQ(PlayerPrefs::GetFloatInRange("volume", 1.0f, 0.0f, 1.0f), 1.0f);
+    EXPECT_EQ(PlayerPrefs::GetFloatInRange("whole", 0.5f, 0.0f, 1.0f), 1.0f);  // a whole number is a number
+    EXPECT_EQ(PlayerPrefs::GetIntInRange("absent", 3, 0, 5), 3);
+  }
+  ASSERT_EQ(cap.Lines().size(), 3u);
+  EXPECT_EQ(cap.Count(LogLevel::Warning,
+                      "\"currentLevel\" holds 'three' (a text), not a whole number; using the default 0"),
+            1);
+  EXPECT_EQ(cap.Count(LogLevel::Warning,
+                      "\"count\" holds -4, not a whole number from 0 to 100; using the default 7"),
+            1);
+  EXPECT_EQ(
+      cap.Count(LogLevel::Warning, "\"volume\" holds 1.5, not a number from 0 to 1; using the default 1"), 1);
 }
 
 TEST_F(StorageSettingsTest, DataFolderIsCreatedWithParentsAndMode0700) {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/debug_log.h"
 #include "plugins/model_file.h"
+#include "plugins/shoe_detector.h"
 #include "vision/aos_manager.h"
 
 using namespace juggle;
@@ -19,13 +20,20 @@ TEST(ModelFileTest, ShippedFilesReadWithoutComplaint) {
   ModelFile de, cl;
   ASSERT_TRUE(ModelFile::Load((kShipped / "de_model.tflite").string(), de));
   ASSERT_TRUE(ModelFile::Load((kShipped / "cl_model.tflite").string(), cl));
-  EXPECT_EQ(de.Text("format", ""), "juggle-detector 1");
+  EXPECT_EQ(de.Text("format", ""), "juggle-detector 2");
   EXPECT_EQ(cl.Text("format", ""), "juggle-classifier 1");
-  EXPECT_EQ(de.Integer("history", 0), 300);
-  EXPECT_EQ(de.Number("learning_rate", 0), -1.0);
-  EXPECT_EQ(de.Number("search_top", 0), 0.35);
-  EXPECT_TRUE(de.Flag("detect_shadows", false));
-  EXPECT_EQ(de.Integer("min_blob_area", 0), 300);
+  // The shipped settings are the detector's built-in ones, as the file says.
+  const ShoeDetectorSettings shipped = ShoeDetectorSettings::FromModel(de), builtIn;
+  EXPECT_EQ(shipped.calibrationFrames, builtIn.calibrationFrames);
+  EXPECT_EQ(shipped.minCalibrationFrames, builtIn.minCalibrationFrames);
+  EXPECT_DOUBLE_EQ(shipped.threshold, builtIn.threshold);
+  EXPECT_DOUBLE_EQ(shipped.noiseFloor, builtIn.noiseFloor);
+  EXPECT_DOUBLE_EQ(shipped.shadowMin, builtIn.shadowMin);
+  EXPECT_DOUBLE_EQ(shipped.shadowMax, builtIn.shadowMax);
+  EXPECT_DOUBLE_EQ(shipped.trouserShare, builtIn.trouserShare);
+  EXPECT_DOUBLE_EQ(shipped.searchTop, builtIn.searchTop);
+  EXPECT_EQ(shipped.minArea, builtIn.minArea);
+  EXPECT_EQ(shipped.darkLevel, builtIn.darkLevel);
   for (const char* labels : {"de_label.txt", "cl_label.txt"}) {
     std::vector<std::string> l;
     ASSERT_TRUE(LoadLabels((kShipped / labels).string(), l));

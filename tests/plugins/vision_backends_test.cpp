@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -145,7 +147,7 @@ TEST_F(ReplayVisionTest, SelectionErrorsSayWhatToDoAndKeepTheEarlierChoice) {
   EXPECT_FALSE(VisionBackends::Select("replay"));
   EXPECT_TRUE(cap.Contains("needs a file: write --vision replay:FILE"));
   EXPECT_FALSE(VisionBackends::Select("replay:" + (tmp.Path() / "missing").string()));
-  EXPECT_TRUE(cap.Contains("could not be opened: check the path"));
+  EXPECT_TRUE(cap.Contains("missing' could not be opened: No such file or directory"));
   WriteFile(file, "ok\n@oops text\n");
   EXPECT_FALSE(VisionBackends::Select("replay:" + file.string()));
   EXPECT_TRUE(cap.Contains("line 2: a line starting with '@' needs a time"));
@@ -171,12 +173,23 @@ TEST(VisionPluginFields, TheWeightIsClampedAndTheProcessorUseFollowsTheProcessOv
   ASSERT_TRUE(plugin.GetStatic("cpuUsage"));
   std::this_thread::sleep_for(std::chrono::milliseconds(1050));
   const float idle = *plugin.GetStatic("cpuUsage")->If<float>();
+  // The busy second is compared with the share this process really got, measured here over the same
+  // stretch: on a loaded machine (tests run in parallel) that share may be far below one core.
+  auto nanoseconds = [](clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+  };
+  const double wall0 = nanoseconds(CLOCK_MONOTONIC), cpu0 = nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
   const auto start = std::chrono::steady_clock::now();
   volatile double sink = 0;
   while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1050)) sink = sink + 1;
   const float busy = *plugin.GetStatic("cpuUsage")->If<float>();
+  const double share =
+      (nanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 100.0 / (nanoseconds(CLOCK_MONOTONIC) - wall0);
   EXPECT_LT(idle, 20.f);
-  EXPECT_GT(busy, 20.f);
+  EXPECT_NEAR(busy, share, 5.0);
+  EXPECT_GT(busy, idle);
   EXPECT_FALSE(plugin.GetStatic("noSuchField"));
 }
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "plugins/foot_detector.h"
+#include "plugins/shoe_detector.h"
 
 namespace juggle::testing {
 

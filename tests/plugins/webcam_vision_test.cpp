@@ -121,17 +121,14 @@ class WebcamRun {
 
 class WebcamVisionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!WebcamVision::Available()) GTEST_SKIP() << "this build has no OpenCV";
-    ASSERT_TRUE(VisionBackends::Select("webcam"));
-  }
+  void SetUp() override { ASSERT_TRUE(VisionBackends::Select("webcam")); }
 };
 
-TEST_F(WebcamVisionTest, AnswersEachFrameOnceEmptyWhileLearningThenWithTheShoes) {
+TEST_F(WebcamVisionTest, AnswersEachFrameOnceCalibratingWhileLearningThenWithTheShoes) {
   LogCapture cap;
   WebcamRun run(
-      "format = juggle-detector 1\n"
-      "warm_up_frames = 5\n"
+      "format = juggle-detector 2\n"
+      "calibration_frames = 5\n"
       "colour = red\n");
   ASSERT_NE(run.plugin, nullptr);
   // A frame sent before the plug-in was started is answered too, without a result.
@@ -139,12 +136,14 @@ TEST_F(WebcamVisionTest, AnswersEachFrameOnceEmptyWhileLearningThenWithTheShoes)
   run.AwaitResults(1);
   ASSERT_EQ(run.results, std::vector<std::string>{""});
   ASSERT_TRUE(run.plugin->running());
-  EXPECT_EQ(run.plugin->settings().warmUpFrames, 5);
-  EXPECT_EQ(run.plugin->settings().minBlobArea, 300) << "a missing key keeps the built-in value";
+  EXPECT_EQ(run.plugin->settings().calibrationFrames, 5);
+  EXPECT_EQ(run.plugin->settings().minArea, ShoeDetectorSettings{}.minArea)
+      << "a missing key keeps the built-in value";
   EXPECT_EQ(run.plugin->label(), "Sneaker");
   EXPECT_TRUE(cap.Contains(run.dataPath() + "de_model.tflite: unknown key 'colour' was ignored"));
 
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(run.Send(run.pictures.Paint()), "") << "warm-up frame " << i;
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(run.Send(run.pictures.Paint()), "{\"Recog\":[],\"Status\":\"calibrating\"}") << "frame " << i;
   EXPECT_EQ(run.Send(run.pictures.Paint()), "{\"Recog\":[]}");
   NativeDetectData data;
   for (int i = 0; i < 5; ++i) {
@@ -175,7 +174,7 @@ TEST_F(WebcamVisionTest, AnswersEachFrameOnceEmptyWhileLearningThenWithTheShoes)
 }
 
 TEST_F(WebcamVisionTest, EveryFrameIsAnsweredOnceWhateverComesAndStopAndRestartAreClean) {
-  WebcamRun run("warm_up_frames = 2\n");
+  WebcamRun run("calibration_frames = 2\n");
   run.RunFrames(1);
   ASSERT_TRUE(run.plugin->running());
   for (int i = 0; i < 3; ++i) run.Send(run.pictures.Paint());
@@ -218,32 +217,26 @@ TEST_F(WebcamVisionTest, EveryFrameIsAnsweredOnceWhateverComesAndStopAndRestartA
   ASSERT_EQ(run.results.size(), ++expected);
   EXPECT_EQ(run.results.back(), "");
 
-  // A new start learns the background afresh.
+  // A new start learns the floor afresh (the game's recalibration).
   run.native->InitVision(1, true, run.dataPath(), "de_model.tflite", "de_label.txt", "", "", std::nullopt,
                          std::nullopt);
   ASSERT_TRUE(run.plugin->running());
-  EXPECT_EQ(run.Send(run.pictures.Paint()), "");
-  EXPECT_EQ(run.Send(run.pictures.Paint()), "");
+  EXPECT_EQ(run.Send(run.pictures.Paint()), "{\"Recog\":[],\"Status\":\"calibrating\"}");
+  EXPECT_EQ(run.Send(run.pictures.Paint()), "{\"Recog\":[],\"Status\":\"calibrating\"}");
   EXPECT_EQ(run.Send(run.pictures.Paint()), "{\"Recog\":[]}");
   // The engine ends with a frame still with the plug-in: the destructor answers it and joins the worker.
   run.native->Detect(run.texture);
 }
 
-TEST(WebcamVisionBackend, IsSelectableWhenBuiltWithOpenCvAndSaysWhyNotOtherwise) {
+TEST(WebcamVisionBackend, IsSelectableAndWarnsAboutAnArgument) {
   LogCapture cap;
   ASSERT_TRUE(VisionBackends::Select("null"));
-  if (!WebcamVision::Available()) {
-    EXPECT_FALSE(VisionBackends::Select("webcam"));
-    EXPECT_TRUE(cap.Contains("The vision back end 'webcam' is not available in this build: it needs OpenCV"));
-    EXPECT_EQ(VisionBackends::Selected(), "null");
-    return;
-  }
   EXPECT_TRUE(VisionBackends::Select("webcam:2"));
-  EXPECT_TRUE(
-      cap.Contains("'webcam' takes no argument; ':2' was ignored (choose the camera with --camera N)"));
+  EXPECT_TRUE(cap.Contains(
+      "'webcam' takes no argument; ':2' was ignored (choose the camera with --camera N|FILE|DIR)"));
   const std::vector<std::string> described = VisionBackends::Describe();
   EXPECT_NE(std::find(described.begin(), described.end(),
-                      "webcam - finds the feet in the webcam picture (needs --camera N)"),
+                      "webcam - finds the shoes in the camera picture (with --camera N|FILE|DIR)"),
             described.end());
   PluginObject o = PluginRegistry::Create(AOSManager::kPluginClassName);
   EXPECT_NE(dynamic_cast<WebcamVision*>(o.get()), nullptr);
@@ -266,6 +259,11 @@ TEST(WebcamVisionResult, IsTheGamesResultTextWithTheLabelEscaped) {
   EXPECT_FLOAT_EQ(data.Recog[1].x, 130.5f);
   WebcamVision::WriteResult({}, "Footwear", text);
   EXPECT_EQ(text, "{\"Recog\":[]}");
+  WebcamVision::WriteResult({}, "Footwear", text, true, "dark");
+  EXPECT_EQ(text, "{\"Recog\":[],\"Status\":\"calibrating\",\"Warning\":\"dark\"}");
+  CommFunc::JsonPopulate(text, data);
+  EXPECT_EQ(data.Status, "calibrating");
+  EXPECT_EQ(data.Warning, "dark");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // settings screen's sliders and the single sound player that lives across scene loads.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <vector>
 
@@ -47,10 +49,11 @@ TEST_F(SoundTest, FirstStartWithoutStoredValuesSetsBothParametersToMinus10) {
   EXPECT_FLOAT_EQ(Effects(), -10);
 }
 
-TEST_F(SoundTest, StoredVolumesAreMappedAndClamped) {
+TEST_F(SoundTest, StoredVolumesAreMappedAndOutOfRangeOnesFallBackToTheDefault) {
+  // Out of 0 to 1 (or not a number) the full volume is used, as on a first start.
   const struct {
     float music, effects, musicDb, effectsDb;
-  } cases[] = {{0, 0.5f, -40, -25}, {1.7f, -0.3f, -10, -40}};
+  } cases[] = {{0, 0.5f, -40, -25}, {1.7f, -0.3f, -10, -10}, {std::nanf(""), 0.25f, -10, -32.5f}};
   for (const auto& c : cases) {
     // A new audio system stands for a new start of the game: its mixer has not had the volumes yet.
     Engine e;

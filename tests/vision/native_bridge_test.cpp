@@ -159,7 +159,7 @@ TEST_F(NativeBridge, MissingShippedFileIsReportedAndTheEarlierCopyKept) {
   LogCapture cap;
   NativeManager::Instance();
   engine->Frame(1.0 / 60);
-  EXPECT_EQ(cap.Count(LogLevel::Error, "cl_label.txt' could not be read"), 1);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "cl_label.txt' could not be opened: No such file or directory"), 1);
   EXPECT_EQ(ReadFile(data / "cl_label.txt"), "earlier copy");
   EXPECT_EQ(ReadFile(data / "de_label.txt"), "shipped de_label.txt");
   EXPECT_EQ(FakeVision::Count("InitVision"), 1);

@@ -147,5 +147,50 @@ TEST_F(CameraTest, VisionStartStartsThePluginInTheModeAndArms) {
   EXPECT_TRUE(camera->_visionStart);
 }
 
+// A camera's picture whose version the test sets; it remembers what the vision camera took.
+struct LiveCamera : IBackgroundSource {
+  std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(4 * 4 * 4, 128);
+  std::uint64_t version = 1;
+  std::vector<std::uint64_t> taken;
+  bool Fetch(PictureView& out) override {
+    out.rgba = rgba.data();
+    out.width = out.height = 4;
+    out.version = version;
+    out.live = true;
+    out.captured = 100.0 + static_cast<double>(version);
+    return true;
+  }
+  void OnTaken(std::uint64_t v) override { taken.push_back(v); }
+};
+
+TEST_F(CameraTest, SendsEachPictureOfACameraOnceWhateverTheFrameRate) {
+  LiveCamera live;
+  RenderSystem::Current()->SetBackgroundSource(&live);
+  VisionCamera::StartVision();
+  Frame();
+  ASSERT_EQ(Sent(), 1u);
+  EXPECT_DOUBLE_EQ(camera->sentCaptureTime(), 101.0);
+  // Answered at once, but the camera has no new picture: the same one is not sent again.
+  for (int i = 0; i < 3; ++i) {
+    AOSManager::Instance()->SetJsonData("");
+    Frame();
+  }
+  EXPECT_EQ(Sent(), 1u);
+  EXPECT_TRUE(VisionCamera::ReadyToSend()) << "still waiting for a new picture";
+  live.version = 2;
+  Frame();
+  EXPECT_EQ(Sent(), 2u);
+  EXPECT_DOUBLE_EQ(camera->sentCaptureTime(), 102.0);
+  // A new picture while the last one is still with the plug-in waits for its result.
+  live.version = 3;
+  Frame();
+  EXPECT_EQ(Sent(), 2u);
+  AOSManager::Instance()->SetJsonData("");
+  Frame();
+  EXPECT_EQ(Sent(), 3u);
+  EXPECT_EQ(live.taken, (std::vector<std::uint64_t>{1, 2, 3}));
+  RenderSystem::Current()->SetBackgroundSource(nullptr);
+}
+
 }  // namespace
 }  // namespace juggle

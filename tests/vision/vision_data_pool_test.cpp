@@ -183,6 +183,22 @@ TEST_F(PoolTest, ShowsTheWarningsAndReAddsNothingWhileOneShows) {
   EXPECT_FALSE(VisionWarningText::isEnable());
 }
 
+TEST_F(PoolTest, APictureTooDarkShowsItsOwnWarningUnlessAFootWarningShows) {
+  Send(R"({"Recog":[],"Warning":"dark"})");
+  EXPECT_TRUE(VisionWarningText::isEnable());
+  EXPECT_EQ(VisionWarningText::text(), VisionDataPool::kTooDarkText);
+  EXPECT_EQ(pool->lastWarning, VisionDataPool::Warning::TooDark);
+  Send(R"({"Recog":[{"x":100,"y":100,"w":60,"h":250,"score":0.9}],"Warning":"dark"})");
+  EXPECT_EQ(VisionWarningText::text(), VisionDataPool::kTooCloseText);
+  EXPECT_EQ(pool->lastWarning, VisionDataPool::Warning::TooClose);
+  Send(R"({"Recog":[],"Status":"calibrating"})");
+  EXPECT_FALSE(VisionWarningText::isEnable());
+  EXPECT_EQ(pool->lastWarning, VisionDataPool::Warning::None);
+  EXPECT_EQ(pool->nativeVisionData.Status, "calibrating");
+  Send("{}");
+  EXPECT_EQ(pool->nativeVisionData.Status, "") << "a result without a status clears the last one";
+}
+
 TEST_F(PoolTest, AnEmptyTextHandsNoListAndLosesTheMemory) {
   Send(Result({Box(10, 100, 50, 80, 0.9f)}));
   Send("");

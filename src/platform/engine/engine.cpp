@@ -490,6 +490,9 @@ bool Application::isQuitting() { return Engine::Current() && Engine::Current()->
 std::string Application::persistentDataPath() {
   return Engine::Current() ? Engine::Current()->options().dataDir : std::string();
 }
+bool Application::persistentDataReadOnly() {
+  return Engine::Current() && Engine::Current()->options().dataReadOnly;
+}
 std::string Application::streamingAssetsPath() {
   return Engine::Current() ? Engine::Current()->options().streamingDir : std::string();
 }

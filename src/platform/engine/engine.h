@@ -23,8 +23,9 @@ struct EngineOptions {
   bool headless = true;
   double frameStep = 1.0 / 60.0;  // the fixed frame length of a headless run
   std::uint64_t seed = 1;
-  std::string dataDir;       // persistent data folder (empty: none)
-  std::string streamingDir;  // the game's shipped data folder
+  std::string dataDir;        // persistent data folder (empty: none)
+  bool dataReadOnly = false;  // the data folder is read but nothing is written into it
+  std::string streamingDir;   // the game's shipped data folder
 };
 
 // A part of the engine that takes part in the frame.
@@ -196,6 +197,8 @@ class Application {
   static bool isQuitting();
   static const char* platform() { return "LinuxPlayer"; }
   static std::string persistentDataPath();
+  // True when this run may read the data folder but must not write into it (another copy owns it).
+  static bool persistentDataReadOnly();
   static std::string streamingAssetsPath();
   static bool isFocused();
   static void SetFocused(bool focused);

@@ -108,12 +108,15 @@ struct RenderSystem::Impl {
   SDL_Texture* picture = nullptr;
   int pictureW = 0, pictureH = 0;
   std::uint64_t pictureVersion = 0;
+  RenderSystem::DrawnPicture drawn;  // the picture of this frame's scene pass
   bool pictureValid = false;
   bool pictureMirrored = false;
   std::vector<std::uint32_t> pictureArgb;
   std::string screenshotPath;
   std::uint64_t screenshotFrame = 0;
   bool screenshotPending = false;
+  std::uint64_t screenshotsWritten = 0;
+  std::uint64_t screenshotsFailed = 0;
   int drawCalls = 0;
   bool pixelsRead = false;
   bool drawing = true;
@@ -287,7 +290,9 @@ void RenderSystem::Impl::PumpEvents() {
 void RenderSystem::Impl::DrawPicture() {
   if (!source) return;
   PictureView view;
+  drawn = {};
   if (!source->Fetch(view) || !view.rgba || view.width <= 0 || view.height <= 0) return;
+  drawn = {view.version, view.live, view.captured};
   if (!picture || view.width != pictureW || view.height != pictureH) {
     if (picture) SDL_DestroyTexture(picture);
     picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, view.width,
@@ -396,18 +401,22 @@ void RenderSystem::Impl::TakeScreenshot() {
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
   if (!shot) {
     Debug::LogError(Format("Screenshot '{0}' couldn't be taken: {1}", screenshotPath, SDL_GetError()));
+    ++screenshotsFailed;
     return;
   }
   SDL_SetRenderTarget(renderer, nullptr);
   if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
     Debug::LogError(
         Format("Screenshot '{0}' couldn't be read from the screen: {1}", screenshotPath, SDL_GetError()));
+    ++screenshotsFailed;
   } else if (IMG_SavePNG(shot, screenshotPath.c_str()) != 0) {
     Debug::LogError(
         Format("Screenshot '{0}' couldn't be written: {1} (check that the folder exists and is "
                "writable)",
                screenshotPath, IMG_GetError()));
+    ++screenshotsFailed;
   } else {
+    ++screenshotsWritten;
     Debug::Log(Format("Screenshot saved to {0}", screenshotPath));
   }
   SDL_FreeSurface(shot);
@@ -480,7 +489,14 @@ void RenderSystem::ToggleFullscreen() {
   m->fullscreen = want;
 }
 
-void RenderSystem::SetBackgroundSource(IBackgroundSource* source) { m->source = source; }
+void RenderSystem::SetBackgroundSource(IBackgroundSource* source) {
+  m->source = source;
+  m->drawn = {};
+}
+RenderSystem::DrawnPicture RenderSystem::LastPicture() const { return m->drawn; }
+void RenderSystem::PictureTaken(std::uint64_t version) {
+  if (m->source) m->source->OnTaken(version);
+}
 TextureHandle RenderSystem::SceneTexture() const { return m->scene; }
 
 void RenderSystem::RequestScreenshot(std::string path, std::uint64_t atFrame) {
@@ -490,6 +506,8 @@ void RenderSystem::RequestScreenshot(std::string path, std::uint64_t atFrame) {
 }
 
 bool RenderSystem::screenshotPending() const { return m->screenshotPending; }
+std::uint64_t RenderSystem::screenshotsWritten() const { return m->screenshotsWritten; }
+std::uint64_t RenderSystem::screenshotsFailed() const { return m->screenshotsFailed; }
 
 bool RenderSystem::ReadScreenPixels(std::vector<std::uint8_t>& rgba) const {
   if (!m->renderer) return false;
@@ -574,6 +592,12 @@ void RenderSystem::EndFrame() {
   if (m->screenshotPending && (m->screenshotFrame == 0 || m->screenshotFrame <= Time::frameCount()))
     m->TakeScreenshot();
   if (!m->headless) SDL_RenderPresent(m->renderer);
+}
+
+bool ShowErrorWindow(const std::string& title, const std::string& text) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
+  Debug::LogWarning(Format("The message window could not be shown: {0}", SDL_GetError()));
+  return false;
 }
 
 }  // namespace juggle

@@ -59,6 +59,15 @@ class RenderSystem : public EngineSystem {
 
   // Where the camera picture comes from (not owned; nullptr: the plain background colour).
   void SetBackgroundSource(IBackgroundSource* source);
+  // The camera picture drawn in this frame's scene pass (version 0: none).
+  struct DrawnPicture {
+    std::uint64_t version = 0;
+    bool live = false;
+    double captured = 0;
+  };
+  DrawnPicture LastPicture() const;
+  // Tells the background source that the picture of this version went to the vision plug-in.
+  void PictureTaken(std::uint64_t version);
   // The scene picture (screen size) of the current frame, readable from the after-render hooks on.
   TextureHandle SceneTexture() const;
 
@@ -66,6 +75,9 @@ class RenderSystem : public EngineSystem {
   // (Time::frameCount()). A later request replaces an earlier one.
   void RequestScreenshot(std::string path, std::uint64_t atFrame = 0);
   bool screenshotPending() const;
+  // Screenshots written and failed so far (a failure is also logged with its reason).
+  std::uint64_t screenshotsWritten() const;
+  std::uint64_t screenshotsFailed() const;
   // The screen as it stands (after RenderUi: the finished frame), 8-bit RGBA, opaque, top row first.
   bool ReadScreenPixels(std::vector<std::uint8_t>& rgba) const;
 
@@ -89,5 +101,9 @@ class RenderSystem : public EngineSystem {
  private:
   std::unique_ptr<Impl> m;
 };
+
+// Shows a message in a small window of its own (used when the game cannot start in its window). False when no
+// display can show it.
+bool ShowErrorWindow(const std::string& title, const std::string& text);
 
 }  // namespace juggle

@@ -18,6 +18,7 @@
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
 #include "platform/storage/data_dir.h"
+#include "platform/storage/safe_file.h"
 
 namespace juggle {
 namespace {
@@ -119,12 +120,10 @@ bool Analytics::Open(const std::filesystem::path& dataDir) {
   if (!EnsureDataDir(dataDir)) return false;
   AnalyticsState& s = State();
   std::filesystem::path file = dataDir / FILE_NAME;
-  int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  std::string why;
+  int fd = OpenForAppend(file, why);
   if (fd < 0) {
-    Debug::LogError(Format(
-        "Analytics: could not open {0}: {1}; events go to the debug log only. Check that the data folder is "
-        "writable.",
-        file.string(), std::strerror(errno)));
+    Debug::LogError(Format("Analytics: {0}; events go to the debug log only.", why));
     return false;
   }
   s.fd = fd;

@@ -9,6 +9,7 @@
 #include "platform/engine/format.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/player_prefs.h"
+#include "platform/storage/safe_file.h"
 #include "platform/storage/settings_store.h"
 
 namespace juggle {
@@ -111,17 +112,14 @@ std::string AttributionSdk::DevKeyFromSettings(const std::filesystem::path& data
     return {};
   }
   // Messages about the file never quote its content: it holds the key.
-  std::uintmax_t size = std::filesystem::file_size(file, ec);
-  std::ifstream in(file, std::ios::binary);
-  if (ec || size > SETTINGS_FILE_MAX || !in) {
-    Debug::LogWarning(Format(
-        "AttributionSdk: could not read {0} ({1}); attribution stays off. Make it a small readable JSON file "
-        "{{\"devKey\": \"...\"}} or set {2}.",
-        file.string(), ec ? ec.message() : (size > SETTINGS_FILE_MAX ? "too large" : "cannot open"),
-        DEV_KEY_ENV));
+  std::string text, why;
+  if (!ReadRegularFile(file, SETTINGS_FILE_MAX, text, why)) {
+    Debug::LogWarning(
+        Format("AttributionSdk: {0}; attribution stays off. Make it a small readable JSON file "
+               "{{\"devKey\": \"...\"}} or set {1}.",
+               why, DEV_KEY_ENV));
     return {};
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     Debug::LogWarning(

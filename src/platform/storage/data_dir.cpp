@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -76,6 +77,100 @@ bool EnsureDataDir(const std::filesystem::path& dir) {
     return false;
   }
   return true;
+}
+
+}  // namespace juggle
+
+#include <dirent.h>
+#include <fcntl.h>
+
+namespace juggle {
+namespace {
+
+bool IsEngineFile(std::string_view name, const std::vector<std::string>& alsoOurs) {
+  static constexpr std::string_view OWN[] = {"settings.db", "events.jsonl", "attribution.json",
+                                             DataDirLock::FILE_NAME};
+  auto startsWithOneOf = [&](std::string_view prefixList) { return name.rfind(prefixList, 0) == 0; };
+  for (std::string_view own : OWN)
+    if (startsWithOneOf(own)) return true;  // with its -wal, -shm, -journal, .damaged-... and .part
+  for (const std::string& ours : alsoOurs)
+    if (name == ours || name == ours + ".part") return true;
+  return name.rfind("screenshot_", 0) == 0;
+}
+
+}  // namespace
+
+bool TightenDataDir(const std::filesystem::path& dir, const std::vector<std::string>& alsoOurs) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & 077) == 0) return true;
+  if (st.st_uid != ::getuid()) return false;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  std::string foreign;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!IsEngineFile(name, alsoOurs)) {
+      foreign = std::string(name);
+      break;
+    }
+  }
+  ::closedir(d);
+  char modeText[8];
+  std::snprintf(modeText, sizeof modeText, "%04o", static_cast<unsigned>(st.st_mode & 0777));
+  if (!foreign.empty()) {
+    Debug::LogWarning(Format(
+        "Data folder: {0} can be read by other users (mode {1}) and holds files that are not the game's "
+        "('{2}'), so its mode is left as it is. Give the game a folder of its own with --data-dir.",
+        dir.string(), modeText, foreign));
+    return false;
+  }
+  if (::chmod(dir.c_str(), 0700) != 0) {
+    Debug::LogWarning(
+        Format("Data folder: could not set mode 0700 on {0}: {1}.", dir.string(), std::strerror(errno)));
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<DataDirLock> DataDirLock::Acquire(const std::filesystem::path& dir, std::string& error) {
+  const std::filesystem::path file = dir / FILE_NAME;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    error = Format("the data folder {0} could not be locked ({1}: {2})", dir.string(), file.string(),
+                   std::strerror(errno));
+    return nullptr;
+  }
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_SETLK, &lock) != 0) {
+    const int err = errno;
+    struct flock holder {};
+    holder.l_type = F_WRLCK;
+    holder.l_whence = SEEK_SET;
+    if ((err == EAGAIN || err == EACCES) && ::fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK)
+      error = Format(
+          "the data folder {0} is in use by another copy of the game (process {1}); close that one first, or "
+          "start this one with --read-only-data to play without storing anything",
+          dir.string(), static_cast<long>(holder.l_pid));
+    else
+      error = Format("the data folder {0} could not be locked ({1}: {2})", dir.string(), file.string(),
+                     std::strerror(err));
+    ::close(fd);
+    return nullptr;
+  }
+  // For a person looking at the folder; the lock itself is what counts.
+  const std::string pid = Format("{0}\n", static_cast<long>(::getpid()));
+  if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+    // The lock holds without the text.
+  }
+  return std::unique_ptr<DataDirLock>(new DataDirLock(fd));
+}
+
+DataDirLock::~DataDirLock() {
+  if (m_Fd >= 0) ::close(m_Fd);
 }
 
 }  // namespace juggle

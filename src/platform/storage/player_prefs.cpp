@@ -1,6 +1,9 @@
 #include "platform/storage/player_prefs.h"
 
+#include <climits>
+#include <cmath>
 #include <memory>
+#include <set>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -12,6 +15,8 @@ namespace {
 struct PrefsState {
   std::unique_ptr<SettingsStore> store;
   bool warned = false;
+  // "key=value" of each stored value already reported, so a value read at every level start warns once.
+  std::set<std::string, std::less<>> reported;
 };
 
 PrefsState& State() {
@@ -34,11 +39,13 @@ SettingsStore* Writable(std::string_view what) {
 
 }  // namespace
 
-bool PlayerPrefs::Open(const std::filesystem::path& dataDir) {
+bool PlayerPrefs::Open(const std::filesystem::path& dataDir, bool readOnly) {
   PrefsState& s = State();
   s.store.reset();
-  s.warned = false;
-  s.store = SettingsStore::Open(dataDir);
+  s.warned = readOnly;  // a read-only run was chosen by the player: no warning at each write
+  s.reported.clear();
+  s.store =
+      SettingsStore::Open(dataDir, readOnly ? SettingsStore::Mode::ReadOnly : SettingsStore::Mode::ReadWrite);
   return s.store != nullptr;
 }
 
@@ -46,6 +53,47 @@ void PlayerPrefs::Close() {
   PrefsState& s = State();
   s.store.reset();
   s.warned = false;
+  s.reported.clear();
+}
+
+void PlayerPrefs::WarnStoredValue(std::string_view key, std::string_view found, std::string_view expected,
+                                  std::string_view used) {
+  PrefsState& s = State();
+  std::string id = Format("{0}={1}", key, found);
+  if (!s.reported.insert(std::move(id)).second) return;
+  Debug::LogWarning(
+      Format("Stored settings: \"{0}\" holds {1}, not {2}; using {3} instead.", key, found, expected, used));
+}
+
+int PlayerPrefs::GetIntChecked(std::string_view key, int defaultValue) {
+  return GetIntInRange(key, defaultValue, INT_MIN, INT_MAX);
+}
+
+int PlayerPrefs::GetIntInRange(std::string_view key, int defaultValue, int lo, int hi) {
+  SettingsStore* store = Current();
+  if (store == nullptr) return defaultValue;
+  const SettingsStore::Stored v = store->Lookup(key);
+  if (v.kind == SettingsStore::Stored::Kind::Absent) return defaultValue;
+  if (v.kind == SettingsStore::Stored::Kind::Int && v.i >= lo && v.i <= hi) return static_cast<int>(v.i);
+  const std::string expected = lo == INT_MIN && hi == INT_MAX ? std::string("a whole number")
+                               : hi == INT_MAX                ? Format("a whole number of at least {0}", lo)
+                                               : Format("a whole number from {0} to {1}", lo, hi);
+  WarnStoredValue(key, v.Describe(), expected, Format("the default {0}", defaultValue));
+  return defaultValue;
+}
+
+float PlayerPrefs::GetFloatInRange(std::string_view key, float defaultValue, float lo, float hi) {
+  SettingsStore* store = Current();
+  if (store == nullptr) return defaultValue;
+  const SettingsStore::Stored v = store->Lookup(key);
+  if (v.kind == SettingsStore::Stored::Kind::Absent) return defaultValue;
+  double value = std::nan("");
+  if (v.kind == SettingsStore::Stored::Kind::Float) value = v.f;
+  if (v.kind == SettingsStore::Stored::Kind::Int) value = static_cast<double>(v.i);
+  if (value >= lo && value <= hi) return static_cast<float>(value);
+  WarnStoredValue(key, v.Describe(), Format("a number from {0} to {1}", lo, hi),
+                  Format("the default {0}", defaultValue));
+  return defaultValue;
 }
 
 SettingsStore* PlayerPrefs::Current() { return State().store.get(); }

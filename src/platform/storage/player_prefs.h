@@ -16,8 +16,9 @@ class SettingsStore;
 class PlayerPrefs {
  public:
   // Closes the current store, then opens one on dataDir. False (with an error line) when it cannot be opened;
-  // no store is open then.
-  static bool Open(const std::filesystem::path& dataDir);
+  // no store is open then. With readOnly the stored values are read but nothing is written (the file is not
+  // created either).
+  static bool Open(const std::filesystem::path& dataDir, bool readOnly = false);
   // Closes the current store; later writes are ignored.
   static void Close();
   // The open store, or null.
@@ -30,6 +31,16 @@ class PlayerPrefs {
   static std::string GetString(std::string_view key, std::string_view defaultValue = {});
   static void SetString(std::string_view key, std::string_view value);
   static bool HasKey(std::string_view key);
+
+  // Checked reads: the stored value when it has the key's type (and lies in [lo, hi]); otherwise the default,
+  // with one warning that names the key, the value found and the default used. An absent key gives the
+  // default without a word. GetFloatInRange takes a whole number as well (it converts exactly) but no NaN.
+  static int GetIntChecked(std::string_view key, int defaultValue);
+  static int GetIntInRange(std::string_view key, int defaultValue, int lo, int hi);
+  static float GetFloatInRange(std::string_view key, float defaultValue, float lo, float hi);
+  // One warning per key and value about a stored value that cannot be used (for checks the caller makes).
+  static void WarnStoredValue(std::string_view key, std::string_view found, std::string_view expected,
+                              std::string_view used);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
   // Makes every write so far durable on disk. False when no store is open or the flush did not finish.

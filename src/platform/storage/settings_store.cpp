@@ -1,9 +1,14 @@
 #include "platform/storage/settings_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -29,7 +34,7 @@ constexpr const char* CREATE_TABLE =
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
     "WITHOUT ROWID";
 
-enum class CheckResult { Ok, Damaged, Failed };
+enum class CheckResult { Ok, Damaged, Failed, Newer };
 
 struct Check {
   CheckResult result = CheckResult::Ok;
@@ -43,6 +48,9 @@ bool IsDamage(int rc) {
 
 Check FromError(sqlite3* db, int rc, std::string_view step) {
   std::string reason = Format("{0}: {1}", step, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  // SQLite's "disk I/O error" hides the reason the system gave (a full disk, a file-size limit).
+  if (const int err = db != nullptr ? sqlite3_system_errno(db) : 0; err != 0 && (rc & 0xff) == SQLITE_IOERR)
+    reason += Format(" ({0})", std::strerror(err));
   return {IsDamage(rc) ? CheckResult::Damaged : CheckResult::Failed, std::move(reason)};
 }
 
@@ -67,9 +75,10 @@ int QueryInt(sqlite3* db, const char* sql, long long& value) {
   return rc;
 }
 
-// Checks the open file inside one write transaction and lays out a new (empty) file.
-Check CheckAndLayOut(sqlite3* db) {
-  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+// Checks the open file inside one transaction (a write transaction when it may be written) and lays out a new
+// (empty) file. A file of a newer layout is reported as such before its table is looked at.
+Check CheckAndLayOut(sqlite3* db, bool writable) {
+  int rc = sqlite3_exec(db, writable ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return FromError(db, rc, "reading the file");
   auto fail = [db](Check c) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -88,6 +97,7 @@ Check CheckAndLayOut(sqlite3* db) {
     return fail(FromError(db, rc, "reading the header"));
 
   if (appId == 0 && version == 0 && objects == 0) {
+    if (!writable) return fail({CheckResult::Failed, "the file holds no settings yet"});
     // A new or empty file: give it our header and table.
     std::string header = Format("PRAGMA application_id = {0}; PRAGMA user_version = {1}; {2}", APPLICATION_ID,
                                 SCHEMA_VERSION, CREATE_TABLE);
@@ -96,9 +106,11 @@ Check CheckAndLayOut(sqlite3* db) {
   } else if (appId != APPLICATION_ID) {
     return fail(
         {CheckResult::Damaged, Format("not a settings file of this game (application id {0})", appId)});
-  } else if (version < 1 || version > SCHEMA_VERSION) {
+  } else if (version > SCHEMA_VERSION) {
+    return fail({CheckResult::Newer, Format("{0}", version)});
+  } else if (version < 1) {
     return fail({CheckResult::Damaged, Format("unknown settings layout version {0}", version)});
-  } else {
+  } else if (writable) {
     if ((rc = sqlite3_exec(db, CREATE_TABLE, nullptr, nullptr, nullptr)) != SQLITE_OK)
       return fail(FromError(db, rc, "creating the settings table"));
   }
@@ -114,11 +126,31 @@ Check CheckAndLayOut(sqlite3* db) {
   return {};
 }
 
-// Opens the file and checks that it is our settings file; on success *out holds the connection in WAL mode.
-Check OpenChecked(const std::filesystem::path& file, sqlite3** out) {
-  *out = nullptr;
+// The reason a file cannot be written, as the system gives it.
+std::string WhyNotWritable(const std::filesystem::path& file) {
+  if (::access(file.c_str(), W_OK) != 0) return std::strerror(errno);
+  if (::access(file.parent_path().c_str(), W_OK) != 0)
+    return Format("its folder cannot be written: {0}", std::strerror(errno));
+  return "the file system is read-only";
+}
+
+// How a file was opened.
+struct Opened {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  bool readOnly = false;
+  std::string readOnlyReason;  // why a file asked for read-write could only be read
+  bool newer = false;          // written by a newer version of the game
+  long long newerVersion = 0;
+};
+
+// Opens the file and checks that it is our settings file; on success out.db holds the connection (in WAL mode
+// when it may be written).
+Check OpenChecked(const std::filesystem::path& file, bool wantWrite, Opened& out) {
+  out = Opened{};
+  sqlite3* db = nullptr;
+  const int flags =
+      (wantWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
+  int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Check c = FromError(db, rc, "opening");
     sqlite3_close_v2(db);
@@ -126,14 +158,28 @@ Check OpenChecked(const std::filesystem::path& file, sqlite3** out) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+  // SQLite falls back to reading when the file may not be written; that is reported, not hidden.
+  bool writable = wantWrite;
+  if (wantWrite && sqlite3_db_readonly(db, "main") == 1) {
+    writable = false;
+    out.readOnly = true;
+    out.readOnlyReason = WhyNotWritable(file);
+  }
+  out.readOnly = !writable;
   // Until the file has passed the checks, closing must not delete a WAL beside it: a damaged file is set
   // aside together with its WAL.
   int persistWal = 1;
   sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
 
   // The checks run before the journal mode is touched, so a file of another program is left as it was.
-  Check c = CheckAndLayOut(db);
-  if (c.result == CheckResult::Ok) {
+  Check c = CheckAndLayOut(db, writable);
+  if (c.result == CheckResult::Newer && !writable) {
+    // Read only, it can still serve the values it holds, if its table reads as ours.
+    out.newer = true;
+    out.newerVersion = std::atoll(c.reason.c_str());
+    c = {};
+  }
+  if (c.result == CheckResult::Ok && writable) {
     std::vector<std::string> mode;
     rc = Query(db, "PRAGMA journal_mode = WAL", mode);
     if (rc != SQLITE_OK) {
@@ -144,10 +190,20 @@ Check OpenChecked(const std::filesystem::path& file, sqlite3** out) {
           "are slower. Keep the data folder on a local disk.",
           file.string(), mode.empty() ? std::string("unknown") : mode[0]));
     }
-  }
-  if (c.result == CheckResult::Ok) {
-    rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) c = FromError(db, rc, "setting the sync mode");
+    if (c.result == CheckResult::Ok) {
+      rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) c = FromError(db, rc, "setting the sync mode");
+    }
+    // A read and an (empty) write transaction through the WAL, so a journal that cannot be written (a full
+    // disk, a file-size limit) is found now, at start, and not at the first level end.
+    if (c.result == CheckResult::Ok) {
+      rc = sqlite3_exec(db, "SELECT count(*) FROM settings; BEGIN IMMEDIATE; COMMIT", nullptr, nullptr,
+                        nullptr);
+      if (rc != SQLITE_OK) {
+        c = FromError(db, rc, "trying the journal");
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+    }
   }
   if (c.result != CheckResult::Ok) {
     sqlite3_close_v2(db);
@@ -155,7 +211,7 @@ Check OpenChecked(const std::filesystem::path& file, sqlite3** out) {
   }
   persistWal = 0;
   sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
-  *out = db;
+  out.db = db;
   return c;
 }
 
@@ -226,34 +282,103 @@ bool SetAside(const std::filesystem::path& file, std::string_view reason) {
 
 }  // namespace
 
-std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& dataDir) {
-  if (!EnsureDataDir(dataDir)) return nullptr;
+std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& dataDir, Mode mode) {
+  const bool wantWrite = mode == Mode::ReadWrite;
+  if (wantWrite && !EnsureDataDir(dataDir)) return nullptr;
   std::filesystem::path file = dataDir / FILE_NAME;
 
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec) && (std::filesystem::exists(WithSuffix(file, "-wal"), ec) ||
-                                             std::filesystem::exists(WithSuffix(file, "-shm"), ec))) {
-    if (!SetAside(file, "journal without its database")) return nullptr;
+  // The database is never opened through a link planted in the data folder, nor as a pipe or device.
+  struct stat st {};
+  bool created = false;
+  if (::lstat(file.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode)) {
+      Debug::LogError(Format(
+          "Stored settings: {0} is {1}; the game does not open its settings through it and runs on default "
+          "settings, keeping nothing. Remove it (the game then makes a new settings file).",
+          file.string(), S_ISLNK(st.st_mode) ? "a symbolic link" : "not a regular file"));
+      return nullptr;
+    }
+  } else if (errno != ENOENT) {
+    Debug::LogError(
+        Format("Stored settings: {0} could not be examined: {1}; the game runs on default settings.",
+               file.string(), std::strerror(errno)));
+    return nullptr;
+  } else if (!wantWrite) {
+    Debug::Log(Format("Stored settings: {0} does not exist yet; reading defaults.", file.string()));
+    return nullptr;
+  } else {
+    std::error_code ec;
+    if (std::filesystem::exists(WithSuffix(file, "-wal"), ec) ||
+        std::filesystem::exists(WithSuffix(file, "-shm"), ec)) {
+      if (!SetAside(file, "journal without its database")) return nullptr;
+    }
+    // Made here, so that it is the game's own file with mode 0600 whatever the umask; SQLite gives its
+    // journal files the same mode.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      Debug::LogError(
+          Format("Stored settings: {0} could not be created: {1}; the game runs on default settings "
+                 "and keeps nothing. Choose a writable folder with --data-dir.",
+                 file.string(), std::strerror(errno)));
+      return nullptr;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    created = true;
   }
+  if (wantWrite && !created && (st.st_mode & 077) != 0 && st.st_uid == ::getuid())
+    ::chmod(file.c_str(), 0600);
 
-  sqlite3* db = nullptr;
-  Check c = OpenChecked(file, &db);
-  if (c.result == CheckResult::Damaged) {
+  Opened opened;
+  Check c = OpenChecked(file, wantWrite, opened);
+  if (c.result == CheckResult::Damaged && wantWrite) {
     if (!SetAside(file, c.reason)) return nullptr;
-    c = OpenChecked(file, &db);
+    created = true;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    c = OpenChecked(file, wantWrite, opened);
+  }
+  if (c.result == CheckResult::Newer) {
+    // A newer game's file is kept as it is: it holds the player's progress.
+    c = OpenChecked(file, false, opened);
   }
   if (c.result != CheckResult::Ok) {
-    Debug::LogError(
-        Format("Stored settings: could not open {0} ({1}); the game runs on default settings and keeps "
-               "nothing. Check "
-               "that the data folder is writable and that no other copy of the game holds the file.",
-               file.string(), c.reason));
+    if (created) {
+      // Nothing of the player's is lost: the file (and any journal) was made by this attempt.
+      for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink(WithSuffix(file, suffix).c_str());
+    }
+    if (wantWrite)
+      Debug::LogError(Format(
+          "Stored settings: could not open {0} ({1}); the game runs on default settings and keeps "
+          "nothing. Check that the data folder is writable, that the disk is not full and that no other "
+          "copy of the game holds the file.",
+          file.string(), c.reason));
+    else
+      Debug::LogWarning(
+          Format("Stored settings: could not read {0} ({1}); the game runs on default settings.",
+                 file.string(), c.reason));
     return nullptr;
   }
 
   std::unique_ptr<SettingsStore> store(new SettingsStore(dataDir, file));
-  store->m_Db = db;
+  store->m_Db = opened.db;
+  store->m_ReadOnly = opened.readOnly;
   if (!store->Prepare()) return nullptr;
+  if (opened.newer) {
+    Debug::LogWarning(
+        Format("Stored settings: {0} was written by a newer version of the game (settings layout {1}; this "
+               "one knows "
+               "{2}). It is opened read-only and left as it is: progress made now will not be saved. Update "
+               "the game "
+               "to keep playing with your progress.",
+               file.string(), opened.newerVersion, SCHEMA_VERSION));
+  } else if (wantWrite && opened.readOnly) {
+    Debug::LogError(Format(
+        "Stored settings: {0} cannot be written ({1}); the game starts with the progress stored so far but "
+        "saves nothing new. Make the file and its folder writable, or choose another --data-dir.",
+        file.string(), opened.readOnlyReason));
+  }
+  store->m_WarnedReadOnly = opened.newer || (wantWrite && opened.readOnly) || !wantWrite;
   return store;
 }
 
@@ -287,11 +412,13 @@ bool SettingsStore::Prepare() {
   for (const Item& item : items) {
     if (sqlite3_prepare_v3(m_Db, item.sql, -1, SQLITE_PREPARE_PERSISTENT, item.stmt, nullptr) != SQLITE_OK) {
       Debug::LogError(
-          Format("Stored settings: could not prepare a statement on {0}: {1}; the game runs on "
-                 "default settings. Report this with the file attached.",
-                 m_FilePath.string(), sqlite3_errmsg(m_Db)));
+          Format("Stored settings: could not {0} {1}: {2}; the game runs on default settings{3}.",
+                 m_ReadOnly ? "read the settings of" : "prepare a statement on", m_FilePath.string(),
+                 sqlite3_errmsg(m_Db),
+                 m_ReadOnly ? " and leaves the file as it is" : ". Report this with the file attached"));
       return false;
     }
+    if (m_ReadOnly) break;  // only the read statement is needed
   }
   return true;
 }
@@ -393,6 +520,7 @@ bool SettingsStore::StepWrite(sqlite3_stmt* stmt, std::string_view what, std::st
 }
 
 bool SettingsStore::SetInt(std::string_view key, int value) {
+  if (!Writable(key)) return false;
   if (!BindKey(m_Set, key)) return false;
   sqlite3_bind_int(m_Set, 2, TYPE_INT);
   sqlite3_bind_int(m_Set, 3, value);
@@ -400,6 +528,7 @@ bool SettingsStore::SetInt(std::string_view key, int value) {
 }
 
 bool SettingsStore::SetFloat(std::string_view key, float value) {
+  if (!Writable(key)) return false;
   if (!BindKey(m_Set, key)) return false;
   sqlite3_bind_int(m_Set, 2, TYPE_FLOAT);
   sqlite3_bind_double(m_Set, 3, static_cast<double>(value));
@@ -407,6 +536,7 @@ bool SettingsStore::SetFloat(std::string_view key, float value) {
 }
 
 bool SettingsStore::SetString(std::string_view key, std::string_view value) {
+  if (!Writable(key)) return false;
   if (!BindKey(m_Set, key)) return false;
   sqlite3_bind_int(m_Set, 2, TYPE_TEXT);
   const char* data = value.data() != nullptr ? value.data() : "";
@@ -422,13 +552,75 @@ bool SettingsStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool SettingsStore::DeleteKey(std::string_view key) {
+  if (!Writable(key)) return false;
   if (!BindKey(m_Delete, key)) return false;
   return StepWrite(m_Delete, "delete", key);
 }
 
-bool SettingsStore::DeleteAll() { return StepWrite(m_DeleteAll, "delete", "all keys"); }
+bool SettingsStore::DeleteAll() {
+  if (!Writable("all keys")) return false;
+  return StepWrite(m_DeleteAll, "delete", "all keys");
+}
+
+bool SettingsStore::Writable(std::string_view key) {
+  if (!m_ReadOnly) return true;
+  if (!m_WarnedReadOnly) {
+    m_WarnedReadOnly = true;
+    Debug::LogWarning(
+        Format("Stored settings: {0} is open read-only; \"{1}\" and later changes are not saved.",
+               m_FilePath.string(), key));
+  }
+  return false;
+}
+
+SettingsStore::Stored SettingsStore::Lookup(std::string_view key) const {
+  Stored out;
+  if (!BindKey(m_Get, key)) return out;
+  int rc = sqlite3_step(m_Get);
+  if (rc == SQLITE_ROW) {
+    const int type = sqlite3_column_int(m_Get, 0);
+    const int column = sqlite3_column_type(m_Get, 1);
+    out.kind = Stored::Kind::Other;
+    if (column == SQLITE_INTEGER) out.i = sqlite3_column_int64(m_Get, 1);
+    if (column == SQLITE_FLOAT) out.f = sqlite3_column_double(m_Get, 1);
+    if (column == SQLITE_TEXT || column == SQLITE_BLOB) {
+      const unsigned char* text = sqlite3_column_text(m_Get, 1);
+      out.text.assign(text != nullptr ? reinterpret_cast<const char*>(text) : "",
+                      static_cast<std::size_t>(sqlite3_column_bytes(m_Get, 1)));
+    }
+    if (type == TYPE_INT && column == SQLITE_INTEGER) out.kind = Stored::Kind::Int;
+    if (type == TYPE_FLOAT && column == SQLITE_FLOAT) out.kind = Stored::Kind::Float;
+    if (type == TYPE_FLOAT && column == SQLITE_NULL) {
+      out.kind = Stored::Kind::Float;
+      out.f = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (type == TYPE_TEXT && column == SQLITE_TEXT) out.kind = Stored::Kind::Text;
+  } else if (rc != SQLITE_DONE) {
+    LogFailure("read", key);
+  }
+  sqlite3_reset(m_Get);
+  sqlite3_clear_bindings(m_Get);
+  return out;
+}
+
+std::string SettingsStore::Stored::Describe() const {
+  switch (kind) {
+    case Kind::Absent:
+      return "nothing";
+    case Kind::Int:
+      return Format("{0}", i);
+    case Kind::Float:
+      return Format("{0}", f);
+    case Kind::Text:
+      return Format("'{0}' (a text)", text.size() > 40 ? text.substr(0, 40) + "..." : text);
+    case Kind::Other:
+      break;
+  }
+  return "a value of an unknown type";
+}
 
 bool SettingsStore::Save() {
+  if (m_ReadOnly) return true;  // nothing was written that could be flushed
   // A full checkpoint syncs the WAL, copies it into the database file and syncs that, so everything committed
   // so far survives a power loss too.
   int logFrames = 0;

@@ -18,7 +18,14 @@
 // Opening: a file that is not a SQLite database, or one without this store's application id, version and
 // table layout, is moved aside to "settings.db.damaged-<time>" (with its -wal and -shm companions) with a
 // warning naming both paths, and a fresh store is created in its place. A file that merely cannot be opened
-// now (locked by another program, no permission, I/O error) is left alone: Open fails with an error line.
+// now (locked by another program, I/O error) is left alone: Open fails with an error line. A file written by
+// a newer version of the store (a higher layout version) is opened read-only and left in place, with a
+// warning that nothing will be saved; so is a file that cannot be written (no permission), with an error line
+// that gives the reason. Writes to a read-only store fail (one warning) and change nothing.
+//
+// Files: a new database is created with mode 0600 (its -wal and -shm files take the same mode); a symbolic
+// link in place of the database is refused (SQLITE_OPEN_NOFOLLOW), and SQLite refuses linked -wal and -shm
+// files itself.
 //
 // Keys are data: they only ever reach SQLite as bound parameters of statements prepared at open, so repeated
 // Get/Set calls allocate nothing beyond what SQLite does inside a step. Not thread-safe: use one store from
@@ -37,9 +44,24 @@ class SettingsStore {
  public:
   static constexpr const char* FILE_NAME = "settings.db";
 
+  enum class Mode { ReadWrite, ReadOnly };
+
   // Opens the store in dataDir, creating the folder (mode 0700) and the file when needed. Returns null, with
-  // an error line that says what failed and what to do, when the store cannot be opened.
-  static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dataDir);
+  // an error line that says what failed and what to do, when the store cannot be opened. ReadOnly opens an
+  // existing file for reading only and creates nothing (no file: null, and the caller runs on defaults).
+  static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dataDir,
+                                             Mode mode = Mode::ReadWrite);
+
+  // One stored value as it is in the file, for checks of type and range.
+  struct Stored {
+    enum class Kind { Absent, Int, Float, Text, Other } kind = Kind::Absent;
+    long long i = 0;
+    double f = 0;
+    std::string text;
+    // The value as the player would write it: 12, 0.5, 'abc'.
+    std::string Describe() const;
+  };
+  Stored Lookup(std::string_view key) const;
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -60,6 +82,8 @@ class SettingsStore {
   // (another program reading the file holds it back); the writes are still committed.
   bool Save();
 
+  // True when writes are refused (opened read-only, a newer game's file, or a file that cannot be written).
+  bool ReadOnly() const { return m_ReadOnly; }
   const std::filesystem::path& DataDir() const { return m_DataDir; }
   const std::filesystem::path& FilePath() const { return m_FilePath; }
 
@@ -74,6 +98,11 @@ class SettingsStore {
 
   std::filesystem::path m_DataDir;
   std::filesystem::path m_FilePath;
+  // Refuses a write on a read-only store (with one warning); true when the write may go ahead.
+  bool Writable(std::string_view key);
+
+  bool m_ReadOnly = false;
+  bool m_WarnedReadOnly = false;
   sqlite3* m_Db = nullptr;
   sqlite3_stmt* m_Get = nullptr;
   sqlite3_stmt* m_Set = nullptr;

@@ -1,0 +1,318 @@
+// The webcam detector's quality on the synthetic camera sequences of tests/plugins/leg_sequences.h (legs,
+// shoes with known boxes, floors, lights, shadows, shake, blur, a foot out of view or too close).
+//
+// Each picture goes through the shipped detector settings (data/streaming/de_model.tflite) and the result
+// text goes through the game's own detection filter (the detection pool, in detection pixels). A box the
+// filter accepts is a hit when it overlaps a shoe by IoU >= 0.5; recall counts the shoes the filter could
+// take (in view, not too close). Printed per sequence and overall: precision, recall, the median error of
+// the box's bottom edge and centre (detection pixels), frames with a false "too close" or "too high"
+// warning, frames warned as too dark, and the time per detection on this thread.
+//
+//   detector_quality                 all sequences
+//   detector_quality --write DIR     also writes each sequence as DIR/<name>/NNNN.ppm with truth.txt
+//   detector_quality --settings F    another settings file
+//   detector_quality --random N      also N sequences drawn at random (--random-only: only those)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "leg_sequences.h"
+#include "plugins/model_file.h"
+#include "plugins/shoe_detector.h"
+#include "plugins/webcam_vision.h"
+#include "vision/vision_data_pool.h"
+
+using namespace juggle;
+using juggle::testing::LegSequence;
+using juggle::testing::SequenceFrame;
+using juggle::testing::ShoeTruth;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Figures {
+  long frames = 0, shoes = 0, hits = 0, boxes = 0, falseBoxes = 0;
+  long falseClose = 0, falseHigh = 0, trueClose = 0, closeFrames = 0, dark = 0;
+  std::vector<float> bottom, centre;
+  std::vector<double> us;
+  double Precision() const { return boxes ? static_cast<double>(boxes - falseBoxes) / boxes : 1.0; }
+  double Recall() const { return shoes ? static_cast<double>(hits) / shoes : 1.0; }
+  void Add(const Figures& o) {
+    frames += o.frames, shoes += o.shoes, hits += o.hits, boxes += o.boxes, falseBoxes += o.falseBoxes;
+    falseClose += o.falseClose, falseHigh += o.falseHigh, trueClose += o.trueClose;
+    closeFrames += o.closeFrames, dark += o.dark;
+    bottom.insert(bottom.end(), o.bottom.begin(), o.bottom.end());
+    centre.insert(centre.end(), o.centre.begin(), o.centre.end());
+    us.insert(us.end(), o.us.begin(), o.us.end());
+  }
+};
+
+template <typename T>
+double Quantile(std::vector<T> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return static_cast<double>(v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))]);
+}
+
+float IoU(const Rect& a, const ShoeTruth& t) {
+  const float x0 = std::max(a.x, t.x), y0 = std::max(a.y, t.y);
+  const float x1 = std::min(a.x + a.width, t.x + t.w), y1 = std::min(a.y + a.height, t.y + t.h);
+  const float inter = std::max(0.f, x1 - x0) * std::max(0.f, y1 - y0);
+  const float uni = a.width * a.height + t.w * t.h - inter;
+  return uni > 0 ? inter / uni : 0;
+}
+
+void WritePpm(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgb) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << LegSequence::kWidth << " " << LegSequence::kHeight << "\n255\n";
+  out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+}
+
+void Print(const char* name, const Figures& f) {
+  std::printf(
+      "%-32s %4ld %5ld  prec %.3f  rec %.3f  bottom %4.1f  centre %4.1f  close %4.1f%%  high %4.1f%%  dark "
+      "%5.1f%%  %.2f ms (p99 %.2f)\n",
+      name, f.frames, f.shoes, f.Precision(), f.Recall(), Quantile(f.bottom, 0.5), Quantile(f.centre, 0.5),
+      100.0 * f.falseClose / std::max(1L, f.frames), 100.0 * f.falseHigh / std::max(1L, f.frames),
+      100.0 * f.dark / std::max(1L, f.frames), Quantile(f.us, 0.5) / 1000, Quantile(f.us, 0.99) / 1000);
+}
+
+// The picture and the detector's classes side by side (floor dark, shadow blue, foreground grey, shoe
+// yellow), truth boxes green, found boxes red (scored above 0.4) or purple.
+void Dump(const std::string& root, const std::string& name, int i, const SequenceFrame& frame,
+          const ShoeDetector& detector, const std::vector<FootBox>& boxes) {
+  constexpr int W = LegSequence::kWidth, H = LegSequence::kHeight;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(2 * W) * H * 3, 0);
+  const auto px = [&](int x, int y) { return &out[(static_cast<std::size_t>(y) * 2 * W + x) * 3]; };
+  const auto cls = detector.classes();
+  const int ww = detector.workWidth(), wh = detector.workHeight();
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      std::copy_n(&frame.rgb[(static_cast<std::size_t>(y) * W + x) * 3], 3, px(x, y));
+      std::uint8_t c[3] = {20, 20, 20};
+      if (!cls.empty() && x / 2 < ww && y / 2 < wh) {
+        switch (cls[static_cast<std::size_t>(y / 2) * ww + x / 2]) {
+          case 1:
+            c[2] = 160;
+            break;
+          case 2:
+            c[0] = c[1] = c[2] = 140;
+            break;
+          case 3:
+            c[0] = 240, c[1] = 220, c[2] = 40;
+            break;
+          default:
+            break;
+        }
+      }
+      std::copy_n(c, 3, px(W + x, y));
+    }
+  const auto rect = [&](float fx, float fy, float fw, float fh, std::uint8_t r, std::uint8_t g,
+                        std::uint8_t b) {
+    for (int side = 0; side < 2; ++side) {
+      const int x0 = static_cast<int>(fx) + side * W, x1 = static_cast<int>(fx + fw) - 1 + side * W;
+      const int y0 = static_cast<int>(fy), y1 = static_cast<int>(fy + fh) - 1;
+      for (int x = x0; x <= x1; ++x)
+        for (int y : {y0, y1})
+          if (x >= side * W && x < (side + 1) * W && y >= 0 && y < H)
+            px(x, y)[0] = r, px(x, y)[1] = g, px(x, y)[2] = b;
+      for (int y = y0; y <= y1; ++y)
+        for (int x : {x0, x1})
+          if (x >= side * W && x < (side + 1) * W && y >= 0 && y < H)
+            px(x, y)[0] = r, px(x, y)[1] = g, px(x, y)[2] = b;
+    }
+  };
+  for (const ShoeTruth& t : frame.shoes)
+    if (t.visible) rect(t.x, t.y, t.w, t.h, 0, 255, 0);
+  for (const FootBox& b : boxes)
+    rect(b.x, b.y, b.w, b.h, b.score > 0.4f ? 255 : 160, 0, b.score > 0.4f ? 0 : 200);
+  const std::filesystem::path dir = std::filesystem::path(root) / name;
+  std::filesystem::create_directories(dir);
+  char file[32];
+  std::snprintf(file, sizeof(file), "%04d.ppm", i);
+  std::ofstream o(dir / file, std::ios::binary);
+  o << "P6\n" << 2 * W << " " << H << "\n255\n";
+  o.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string writeDir;
+  std::string settingsPath = std::string(JUGGLE_SOURCE_DIR) + "/data/streaming/de_model.tflite";
+  std::string only;
+  std::string dumpDir;  // pictures of what the detector saw, for looking at a failure
+  int randomCount = 0;  // sequences drawn at random after the evaluation set (measured, not tuned on)
+  bool randomOnly = false;
+  std::uint32_t randomSeed = 2026;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--write" && i + 1 < argc)
+      writeDir = argv[++i];
+    else if (a == "--settings" && i + 1 < argc)
+      settingsPath = argv[++i];
+    else if (a == "--only" && i + 1 < argc)
+      only = argv[++i];
+    else if (a == "--random" && i + 1 < argc)
+      randomCount = std::atoi(argv[++i]);
+    else if (a == "--random-seed" && i + 1 < argc)
+      randomSeed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (a == "--random-only")
+      randomOnly = true;
+    else if (a == "--dump" && i + 1 < argc)
+      dumpDir = argv[++i];
+    else {
+      std::fprintf(stderr,
+                   "usage: detector_quality [--write DIR] [--settings FILE] [--only NAME] [--random N] "
+                   "[--random-seed S] [--random-only] [--dump DIR]\n");
+      return 2;
+    }
+  }
+  ShoeDetectorSettings settings;
+  ModelFile file;
+  if (ModelFile::Load(settingsPath, file)) {
+    settings = ShoeDetectorSettings::FromModel(file);
+    std::printf("settings: %s\n", settingsPath.c_str());
+  } else {
+    std::printf("settings: built-in (%s could not be read)\n", settingsPath.c_str());
+  }
+
+  VisionDataPool& pool = *VisionDataPool::Instance();
+  pool.SetDetectionRatio(Vec2{1, 1});
+  pool.ratio = 1;
+
+  std::printf(
+      "%-32s %4s %5s  (IoU >= 0.5 after the game's filter; errors in detection pixels; warnings are "
+      "false ones)\n",
+      "sequence", "frms", "shoes");
+  Figures all, seen;  // seen: without a dim sequence that was warned as too dark
+  double worstPrecision = 1, worstRecall = 1;
+  std::string worstName;
+  bool dimOk = true;
+  SequenceFrame frame;
+  std::vector<FootBox> boxes;
+  std::string text;
+  std::vector<testing::SequenceSpec> specs =
+      randomOnly ? std::vector<testing::SequenceSpec>{} : testing::EvaluationSet();
+  if (randomCount > 0) {
+    const std::vector<testing::SequenceSpec> extra = testing::RandomSet(randomCount, randomSeed);
+    specs.insert(specs.end(), extra.begin(), extra.end());
+  }
+  for (const testing::SequenceSpec& spec : specs) {
+    if (!only.empty() && spec.name != only) continue;
+    LegSequence sequence(spec);
+    ShoeDetector detector(settings);
+    pool.ClearVisionData();
+    Figures f;
+    std::filesystem::path dir;
+    std::ofstream truth;
+    if (!writeDir.empty()) {
+      dir = std::filesystem::path(writeDir) / spec.name;
+      std::filesystem::create_directories(dir);
+      truth.open(dir / "truth.txt");
+      truth << "# frame, then per shoe: x y w h counted too_close\n";
+    }
+    for (int i = 0; i < sequence.frames(); ++i) {
+      sequence.Render(i, frame);
+      if (!dir.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%04d.ppm", i);
+        WritePpm(dir / name, frame.rgb);
+        truth << i;
+        for (const ShoeTruth& t : frame.shoes)
+          truth << "  " << t.x << " " << t.y << " " << t.w << " " << t.h << " " << t.counted << " "
+                << t.tooClose;
+        truth << "\n";
+      }
+      const FootImage image{frame.rgb.data(), LegSequence::kWidth, LegSequence::kHeight, TextureFormat::RGB8};
+      const auto t0 = Clock::now();
+      const ShoeDetector::Status status = detector.Detect(image, boxes);
+      f.us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      WebcamVision::WriteResult(boxes, "Footwear", text, status == ShoeDetector::Status::Calibrating,
+                                WebcamVision::WarningOf(detector.notes()));
+      pool.OnNativeVision(text);
+      if (!dumpDir.empty()) Dump(dumpDir, spec.name, i, frame, detector, boxes);
+      ++f.frames;
+      if (detector.notes().dark) ++f.dark;
+      const bool close = frame.TooClose();
+      if (close) ++f.closeFrames;
+      if (pool.lastWarning == VisionDataPool::Warning::TooClose) {
+        if (close)
+          ++f.trueClose;
+        else if (!frame.NearlyTooClose())
+          ++f.falseClose;
+      }
+      if (pool.lastWarning == VisionDataPool::Warning::TooHigh && !frame.TooHigh()) ++f.falseHigh;
+      // Only the boxes of this result (not the ones the pool re-adds from its memory).
+      bool used[2] = {false, false};
+      for (const ShoeTruth& t : frame.shoes) f.shoes += t.counted ? 1 : 0;
+      for (const VisionData& d : pool.visionData) {
+        if (d.lifetime != pool.framesToPersist) continue;
+        ++f.boxes;
+        int best = -1;
+        float bestIoU = 0;
+        for (int k = 0; k < 2; ++k) {
+          const ShoeTruth& t = frame.shoes[static_cast<std::size_t>(k)];
+          if (!t.visible) continue;
+          const float iou = IoU(d.rect, t);
+          if (iou > bestIoU) bestIoU = iou, best = k;
+        }
+        if (best < 0 || bestIoU < 0.5f) {
+          // A box on a shoe the filter could not take fairly (mostly out of view) is neither right nor wrong.
+          if (best >= 0 && bestIoU >= 0.3f && !frame.shoes[static_cast<std::size_t>(best)].counted)
+            --f.boxes;
+          else
+            ++f.falseBoxes;
+          continue;
+        }
+        const ShoeTruth& t = frame.shoes[static_cast<std::size_t>(best)];
+        if (!t.counted) {
+          --f.boxes;
+          continue;
+        }
+        if (used[best]) {
+          ++f.falseBoxes;  // a second box on the same shoe
+          continue;
+        }
+        used[best] = true;
+        ++f.hits;
+        f.bottom.push_back(std::abs(d.rect.y + d.rect.height - (t.y + t.h)));
+        const float dx = d.rect.x + d.rect.width / 2 - (t.x + t.w / 2);
+        const float dy = d.rect.y + d.rect.height / 2 - (t.y + t.h / 2);
+        f.centre.push_back(std::sqrt(dx * dx + dy * dy));
+      }
+    }
+    Print(spec.name.c_str(), f);
+    if (f.closeFrames > 0)
+      std::printf("%-32s foot too close in %ld frames, warned in %ld\n", "", f.closeFrames, f.trueClose);
+    if (spec.light < 0.3f) {
+      const bool found = f.Recall() >= 0.9;
+      const bool warned = f.dark >= 0.9 * f.frames;
+      dimOk = dimOk && (found || warned);
+    }
+    if (!(spec.light < 0.3f && f.dark >= 0.9 * f.frames)) {
+      if (f.Precision() < worstPrecision || f.Recall() < worstRecall) worstName = spec.name;
+      worstPrecision = std::min(worstPrecision, f.Precision());
+      worstRecall = std::min(worstRecall, f.Recall());
+    }
+    all.Add(f);
+    if (!(spec.light < 0.3f && f.dark >= 0.9 * f.frames)) seen.Add(f);
+  }
+  Print("overall", all);
+  Print("overall, too-dark sequence left out", seen);
+  const double closeShare = 100.0 * all.falseClose / std::max(1L, all.frames);
+  const double highShare = 100.0 * all.falseHigh / std::max(1L, all.frames);
+  const bool ok = seen.Precision() >= 0.95 && seen.Recall() >= 0.9 && worstPrecision >= 0.8 &&
+                  worstRecall >= 0.8 && Quantile(all.bottom, 0.5) <= 3 && Quantile(all.centre, 0.5) <= 3 &&
+                  closeShare < 1 && highShare < 1 && dimOk && Quantile(all.us, 0.5) <= 3000;
+  std::printf(
+      "lowest sequence precision %.3f, recall %.3f (%s; a dim sequence warned as too dark left out); dim "
+      "sequence found or warned: %s; goals %s\n",
+      worstPrecision, worstRecall, worstName.c_str(), dimOk ? "yes" : "no", ok ? "met" : "NOT met");
+  return 0;
+}

@@ -1,0 +1,787 @@
+#include "plugins/shoe_detector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
+#include "plugins/model_file.h"
+
+namespace juggle {
+namespace {
+
+constexpr int kMaxSide = 4096;
+// Classes of a work pixel.
+// Classes of a work pixel; a deep shadow (darker than the player's soft shadow gets) counts with the
+// foreground when a shoe's box grows: a grey sole on a grey floor looks like one.
+constexpr std::uint8_t kFloor = 0, kShadow = 1, kForeground = 2, kShoe = 3, kDeepShadow = 4;
+constexpr float kDeepShadowShare = 0.6f;
+// How far (in tolerances, squared) a shadow's colour may be from the darkened floor's.
+constexpr float kShadowColourDistance2 = 2.25f;
+
+template <typename T>
+T InRange(const ModelFile& file, std::string_view key, T value, T lo, T hi) {
+  if (value >= lo && value <= hi) return value;
+  const T used = value < lo ? lo : hi;
+  Debug::LogWarning(
+      Format("{0}: '{1}' = {2} is outside {3} .. {4}; {5} is used", file.origin(), key, value, lo, hi, used));
+  return used;
+}
+
+float Luma(const float* c) { return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]; }
+
+enum class Window : std::uint8_t { Majority, Erode, Dilate };
+
+// Counts the set pixels of `in` in the (2r+1) square around each pixel with running sums and writes the
+// decision into `out` (which may be `in`). Pixels outside the picture are left out of the window.
+template <Window kKind>
+void WindowFilter(const std::uint8_t* in, std::uint8_t* out, int w, int h, int r, std::uint16_t* rowCounts,
+                  int* columns) {
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = in + static_cast<std::ptrdiff_t>(y) * w;
+    std::uint16_t* counts = rowCounts + static_cast<std::ptrdiff_t>(y) * w;
+    int sum = 0;
+    for (int x = 0; x < r && x < w; ++x) sum += row[x];
+    for (int x = 0; x < w; ++x) {
+      if (x + r < w) sum += row[x + r];
+      if (x - r - 1 >= 0) sum -= row[x - r - 1];
+      counts[x] = static_cast<std::uint16_t>(sum);
+    }
+  }
+  int* sums = columns;
+  int* widths = columns + w;
+  for (int x = 0; x < w; ++x) {
+    sums[x] = 0;
+    widths[x] = std::min(x + r, w - 1) - std::max(x - r, 0) + 1;
+  }
+  for (int y = 0; y < r && y < h; ++y) {
+    const std::uint16_t* add = rowCounts + static_cast<std::ptrdiff_t>(y) * w;
+    for (int x = 0; x < w; ++x) sums[x] += add[x];
+  }
+  for (int y = 0; y < h; ++y) {
+    if (y + r < h) {
+      const std::uint16_t* add = rowCounts + static_cast<std::ptrdiff_t>(y + r) * w;
+      for (int x = 0; x < w; ++x) sums[x] += add[x];
+    }
+    if (y - r - 1 >= 0) {
+      const std::uint16_t* sub = rowCounts + static_cast<std::ptrdiff_t>(y - r - 1) * w;
+      for (int x = 0; x < w; ++x) sums[x] -= sub[x];
+    }
+    const int rows = std::min(y + r, h - 1) - std::max(y - r, 0) + 1;
+    std::uint8_t* dst = out + static_cast<std::ptrdiff_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      if constexpr (kKind == Window::Majority)
+        dst[x] = 2 * sums[x] > rows * widths[x] ? 1 : 0;
+      else if constexpr (kKind == Window::Erode)
+        dst[x] = sums[x] == rows * widths[x] ? 1 : 0;
+      else
+        dst[x] = sums[x] > 0 ? 1 : 0;
+    }
+  }
+}
+
+int FindRoot(std::vector<int>& parent, int i) {
+  while (parent[static_cast<std::size_t>(i)] != i) {
+    int& p = parent[static_cast<std::size_t>(i)];
+    p = parent[static_cast<std::size_t>(p)];
+    i = p;
+  }
+  return i;
+}
+
+void Join(std::vector<int>& parent, int a, int b) {
+  a = FindRoot(parent, a);
+  b = FindRoot(parent, b);
+  if (a < b)
+    parent[static_cast<std::size_t>(b)] = a;
+  else if (b < a)
+    parent[static_cast<std::size_t>(a)] = b;
+}
+
+// The bin of a colour (0..255 per channel) in an 8 x 8 x 8 histogram.
+int BinOf(const float* c) {
+  int bin = 0;
+  for (int k = 0; k < 3; ++k) bin = bin * 8 + std::clamp(static_cast<int>(c[k] / 32.f), 0, 7);
+  return bin;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ settings
+
+ShoeDetectorSettings ShoeDetectorSettings::FromModel(const ModelFile& file) {
+  file.WarnUnknown({"format", "calibration_frames", "min_calibration_frames", "calibration_change",
+                    "threshold", "noise_floor", "shake_allowance", "shadow_min", "shadow_max",
+                    "shadow_chroma", "update_rate", "trouser_band", "trouser_share", "min_area", "search_top",
+                    "shoe_aspect", "max_boxes", "dark_level", "no_floor_share"});
+  if (file.Has("format") && file.Text("format", "") != kFormat)
+    Debug::LogWarning(
+        Format("{0}: the format is '{1}', not '{2}'; the settings are read as far as they are known",
+               file.origin(), file.Text("format", ""), kFormat));
+  ShoeDetectorSettings s;
+  s.calibrationFrames =
+      InRange(file, "calibration_frames", file.Integer("calibration_frames", s.calibrationFrames), 1, 1000);
+  s.minCalibrationFrames =
+      InRange(file, "min_calibration_frames", file.Integer("min_calibration_frames", s.minCalibrationFrames),
+              1, s.calibrationFrames);
+  s.calibrationChange =
+      InRange(file, "calibration_change", file.Number("calibration_change", s.calibrationChange), 0.0, 1.0);
+  s.threshold = InRange(file, "threshold", file.Number("threshold", s.threshold), 0.5, 100.0);
+  s.noiseFloor = InRange(file, "noise_floor", file.Number("noise_floor", s.noiseFloor), 0.1, 100.0);
+  s.shakeAllowance =
+      InRange(file, "shake_allowance", file.Number("shake_allowance", s.shakeAllowance), 0.0, 10.0);
+  s.shadowMin = InRange(file, "shadow_min", file.Number("shadow_min", s.shadowMin), 0.0, 1.0);
+  s.shadowMax = InRange(file, "shadow_max", file.Number("shadow_max", s.shadowMax), s.shadowMin, 1.0);
+  s.shadowChroma = InRange(file, "shadow_chroma", file.Number("shadow_chroma", s.shadowChroma), 0.0, 1.0);
+  s.updateRate = InRange(file, "update_rate", file.Number("update_rate", s.updateRate), 0.0, 1.0);
+  s.trouserBand = InRange(file, "trouser_band", file.Number("trouser_band", s.trouserBand), 0.0, 0.5);
+  s.trouserShare = InRange(file, "trouser_share", file.Number("trouser_share", s.trouserShare), 0.0, 1.0);
+  s.minArea = InRange(file, "min_area", file.Integer("min_area", s.minArea), 1, kMaxSide * kMaxSide);
+  s.searchTop = InRange(file, "search_top", file.Number("search_top", s.searchTop), 0.0, 1.0);
+  s.shoeAspect = InRange(file, "shoe_aspect", file.Number("shoe_aspect", s.shoeAspect), 0.1, 5.0);
+  s.maxBoxes = InRange(file, "max_boxes", file.Integer("max_boxes", s.maxBoxes), 0, 64);
+  s.darkLevel = InRange(file, "dark_level", file.Integer("dark_level", s.darkLevel), 0, 255);
+  s.noFloorShare = InRange(file, "no_floor_share", file.Number("no_floor_share", s.noFloorShare), 0.0, 1.0);
+  return s;
+}
+
+// ------------------------------------------------------------ the detector
+
+ShoeDetector::ShoeDetector(const ShoeDetectorSettings& settings) : m_Settings(settings) {
+  m_Settings.maxBoxes = std::max(m_Settings.maxBoxes, 0);
+  m_Settings.calibrationFrames = std::max(m_Settings.calibrationFrames, 1);
+  m_Settings.minCalibrationFrames =
+      std::clamp(m_Settings.minCalibrationFrames, 1, m_Settings.calibrationFrames);
+}
+
+void ShoeDetector::Recalibrate() {
+  m_Calibrated = false;
+  m_HaveClasses = false;
+  m_CalibrationCount = 0;
+  m_CalibrationRestarts = 0;
+  m_Notes = {};
+}
+
+void ShoeDetector::Prepare(int width, int height) {
+  m_Width = width;
+  m_Height = height;
+  m_W = std::max(1, width / 2);
+  m_H = std::max(1, height / 2);
+  const std::size_t n = static_cast<std::size_t>(m_W) * static_cast<std::size_t>(m_H);
+  m_Picture.assign(n * 3, 0);
+  m_Floor.assign(n * 3, 0);
+  m_Sum.assign(n * 3, 0);
+  m_SumSq.assign(n, 0);
+  m_Sigma.assign(n, 0);
+  m_Class.assign(n, 0);
+  m_Mask.assign(n, 0);
+  m_Scratch.assign(n, 0);
+  m_RowCounts.assign(n, 0);
+  m_Columns.assign(2 * static_cast<std::size_t>(m_W), 0);
+  m_Samples.clear();
+  m_Samples.reserve(n / 4 + 16);
+  m_Labels.assign(n, -1);
+  m_Parent.clear();
+  m_Parent.reserve(n);
+  m_Regions.clear();
+  m_Regions.reserve(n / 2 + 1);
+  m_Found.clear();
+  m_Found.reserve(n / 2 + 1);
+  Recalibrate();
+}
+
+bool ShoeDetector::Shrink(const FootImage& image) {
+  // Each work pixel is the mean of a 2 x 2 block of the picture, in levels of 255.
+  const int w = image.width;
+  for (int y = 0; y < m_H; ++y) {
+    const int y0 = std::min(2 * y, image.height - 1), y1 = std::min(2 * y + 1, image.height - 1);
+    for (int x = 0; x < m_W; ++x) {
+      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+      const std::size_t at[4] = {static_cast<std::size_t>(y0) * w + x0, static_cast<std::size_t>(y0) * w + x1,
+                                 static_cast<std::size_t>(y1) * w + x0,
+                                 static_cast<std::size_t>(y1) * w + x1};
+      float acc[3] = {0, 0, 0};
+      switch (image.format) {
+        case TextureFormat::RGBAFloat32: {
+          const float* p = static_cast<const float*>(image.pixels);
+          for (const std::size_t i : at)
+            for (int c = 0; c < 3; ++c) {
+              const float v = p[i * 4 + static_cast<std::size_t>(c)];
+              acc[c] += v > 0.f ? (v < 1.f ? v : 1.f) : 0.f;  // NaN reads as 0
+            }
+          for (float& a : acc) a *= 255.f / 4.f;
+          break;
+        }
+        case TextureFormat::RGB8:
+        case TextureFormat::RGBA8: {
+          const std::size_t stride = image.format == TextureFormat::RGB8 ? 3 : 4;
+          const std::uint8_t* p = static_cast<const std::uint8_t*>(image.pixels);
+          for (const std::size_t i : at)
+            for (int c = 0; c < 3; ++c) acc[c] += p[i * stride + static_cast<std::size_t>(c)];
+          for (float& a : acc) a *= 0.25f;
+          break;
+        }
+        default:
+          return false;
+      }
+      float* out = &m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3];
+      out[0] = acc[0], out[1] = acc[1], out[2] = acc[2];
+    }
+  }
+  return true;
+}
+
+ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<FootBox>& boxes) {
+  boxes.clear();
+  m_Error = {};
+  if (!image.pixels || image.width < 2 || image.height < 2) {
+    m_Error = "the picture is empty";
+    return Status::Failed;
+  }
+  if (image.width > kMaxSide || image.height > kMaxSide) {
+    m_Error = "the picture is larger than 4096 x 4096 pixels";
+    return Status::Failed;
+  }
+  if (image.format != TextureFormat::RGBAFloat32 && image.format != TextureFormat::RGB8 &&
+      image.format != TextureFormat::RGBA8) {
+    m_Error = "the picture's pixel format is not RGBA float, RGB8 or RGBA8";
+    return Status::Failed;
+  }
+  if (image.width != m_Width || image.height != m_Height) Prepare(image.width, image.height);
+  Shrink(image);
+
+  // Brightness, for the too-dark warning (also while calibrating: the player should know at once).
+  m_Samples.clear();
+  for (int y = 0; y < m_H; y += 2)
+    for (int x = 0; x < m_W; x += 2)
+      m_Samples.push_back(Luma(&m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3]));
+  auto mid = m_Samples.begin() + static_cast<std::ptrdiff_t>(m_Samples.size() / 2);
+  std::nth_element(m_Samples.begin(), mid, m_Samples.end());
+  m_Notes.brightness = *mid;
+  m_Notes.dark = m_Notes.brightness < static_cast<float>(m_Settings.darkLevel);
+
+  // A picture learned as the empty floor is answered as such; the one that ends a calibration by its
+  // change (the player stepping in) is searched at once.
+  if (!m_Calibrated && Calibrate()) return Status::Calibrating;
+  Classify();
+  LearnTrousers();
+  FindShoes(boxes);
+  UpdateFloor();
+  return Status::Found;
+}
+
+// ------------------------------------------------------------ calibration
+
+bool ShoeDetector::Calibrate() {
+  const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
+  if (m_CalibrationCount > 0) {
+    // Did the picture change (the player stepping in, a light switched on)? A shake of the camera moves
+    // the floor's edges a little: the change must be larger where the floor has edges.
+    const float inv = 1.f / static_cast<float>(m_CalibrationCount);
+    const float least = 30.f + 3.f * static_cast<float>(m_Settings.noiseFloor);
+    std::size_t changed = 0;
+    for (int y = 0; y < m_H; ++y)
+      for (int x = 0; x < m_W; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+        const float* p = &m_Picture[i * 3];
+        const float* s = &m_Sum[i * 3];
+        const float d =
+            std::abs(p[0] - s[0] * inv) + std::abs(p[1] - s[1] * inv) + std::abs(p[2] - s[2] * inv);
+        if (d <= least) continue;
+        const std::size_t r = static_cast<std::size_t>(y) * m_W + std::min(m_W - 1, x + 1);
+        const std::size_t l = static_cast<std::size_t>(y) * m_W + std::max(0, x - 1);
+        const std::size_t u = static_cast<std::size_t>(std::max(0, y - 1)) * m_W + x;
+        const std::size_t b = static_cast<std::size_t>(std::min(m_H - 1, y + 1)) * m_W + x;
+        const float edge = (std::abs(Luma(&m_Sum[r * 3]) - Luma(&m_Sum[l * 3])) +
+                            std::abs(Luma(&m_Sum[b * 3]) - Luma(&m_Sum[u * 3]))) *
+                           inv;
+        changed += d > least + 3.f * edge ? 1 : 0;
+      }
+    if (static_cast<double>(changed) > m_Settings.calibrationChange * static_cast<double>(n)) {
+      // Still settling (a change before the fewest frames): start again from this picture, unless it keeps
+      // changing for long, which a calibration cannot wait out.
+      if (m_CalibrationCount >= m_Settings.minCalibrationFrames || ++m_CalibrationRestarts > 60) {
+        FinishCalibration();
+        return false;
+      }
+      m_CalibrationCount = 0;
+    }
+  }
+  if (m_CalibrationCount == 0) {
+    std::fill(m_Sum.begin(), m_Sum.end(), 0.f);
+    std::fill(m_SumSq.begin(), m_SumSq.end(), 0.f);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* p = &m_Picture[i * 3];
+    m_Sum[i * 3] += p[0];
+    m_Sum[i * 3 + 1] += p[1];
+    m_Sum[i * 3 + 2] += p[2];
+    m_SumSq[i] += p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+  }
+  ++m_CalibrationCount;
+  if (m_CalibrationCount >= m_Settings.calibrationFrames) FinishCalibration();
+  return true;
+}
+
+void ShoeDetector::FinishCalibration() {
+  const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
+  const float inv = 1.f / static_cast<float>(m_CalibrationCount);
+  m_Samples.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    float* f = &m_Floor[i * 3];
+    const float* s = &m_Sum[i * 3];
+    f[0] = s[0] * inv, f[1] = s[1] * inv, f[2] = s[2] * inv;
+    if (m_CalibrationCount > 1 && (i % 3) == 0) {
+      const float var = m_SumSq[i] * inv - (f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+      // The spread over frames, per channel; frames learned n give an unbiased n / (n - 1).
+      m_Samples.push_back(
+          std::sqrt(std::max(0.f, var / 3.f * m_CalibrationCount / (m_CalibrationCount - 1.f))));
+    }
+  }
+  float noise = static_cast<float>(m_Settings.noiseFloor);
+  if (!m_Samples.empty()) {
+    auto mid = m_Samples.begin() + static_cast<std::ptrdiff_t>(m_Samples.size() / 2);
+    std::nth_element(m_Samples.begin(), mid, m_Samples.end());
+    noise = std::max(noise, *mid);
+  }
+  m_Noise = noise;
+  // Per pixel: the noise, and an allowance for a shake of the camera where the floor has edges.
+  const float shake = static_cast<float>(m_Settings.shakeAllowance);
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const int xl = std::max(0, x - 1), xr = std::min(m_W - 1, x + 1);
+      const int yu = std::max(0, y - 1), yd = std::min(m_H - 1, y + 1);
+      const float* l = &m_Floor[(static_cast<std::size_t>(y) * m_W + xl) * 3];
+      const float* r = &m_Floor[(static_cast<std::size_t>(y) * m_W + xr) * 3];
+      const float* u = &m_Floor[(static_cast<std::size_t>(yu) * m_W + x) * 3];
+      const float* d = &m_Floor[(static_cast<std::size_t>(yd) * m_W + x) * 3];
+      const float gx = (Luma(r) - Luma(l)) * 0.5f, gy = (Luma(d) - Luma(u)) * 0.5f;
+      const float edge = shake * std::sqrt(gx * gx + gy * gy);
+      m_Sigma[static_cast<std::size_t>(y) * m_W + x] = std::sqrt(noise * noise + edge * edge);
+    }
+  m_Gain = {1, 1, 1};
+  m_Calibrated = true;
+}
+
+// ------------------------------------------------------------ per picture
+
+void ShoeDetector::Classify() {
+  const ShoeDetectorSettings& s = m_Settings;
+  const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
+  // The exposure: the most common brightness ratio to the floor, over the pixels that were floor in the
+  // last picture (a soft shadow or the player may cover most of the picture; the floor they leave free
+  // still forms the sharpest peak), then each channel's ratio over the pixels near that peak.
+  std::array<float, kRatioBins>& hist = m_RatioHistogram;
+  hist.fill(0);
+  int sampled = 0;
+  for (int y = 0; y < m_H; y += 2)
+    for (int x = 0; x < m_W; x += 2) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      if (m_HaveClasses && m_Class[i] != kFloor) continue;
+      const float fl = Luma(&m_Floor[i * 3]);
+      if (fl <= 4.f) continue;
+      const float r = Luma(&m_Picture[i * 3]) / fl;
+      const int bin =
+          static_cast<int>(std::lround(std::log(std::max(r, 1e-3f)) / kRatioStep)) + kRatioBins / 2;
+      if (bin < 0 || bin >= kRatioBins) continue;
+      hist[static_cast<std::size_t>(bin)] += 1;
+      ++sampled;
+    }
+  float ratio = 1;
+  if (sampled > 20) {
+    int best = kRatioBins / 2;
+    float bestValue = -1;
+    for (int b = 2; b + 2 < kRatioBins; ++b) {
+      const auto at = [&](int k) { return hist[static_cast<std::size_t>(k)]; };
+      const float v = at(b - 2) + 2 * at(b - 1) + 3 * at(b) + 2 * at(b + 1) + at(b + 2);
+      if (v > bestValue) bestValue = v, best = b;
+    }
+    ratio = std::exp(static_cast<float>(best - kRatioBins / 2) * kRatioStep);
+  }
+  double sums[3] = {0, 0, 0}, floors[3] = {0, 0, 0};
+  int inliers = 0;
+  for (int y = 0; y < m_H; y += 2)
+    for (int x = 0; x < m_W; x += 2) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      const float* f = &m_Floor[i * 3];
+      const float* p = &m_Picture[i * 3];
+      const float fl = Luma(f);
+      if (fl <= 4.f) continue;
+      if (m_HaveClasses && m_Class[i] != kFloor) continue;
+      const float r = Luma(p) / fl;
+      if (std::abs(r / ratio - 1) > 0.05f) continue;
+      for (int c = 0; c < 3; ++c) sums[c] += p[c], floors[c] += f[c];
+      ++inliers;
+    }
+  // The colour balance moves a little with the exposure, not from one colour to another.
+  for (int c = 0; c < 3; ++c)
+    m_Gain[static_cast<std::size_t>(c)] =
+        inliers > 50 && floors[c] > 1
+            ? std::clamp(static_cast<float>(sums[c] / floors[c]), ratio * 0.85f, ratio * 1.18f)
+            : ratio;
+
+  const float t2 = static_cast<float>(threshold() * threshold());
+  const float smin = static_cast<float>(s.shadowMin), smax = static_cast<float>(s.shadowMax);
+  const float chroma = static_cast<float>(s.shadowChroma);
+  std::size_t foreground = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* p = &m_Picture[i * 3];
+    const float* f = &m_Floor[i * 3];
+    const float e[3] = {f[0] * m_Gain[0], f[1] * m_Gain[1], f[2] * m_Gain[2]};
+    const float sigma = m_Sigma[i] * std::max(ratio, 0.3f);
+    const float d[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
+    const float dist = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / (3 * sigma * sigma);
+    std::uint8_t cls = kFloor;
+    if (dist > t2) {
+      cls = kForeground;
+      const float ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+      if (ee > 1.f) {
+        const float beta = (p[0] * e[0] + p[1] * e[1] + p[2] * e[2]) / ee;
+        if (beta >= smin && beta <= smax) {
+          const float r[3] = {p[0] - beta * e[0], p[1] - beta * e[1], p[2] - beta * e[2]};
+          const float tol = sigma + chroma * beta * std::sqrt(ee / 3.f);
+          // Darker than a soft shadow gets: a grey sole on a grey floor looks like this too.
+          if ((r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) / (3 * tol * tol) <= kShadowColourDistance2)
+            cls = beta < kDeepShadowShare ? kDeepShadow : kShadow;
+        }
+      }
+    }
+    m_Class[i] = cls;
+    m_Mask[i] = cls == kForeground ? 1 : 0;
+    foreground += m_Mask[i];
+  }
+  // Clean the foreground: a majority vote, then an opening (specks, the thin edges a shake leaves).
+  std::uint16_t* counts = m_RowCounts.data();
+  int* columns = m_Columns.data();
+  WindowFilter<Window::Majority>(m_Mask.data(), m_Mask.data(), m_W, m_H, 1, counts, columns);
+  WindowFilter<Window::Erode>(m_Mask.data(), m_Scratch.data(), m_W, m_H, 1, counts, columns);
+  WindowFilter<Window::Dilate>(m_Scratch.data(), m_Mask.data(), m_W, m_H, 1, counts, columns);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!m_Mask[i] && m_Class[i] == kForeground)
+      m_Class[i] = kFloor;
+    else if (m_Mask[i])
+      m_Class[i] = kForeground;
+  m_Notes.foreground = static_cast<float>(foreground) / static_cast<float>(n);
+  m_Notes.noFloor = m_Notes.foreground > static_cast<float>(s.noFloorShare);
+  // The next picture's exposure is read on this one's floor, unless hardly any floor was found.
+  m_HaveClasses = m_Notes.foreground < 0.85f;
+}
+
+void ShoeDetector::LearnTrousers() {
+  // The colours of the foreground in the top band, where only legs reach: a histogram of 8 x 8 x 8 bins,
+  // whose strongest bins (their mean colours) become the trousers' palette.
+  m_BinCount.fill(0);
+  for (auto& c : m_BinColour) c = {0, 0, 0};
+  int total = 0;
+  const int band = static_cast<int>(m_Settings.trouserBand * m_H);
+  for (int y = 0; y < band; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      if (m_Class[i] != kForeground) continue;
+      const float* p = &m_Picture[i * 3];
+      const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
+      const int bin = BinOf(c);
+      m_BinCount[static_cast<std::size_t>(bin)] += 1;
+      for (int k = 0; k < 3; ++k)
+        m_BinColour[static_cast<std::size_t>(bin)][static_cast<std::size_t>(k)] += c[k];
+      ++total;
+    }
+  m_PaletteSize = 0;
+  const float least = std::max(8.f, static_cast<float>(m_Settings.trouserShare) * static_cast<float>(total));
+  for (int n = 0; n < kMaxPalette; ++n) {
+    int best = -1;
+    for (int bin = 0; bin < 512; ++bin)
+      if (m_BinCount[static_cast<std::size_t>(bin)] >= least &&
+          (best < 0 ||
+           m_BinCount[static_cast<std::size_t>(bin)] > m_BinCount[static_cast<std::size_t>(best)]))
+        best = bin;
+    if (best < 0) break;
+    const float count = m_BinCount[static_cast<std::size_t>(best)];
+    auto& colour = m_Palette[static_cast<std::size_t>(m_PaletteSize++)];
+    for (int k = 0; k < 3; ++k)
+      colour[static_cast<std::size_t>(k)] =
+          m_BinColour[static_cast<std::size_t>(best)][static_cast<std::size_t>(k)] / count;
+    m_BinCount[static_cast<std::size_t>(best)] = 0;
+  }
+}
+
+namespace {
+// Squared distance from p to the segment a-b.
+float SegmentDistance2(const float* p, const float* a, const float* b) {
+  const float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const float ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+  const float len = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+  float t = len > 1e-6f ? (ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / len : 0.f;
+  t = std::clamp(t, 0.f, 1.f);
+  const float d[3] = {ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
+  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+}  // namespace
+
+bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
+  // Explained by the trousers: a palette colour in light or shade, a blend of two palette colours (the
+  // edge of a stripe), or a blend of a palette colour and the floor behind it (the edge of a leg).
+  if (m_PaletteSize == 0) return false;
+  const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
+  const float bright = std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 3.f);
+  const float tol = std::max(3.f * m_Noise, 10.f) + 0.06f * bright;
+  const float tol2 = 3 * tol * tol;
+  for (int i = 0; i < m_PaletteSize; ++i) {
+    const auto& t = m_Palette[static_cast<std::size_t>(i)];
+    const float lo[3] = {t[0] * 0.6f, t[1] * 0.6f, t[2] * 0.6f};
+    const float hi[3] = {t[0] * 1.2f, t[1] * 1.2f, t[2] * 1.2f};
+    if (SegmentDistance2(c, lo, hi) <= tol2) return true;
+    if (floor) {
+      // Blends that are mostly the trousers' (a colour near the floor's is a shoe that differs little).
+      const float near[3] = {floor[0] + 0.2f * (t[0] - floor[0]), floor[1] + 0.2f * (t[1] - floor[1]),
+                             floor[2] + 0.2f * (t[2] - floor[2])};
+      if (SegmentDistance2(c, near, t.data()) <= tol2) return true;
+    }
+    for (int j = i + 1; j < m_PaletteSize; ++j)
+      if (SegmentDistance2(c, t.data(), m_Palette[static_cast<std::size_t>(j)].data()) <= tol2) return true;
+  }
+  return false;
+}
+
+void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
+  const ShoeDetectorSettings& s = m_Settings;
+  const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
+  // Shoe pixels: foreground that is not the trousers' colour.
+  for (std::size_t i = 0; i < n; ++i) {
+    m_Mask[i] = 0;
+    if (m_Class[i] == kForeground && !TrouserLike(&m_Picture[i * 3], &m_Floor[i * 3])) {
+      m_Class[i] = kShoe;
+      m_Mask[i] = 1;
+    }
+  }
+  std::uint16_t* counts = m_RowCounts.data();
+  int* columns = m_Columns.data();
+  // Mix pixels at the trousers' edges go (opening); small gaps in a shoe close.
+  WindowFilter<Window::Erode>(m_Mask.data(), m_Scratch.data(), m_W, m_H, 1, counts, columns);
+  WindowFilter<Window::Dilate>(m_Scratch.data(), m_Mask.data(), m_W, m_H, 1, counts, columns);
+  WindowFilter<Window::Dilate>(m_Mask.data(), m_Scratch.data(), m_W, m_H, 1, counts, columns);
+  WindowFilter<Window::Erode>(m_Scratch.data(), m_Mask.data(), m_W, m_H, 1, counts, columns);
+
+  // 8-connected regions of shoe pixels.
+  m_Parent.clear();
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      m_Labels[i] = -1;
+      if (!m_Mask[i]) continue;
+      const int label = static_cast<int>(m_Parent.size());
+      m_Parent.push_back(label);
+      m_Labels[i] = label;
+      const auto link = [&](int xx, int yy) {
+        if (xx < 0 || yy < 0 || xx >= m_W) return;
+        const int other = m_Labels[static_cast<std::size_t>(yy) * m_W + xx];
+        if (other >= 0) Join(m_Parent, label, other);
+      };
+      link(x - 1, y);
+      link(x - 1, y - 1);
+      link(x, y - 1);
+      link(x + 1, y - 1);
+    }
+  m_Regions.clear();
+  m_Regions.resize(m_Parent.size(), Region{m_W, m_H, -1, -1, 0});
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const int label = m_Labels[static_cast<std::size_t>(y) * m_W + x];
+      if (label < 0) continue;
+      Region& r = m_Regions[static_cast<std::size_t>(FindRoot(m_Parent, label))];
+      r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y);
+      r.x1 = std::max(r.x1, x), r.y1 = std::max(r.y1, y);
+      ++r.area;
+    }
+  // Pieces of one shoe (a sole under an upper of another colour, a lace line) join when they are stacked.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m_Regions.size(); ++i)
+    if (m_Regions[i].area > 0) m_Regions[kept++] = m_Regions[i];
+  m_Regions.resize(kept);
+  const int minArea = std::max(1, s.minArea / 4);
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t a = 0; a < m_Regions.size() && !merged; ++a)
+      for (std::size_t b = a + 1; b < m_Regions.size() && !merged; ++b) {
+        Region& ra = m_Regions[a];
+        Region& rb = m_Regions[b];
+        const int overlap = std::min(ra.x1, rb.x1) - std::max(ra.x0, rb.x0) + 1;
+        const int narrow = std::min(ra.x1 - ra.x0, rb.x1 - rb.x0) + 1;
+        const int gap = std::max(ra.y0, rb.y0) - std::min(ra.y1, rb.y1) - 1;
+        if (overlap >= narrow * 6 / 10 && gap <= 2) {
+          ra = {std::min(ra.x0, rb.x0), std::min(ra.y0, rb.y0), std::max(ra.x1, rb.x1),
+                std::max(ra.y1, rb.y1), ra.area + rb.area};
+          rb = m_Regions.back();
+          m_Regions.pop_back();
+          merged = true;
+        }
+      }
+  }
+
+  // Two shoes side by side that touch make one region about twice as wide as a shoe is high: split it at
+  // the column with the fewest shoe pixels in its middle half.
+  for (std::size_t i = 0, count = m_Regions.size(); i < count; ++i) {
+    Region& r = m_Regions[i];
+    const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
+    if (w < 1.7f * h || w < 8) continue;
+    int best = -1, bestCount = h + 1, most = 0;
+    for (int x = r.x0; x <= r.x1; ++x) {
+      int c = 0;
+      for (int y = r.y0; y <= r.y1; ++y) c += m_Mask[static_cast<std::size_t>(y) * m_W + x];
+      most = std::max(most, c);
+      if (x >= r.x0 + w / 4 && x <= r.x1 - w / 4 && c < bestCount) bestCount = c, best = x;
+    }
+    if (best < 0 || bestCount * 2 > most) continue;  // no waist: one wide shoe (or a foot near the camera)
+    Region parts[2] = {{best, r.y1, r.x0, r.y0, 0}, {r.x1, r.y1, best + 1, r.y0, 0}};
+    for (int part = 0; part < 2; ++part) {
+      Region& p = parts[part];
+      const int from = part == 0 ? r.x0 : best + 1, to = part == 0 ? best - 1 : r.x1;
+      p.x0 = to, p.x1 = from;  // bounds of the part's own pixels
+      for (int y = r.y0; y <= r.y1; ++y)
+        for (int x = from; x <= to; ++x)
+          if (m_Mask[static_cast<std::size_t>(y) * m_W + x]) {
+            p.x0 = std::min(p.x0, x), p.x1 = std::max(p.x1, x);
+            p.y0 = std::min(p.y0, y), p.y1 = std::max(p.y1, y);
+            ++p.area;
+          }
+    }
+    if (parts[0].area == 0 || parts[1].area == 0) continue;
+    r = parts[0];
+    m_Regions.push_back(parts[1]);
+  }
+
+  const int band = static_cast<int>(s.trouserBand * m_H);
+  const float line = static_cast<float>(s.searchTop * m_Height);
+  m_Found.clear();
+  for (const Region& r0 : m_Regions) {
+    if (r0.area < minArea) continue;
+    Region r = r0;
+    if (r.y1 < band) continue;  // inside the trousers' band: a trouser colour the band missed
+    // Grow into the foreground below and beside the shoe pixels: a sole or the sides of a shoe may have
+    // the trousers' colours. Sideways only along the lower half, below the trousers' hem.
+    const auto rowShare = [&](int y, int x0, int x1) {
+      int fg = 0;
+      for (int x = x0; x <= x1; ++x) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+      return static_cast<float>(fg) / static_cast<float>(x1 - x0 + 1);
+    };
+    const auto columnShare = [&](int x, int y0, int y1) {
+      int fg = 0;
+      for (int y = y0; y <= y1; ++y) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+      return static_cast<float>(fg) / static_cast<float>(y1 - y0 + 1);
+    };
+    const auto grow = [&] {
+      for (int step = 0; step < 12; ++step) {
+        bool grew = false;
+        // A row of blend between a light upper and a dark sole may look like floor: look two rows down.
+        for (int ahead = 1; ahead <= 2 && r.y1 + ahead < m_H; ++ahead)
+          if (rowShare(r.y1 + ahead, r.x0, r.x1) > 0.4f) {
+            r.y1 += ahead;
+            grew = true;
+            break;
+          }
+        const int mid = (r.y0 + r.y1 + 1) / 2;
+        if (r.x0 > 0 && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
+        if (r.x1 + 1 < m_W && columnShare(r.x1 + 1, mid, r.y1) > 0.6f) ++r.x1, grew = true;
+        if (!grew) break;
+      }
+    };
+    // A flat region under foreground of the trousers' colour is a sole: the shoe above it has the trousers'
+    // colour, so the box grows up to a shoe's shape, as far as the foreground goes (and then sideways over
+    // the shoe's lower half, which the sole alone may not span).
+    const auto extend = [&] {
+      const int w = r.x1 - r.x0 + 1;
+      if (r.y1 - r.y0 + 1 >= w * 0.5f) return false;
+      const int want = static_cast<int>(std::lround(w * s.shoeAspect));
+      int top = r.y0;
+      while (top > 0 && r.y1 - top + 1 < want) {
+        int fg = 0;
+        for (int x = r.x0; x <= r.x1; ++x)
+          fg += m_Class[static_cast<std::size_t>(top - 1) * m_W + x] != kFloor;
+        if (fg * 2 < w) break;
+        --top;
+      }
+      r.y0 = top;
+      return true;
+    };
+    grow();
+    if (extend()) {
+      grow();
+      // The shoe above a sole is of the trousers' colour: its body, below the hem, gives its width, and the
+      // width its height, twice over. (A shoe that passes for the floor's shadow is not grown into: the
+      // player's own shadow beside it looks the same.)
+      const auto bodyInColumn = [&](int x, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) n += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+        return static_cast<float>(n) / static_cast<float>(y1 - y0 + 1);
+      };
+      for (int pass = 0; pass < 2; ++pass) {
+        const int y0 = r.y0 + (r.y1 - r.y0) / 4, y1 = std::max(y0, r.y1 - 1);
+        for (int step = 0; step < 12; ++step) {
+          bool grew = false;
+          if (r.x0 > 0 && bodyInColumn(r.x0 - 1, y0, y1) > 0.6f) --r.x0, grew = true;
+          if (r.x1 + 1 < m_W && bodyInColumn(r.x1 + 1, y0, y1) > 0.6f) ++r.x1, grew = true;
+          if (!grew) break;
+        }
+        const int w = r.x1 - r.x0 + 1;
+        const int want = static_cast<int>(std::lround(w * s.shoeAspect));
+        while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
+          int fg = 0;
+          for (int x = r.x0; x <= r.x1; ++x)
+            fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
+          if (fg * 2 < w) break;
+          --r.y0;
+        }
+      }
+    }
+    const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
+    const int coreW = r0.x1 - r0.x0 + 1, coreH = r0.y1 - r0.y0 + 1;
+    const float fill = static_cast<float>(r0.area) / static_cast<float>(coreW * coreH);
+    const float aspect = static_cast<float>(h) / static_cast<float>(w);
+    // The lowest part of its leg: little foreground right below the region.
+    int below = 0;
+    if (r.y1 + 2 < m_H)
+      for (int x = r.x0; x <= r.x1; ++x)
+        for (int yy = r.y1 + 1; yy <= std::min(m_H - 1, r.y1 + 3); ++yy)
+          below += m_Class[static_cast<std::size_t>(yy) * m_W + x] >= kForeground;
+    const float belowShare = static_cast<float>(below) / static_cast<float>(3 * w);
+    float score = 0.55f + 0.4f * std::min(1.f, fill / 0.6f);
+    if (aspect < 0.3f || aspect > 2.5f) score = 0.3f;
+    if (fill < 0.3f) score = std::min(score, 0.35f);
+    if (belowShare > 0.5f) score = std::min(score, 0.38f);
+    FootBox box;
+    box.x = static_cast<float>(r.x0 * 2);
+    box.y = static_cast<float>(r.y0 * 2);
+    box.w = static_cast<float>(w * 2);
+    box.h = static_cast<float>(h * 2);
+    box.area = r0.area * 4;
+    box.score = score;
+    if (box.y + box.h <= line) continue;
+    m_Found.push_back(box);
+  }
+  std::sort(m_Found.begin(), m_Found.end(), [](const FootBox& a, const FootBox& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (a.area != b.area) return a.area > b.area;
+    return a.x < b.x;
+  });
+  const std::size_t count = std::min(m_Found.size(), static_cast<std::size_t>(s.maxBoxes));
+  boxes.assign(m_Found.begin(), m_Found.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void ShoeDetector::UpdateFloor() {
+  const float rate = static_cast<float>(m_Settings.updateRate);
+  if (rate <= 0) return;
+  // Where no player is near: the class mask grown by a few pixels.
+  const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
+  for (std::size_t i = 0; i < n; ++i) m_Mask[i] = m_Class[i] != kFloor ? 1 : 0;
+  WindowFilter<Window::Dilate>(m_Mask.data(), m_Scratch.data(), m_W, m_H, 3, m_RowCounts.data(),
+                               m_Columns.data());
+  const float g[3] = {1.f / m_Gain[0], 1.f / m_Gain[1], 1.f / m_Gain[2]};
+  for (std::size_t i = 0; i < n; ++i) {
+    if (m_Scratch[i]) continue;
+    float* f = &m_Floor[i * 3];
+    const float* p = &m_Picture[i * 3];
+    for (int c = 0; c < 3; ++c) f[c] += rate * (p[c] * g[c] - f[c]);
+  }
+}
+
+}  // namespace juggle

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "leg_sequences.h"
+#include "platform/engine/debug_log.h"
+#include "plugins/model_file.h"
+#include "plugins/shoe_detector.h"
+
+using namespace juggle;
+using juggle::testing::LegSequence;
+using juggle::testing::SequenceFrame;
+using juggle::testing::SequenceSpec;
+using juggle::testing::ShoeTruth;
+using Status = ShoeDetector::Status;
+
+namespace {
+
+constexpr int kW = LegSequence::kWidth, kH = LegSequence::kHeight;
+
+FootImage Image(const std::vector<std::uint8_t>& rgb) { return {rgb.data(), kW, kH, TextureFormat::RGB8}; }
+
+float IoU(const FootBox& a, const ShoeTruth& t) {
+  const float x0 = std::max(a.x, t.x), y0 = std::max(a.y, t.y);
+  const float x1 = std::min(a.x + a.w, t.x + t.w), y1 = std::min(a.y + a.h, t.y + t.h);
+  const float inter = std::max(0.f, x1 - x0) * std::max(0.f, y1 - y0);
+  return inter / (a.w * a.h + t.w * t.h - inter);
+}
+
+// Shoes a sequence shows and how many of them got a box the game would take, and the boxes the game would
+// take that are on no shoe (on a leg, a shadow, the floor).
+struct Tally {
+  int shoes = 0, found = 0, wrong = 0, calibrating = 0;
+};
+
+Tally Play(SequenceSpec spec, int frames) {
+  spec.frames = frames;
+  spec.motionBlur = false;  // faster; the benchmark keeps it
+  LegSequence sequence(spec);
+  ShoeDetector detector;
+  SequenceFrame frame;
+  std::vector<FootBox> boxes;
+  Tally t;
+  for (int i = 0; i < frames; ++i) {
+    sequence.Render(i, frame);
+    const Status status = detector.Detect(Image(frame.rgb), boxes);
+    EXPECT_NE(status, Status::Failed) << detector.lastError();
+    if (status == Status::Calibrating) {
+      ++t.calibrating;
+      EXPECT_FALSE(frame.playerIn) << "frame " << i << " was learned as the empty floor";
+      continue;
+    }
+    for (const ShoeTruth& s : frame.shoes) t.shoes += s.counted;
+    bool used[2] = {false, false};
+    for (const FootBox& b : boxes) {
+      if (b.score <= 0.4f || b.h <= 40 || b.w <= 20 || b.h >= 200 || b.w >= 150 || b.y <= 0) continue;
+      bool hit = false;
+      for (int k = 0; k < 2; ++k) {
+        const ShoeTruth& s = frame.shoes[static_cast<std::size_t>(k)];
+        if (s.visible && IoU(b, s) >= 0.5f) {
+          hit = true;
+          if (s.counted && !used[k]) ++t.found;
+          used[k] = true;
+        }
+      }
+      t.wrong += hit ? 0 : 1;
+    }
+  }
+  return t;
+}
+
+// A few sequences of the evaluation set, shortened: shoes far from the trousers' colour, the same colour
+// told apart by the sole, striped trousers, the player's shadow, a grey shoe on a grey floor.
+class ShoeDetectorOnLegs : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShoeDetectorOnLegs, FindsBothShoesAndNeverTheLegs) {
+  const std::vector<SequenceSpec> set = juggle::testing::EvaluationSet();
+  const auto spec =
+      std::find_if(set.begin(), set.end(), [](const SequenceSpec& s) { return s.name == GetParam(); });
+  ASSERT_NE(spec, set.end());
+  const Tally t = Play(*spec, 110);
+  EXPECT_GE(t.calibrating, 3) << "the empty floor is learned first";
+  ASSERT_GT(t.shoes, 100);
+  EXPECT_GE(t.found, t.shoes * 9 / 10) << t.found << " of " << t.shoes;
+  EXPECT_LE(t.wrong, t.shoes / 50) << "boxes on no shoe";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ShoeDetectorOnLegs,
+                         ::testing::Values("plain-white-shoes-jeans", "dark-shoes-under-dark-trousers",
+                                           "striped-trousers-carpet", "moving-shadow-tiles",
+                                           "grey-shoes-grey-floor"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
+
+// A plain picture of one colour with noise.
+std::vector<std::uint8_t> Plain(int r, int g, int b, unsigned seed) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(kW) * kH * 3);
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int v = (i % 3 == 0 ? r : i % 3 == 1 ? g : b) + static_cast<int>((seed >> 24) % 5) - 2;
+    px[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+  }
+  return px;
+}
+
+TEST(ShoeDetector, CalibratesOnTheEmptyFloorUntilThePictureChangesAndAgainWhenAsked) {
+  ShoeDetector detector;
+  std::vector<FootBox> boxes;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(detector.Detect(Image(Plain(120, 110, 100, i)), boxes), Status::Calibrating);
+  EXPECT_FALSE(detector.calibrated());
+  // A dark shoe steps in: the calibration ends with this picture, which is searched at once.
+  std::vector<std::uint8_t> shoe = Plain(120, 110, 100, 9);
+  for (int y = 300; y < 350; ++y)
+    for (int x = 80; x < 140; ++x) std::fill_n(&shoe[(static_cast<std::size_t>(y) * kW + x) * 3], 3, 20);
+  EXPECT_EQ(detector.Detect(Image(shoe), boxes), Status::Found);
+  EXPECT_TRUE(detector.calibrated());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NEAR(boxes[0].x, 80, 2);
+  EXPECT_NEAR(boxes[0].y, 300, 2);
+  EXPECT_NEAR(boxes[0].w, 60, 3);
+  EXPECT_NEAR(boxes[0].h, 50, 3);
+  EXPECT_GT(boxes[0].score, 0.4f);
+  // The whole floor a little darker (the camera's exposure): still nothing but the shoe.
+  std::vector<std::uint8_t> darker = shoe;
+  for (std::uint8_t& v : darker) v = static_cast<std::uint8_t>(v * 0.8f);
+  EXPECT_EQ(detector.Detect(Image(darker), boxes), Status::Found);
+  EXPECT_EQ(boxes.size(), 1u);
+  detector.Recalibrate();
+  EXPECT_EQ(detector.Detect(Image(Plain(120, 110, 100, 3)), boxes), Status::Calibrating);
+  // Another picture size starts a new calibration too.
+  std::vector<std::uint8_t> small(64 * 64 * 3, 100);
+  for (int i = 0; i < 3; ++i) detector.Detect({small.data(), 64, 64, TextureFormat::RGB8}, boxes);
+  EXPECT_EQ(detector.Detect(Image(Plain(120, 110, 100, 4)), boxes), Status::Calibrating);
+}
+
+TEST(ShoeDetector, SaysWhenThePictureIsTooDarkOrTheFloorIsNotInView) {
+  ShoeDetector detector;
+  std::vector<FootBox> boxes;
+  detector.Detect(Image(Plain(20, 18, 16, 1)), boxes);
+  EXPECT_TRUE(detector.notes().dark);
+  // Learned on a tiled floor, then the camera is turned to a green wall.
+  const std::vector<SequenceSpec> set = juggle::testing::EvaluationSet();
+  SequenceFrame tiles;
+  LegSequence(set[3]).Render(0, tiles);
+  ShoeDetector other;
+  for (int i = 0; i < 10; ++i) other.Detect(Image(tiles.rgb), boxes);
+  EXPECT_FALSE(other.notes().dark);
+  ASSERT_TRUE(other.calibrated());
+  EXPECT_EQ(other.Detect(Image(tiles.rgb), boxes), Status::Found);
+  EXPECT_FALSE(other.notes().noFloor);
+  other.Detect(Image(Plain(30, 160, 40, 2)), boxes);
+  EXPECT_TRUE(other.notes().noFloor);
+  EXPECT_GT(other.notes().foreground, 0.9f);
+}
+
+TEST(ShoeDetector, AnUnusablePictureFailsSayingWhy) {
+  ShoeDetector detector;
+  std::vector<FootBox> boxes{{1, 2, 3, 4, 0.5f, 9}};
+  struct Case {
+    FootImage image;
+    std::string_view why;
+  };
+  const std::uint8_t px[16] = {};
+  const Case cases[] = {{{nullptr, 10, 10, TextureFormat::RGB8}, "empty"},
+                        {{px, 0, 10, TextureFormat::RGB8}, "empty"},
+                        {{px, 5000, 10, TextureFormat::RGB8}, "larger than 4096"},
+                        {{px, 2, 2, static_cast<TextureFormat>(9)}, "pixel format"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(detector.Detect(c.image, boxes), Status::Failed);
+    EXPECT_NE(detector.lastError().find(c.why), std::string_view::npos) << detector.lastError();
+    EXPECT_TRUE(boxes.empty());
+  }
+}
+
+TEST(ShoeDetectorSensitivity, ScalesTheThresholdAndIgnoresFactorsThatAreNotPositive) {
+  ShoeDetectorSettings settings;
+  settings.threshold = 4;
+  ShoeDetector detector(settings);
+  const std::pair<double, double> cases[] = {{2, 2}, {0.5, 8}, {0, 8}, {-1, 8}, {1, 4}};
+  for (auto [factor, threshold] : cases) {
+    detector.SetSensitivity(factor);
+    EXPECT_DOUBLE_EQ(detector.threshold(), threshold) << factor;
+  }
+}
+
+TEST(ShoeDetectorSettingsTest, ComeFromTheModelTextWithWarningsForWhatIsWrong) {
+  LogCapture cap;
+  const ModelFile file = ModelFile::Parse(
+      "format = juggle-detector 1\n"
+      "calibration_frames = 20\n"
+      "threshold = 500\n"
+      "dark_level = 50\n"
+      "colour = red\n",
+      "m.txt");
+  const ShoeDetectorSettings s = ShoeDetectorSettings::FromModel(file);
+  EXPECT_EQ(s.calibrationFrames, 20);
+  EXPECT_DOUBLE_EQ(s.threshold, 100.0);
+  EXPECT_EQ(s.darkLevel, 50);
+  EXPECT_EQ(s.minArea, ShoeDetectorSettings{}.minArea);
+  EXPECT_TRUE(cap.Contains("m.txt: 'threshold' = 500 is outside 0.5 .. 100; 100 is used"));
+  EXPECT_TRUE(cap.Contains("m.txt: unknown key 'colour' was ignored"));
+  EXPECT_TRUE(cap.Contains("the format is 'juggle-detector 1', not 'juggle-detector 2'"));
+}
+
+}  // namespace
