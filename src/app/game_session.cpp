@@ -45,6 +45,7 @@ constexpr std::string_view kGameScene = "Game";
 std::string StartSceneOf(const Options& options, bool headless) {
   if (!options.scene.empty()) return options.scene;
   if (options.demo == "physics") return "PhysicsDemo";
+  if (options.arcade) return "Game";
   if (!headless || !options.inputScript.empty()) return "Splash";
   return std::string(kGameScene);
 }
@@ -185,6 +186,8 @@ GameSession::GameSession(const Options& options, bool headless) : m_Headless(hea
   if (m_Camera) LevelManager::SetShowTutorial(true);
   for (const auto& [key, value] : options.storedInts) PlayerPrefs::SetInt(key, value);
   if (!options.storedInts.empty()) PlayerPrefs::Save();
+  // The arcade start is the menu's arcade button: the force-arcade flag, then the gameplay scene.
+  LevelManager::SetForceToLoad(options.arcade);
   m_StartScene = StartSceneOf(options, headless);
   m_Ok = true;
 }

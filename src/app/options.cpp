@@ -45,6 +45,8 @@ std::string UsageText() {
          "  --scene NAME            start in the named scene\n"
          "  --level N               set the stored level before the start\n"
          "  --levels N              stop after N level ends (headless play)\n"
+         "  --arcade                start with the arcade mode (as its menu button does)\n"
+         "  --rounds N              stop after N arcade rounds (headless play)\n"
          "  --skill human|expert    skill of the simulated player (default human); '@N' caps its results\n"
          "                          at N a second (expert@30)\n"
          "  --size WxH              window size in pixels (default 540x960)\n"
@@ -149,6 +151,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       int n = 0;
       if (!number(n)) return std::nullopt;
       o.levels = n;
+    } else if (a == "--arcade") {
+      o.arcade = true;
+    } else if (a == "--rounds") {
+      int n = 0;
+      if (!number(n)) return std::nullopt;
+      if (n <= 0) {
+        error = "--rounds needs a count above 0, got '" + std::to_string(n) + "'";
+        return std::nullopt;
+      }
+      o.rounds = n;
     } else if (a == "--input-script") {
       if (!value(o.inputScript)) return std::nullopt;
     } else if (a == "--ui-state") {

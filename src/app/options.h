@@ -28,6 +28,8 @@ struct Options {
   std::string scene;                      // start scene override
   std::optional<int> level;               // stored level to set before the start
   std::optional<int> levels;              // stop after this many level ends
+  bool arcade = false;                    // start with the arcade level (the menu's force-arcade flag)
+  std::optional<int> rounds;              // stop after this many arcade rounds
   std::string skill = "human";  // simulated player: human or expert, optionally "@N" results a second
   int width = 540;              // window (or headless picture) size in pixels
   int height = 960;

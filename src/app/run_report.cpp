@@ -3,11 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+
 #include "core/ball_script.h"
+#include "core/fish_wallet.h"
 #include "core/game_manager.h"
 #include "core/level_loader.h"
 #include "core/level_manager.h"
 #include "foundation/comm_enum.h"
+#include "modes/arcade_mode_level_manager.h"
+#include "modes/block_level_manager.h"
+#include "modes/bonus_level_manager.h"
 #include "platform/camera/webcam_picture.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody2d.h"
@@ -22,6 +28,9 @@
 #include "vision/vision_mark_ui.h"
 
 namespace juggle {
+
+using CommEnum::LevelType;
+
 namespace {
 // The pilot waits this long on a screen before pressing its button, as a player would.
 constexpr double kPressDelay = 0.5;
@@ -29,6 +38,14 @@ constexpr double kNextDelay = 1.2;
 constexpr int kMaxAttempts = 30;
 // A headless run in which no level scene is up for this long (game time) is stuck, and stops.
 constexpr double kNoProgressSeconds = 60.0;
+constexpr double kTutorialReadSeconds = 1.5;
+constexpr double kNextRepeat = 3.0;
+
+// A player starts once the camera has found the feet.
+bool VisionRunning() {
+  const VisionCtrl* vision = VisionCtrl::Instance();
+  return vision && vision->_isRun;
+}
 
 bool Visible(const Ref<UIButton>& b) {
   UIButton* button = b.get();
@@ -38,7 +55,8 @@ bool Visible(const Ref<UIButton>& b) {
 
 RunReport::RunReport(const Options& options, bool headless)
     : m_Pilot(headless && options.scene.empty() && options.demo.empty() && options.inputScript.empty()),
-      m_LevelLimit(options.levels.value_or(0)) {
+      m_LevelLimit(options.levels.value_or(0)),
+      m_RoundLimit(options.rounds.value_or(0)) {
   NativeManager::onJsonData().AddListener(this, &RunReport::OnResult);
 }
 
@@ -103,69 +121,209 @@ void RunReport::Watchdog() {
   m_ExitCode = 1;
 }
 
-void RunReport::LevelEnded(bool won) {
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return;
-  const Level& level = gm->GetCurrentLevel();
-  std::printf("level %d %s %s: attempts %d, kicks %d, longest combo %d, game time %.1f s\n", level.number,
-              std::string(CommEnum::Name(level.levelType)).c_str(), won ? "complete" : "failed", m_Attempts,
-              gm->GetKicks(), gm->GetMaxCombo(), Time::time() - m_LevelStart);
+namespace {
+
+// The manager of the level scene that is loaded now (a manager of a scene being replaced is not asked).
+struct ActiveLevel {
+  UIScript* ui = nullptr;
+  bool ended = false;  // the level was completed in this attempt
+  GameManager* kick = nullptr;
+  BonusLevelManager* bonus = nullptr;
+  BlockLevelManager* block = nullptr;
+  ArcadeModeLevelManager* arcade = nullptr;
+};
+
+ActiveLevel FindActiveLevel() {
+  ActiveLevel a;
+  const std::string_view scene = LevelLoader::GetCurrentSceneName();
+  if (scene == "QMVDefault") {
+    if ((a.kick = GameManager::Instance())) {
+      a.ui = UIScript::Of(a.kick->uiScript);
+      a.ended = a.kick->HasLevelEnded();
+    }
+  } else if (scene == "QMVBonusLevel") {
+    if ((a.bonus = BonusLevelManager::Instance())) {
+      a.ui = a.bonus->uiScript.get();
+      a.ended = a.bonus->HasRoundEnded();
+    }
+  } else if (scene == "QMVBlockLevel") {
+    if ((a.block = BlockLevelManager::Instance())) {
+      a.ui = a.block->uiScript.get();
+      a.ended = a.block->HasWon();
+    }
+  } else if (scene == "QMVArcadeModeLevel") {
+    if ((a.arcade = ArcadeModeLevelManager::Instance())) a.ui = a.arcade->uiScript.get();
+  }
+  return a;
+}
+
+}  // namespace
+
+void RunReport::PrintLevelLine(const Level& level) {
+  const std::string type(CommEnum::Name(level.levelType));
+  const double gameTime = Time::time() - m_LevelStart;
+  if (BonusLevelManager* b = BonusLevelManager::Instance(); b && level.levelType == LevelType::BONUS) {
+    m_BonusCoins += b->CoinsCollected();
+    std::printf("level %d %s complete: attempts %d, coins %d of %d, fish %d, game time %.1f s\n",
+                level.number, type.c_str(), m_Attempts, b->CoinsCollected(), b->TotalCoins(),
+                b->CoinsCollected(), gameTime);
+  } else if (BlockLevelManager* k = BlockLevelManager::Instance(); k && level.levelType == LevelType::BLOCK) {
+    std::printf("level %d %s complete: attempts %d, blocks %d/%d, game time %.1f s\n", level.number,
+                type.c_str(), m_Attempts, k->GetBlocks(), k->GetTotalBlocks(), gameTime);
+  } else if (GameManager* gm = GameManager::Instance()) {
+    std::printf("level %d %s complete: attempts %d, kicks %d, longest combo %d, game time %.1f s\n",
+                level.number, type.c_str(), m_Attempts, gm->GetKicks(), gm->GetMaxCombo(), gameTime);
+  }
   std::fflush(stdout);
+}
+
+void RunReport::LevelEnded(const Level& level) {
+  PrintLevelLine(level);
   ++m_LevelsEnded;
   if (m_LevelLimit > 0 && m_LevelsEnded >= m_LevelLimit) m_Finished = true;
 }
 
+bool RunReport::PressStart(UIScript& ui, double now, int number) {
+  if (!VisionRunning()) return true;
+  if (!Visible(ui.startButton)) {
+    m_ButtonSeen = -1;
+    return true;
+  }
+  if (m_ButtonSeen < 0) m_ButtonSeen = now;
+  if (now - m_ButtonSeen < kPressDelay) return true;
+  m_ButtonSeen = -1;
+  if (m_Attempts >= kMaxAttempts) {
+    std::printf("level %d: not completed after %d attempts; stopping\n", number, m_Attempts);
+    m_Finished = true;
+    m_ExitCode = 1;
+    return false;
+  }
+  ++m_Attempts;
+  if (m_LevelStart < 0) m_LevelStart = now;
+  ui.startButton->Click();
+  return true;
+}
+
+void RunReport::NextOrStop(UIScript& ui, double now) {
+  if (!Visible(ui.nextButton) || !m_EndSeen || now - m_EndTime < kNextDelay) return;
+  // One press; a mode's next level follows its own short delay.
+  if (m_NextPressed >= 0 && now - m_NextPressed < kNextRepeat) return;
+  const Level& following = LevelManager::NextLevel();
+  const std::string_view sceneName = LevelLoader::SceneNameFor(following.levelType);
+  if (following.levelType == LevelType::INVALID) {
+    // The closing entry: the sequence is done. Loading it returns to the menu when the menu is built.
+    std::printf("sequence complete: levels 0 to %d done, currentLevel %d, fish %d\n", following.number - 1,
+                PlayerPrefs::GetInt(LevelManager::PLAYERPREF_CURRENTLEVEL, 0), FishWallet::_CurrentCount());
+    std::fflush(stdout);
+    if (SceneManager::InBuild(sceneName)) ui.nextButton->Click();
+    m_Finished = true;
+    return;
+  }
+  // Stop before a level whose scene is not built, with a line that names it.
+  if (!SceneManager::InBuild(sceneName)) {
+    std::printf("stopping: the next level (%d, %s) needs the scene \"%.*s\", which is not built yet\n",
+                following.number, std::string(CommEnum::Name(following.levelType)).c_str(),
+                static_cast<int>(sceneName.size()), sceneName.data());
+    m_Finished = true;
+    return;
+  }
+  m_NextPressed = now;
+  ui.nextButton->Click();
+}
+
 void RunReport::Pilot() {
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return;
-  UIScript* ui = UIScript::Of(gm->uiScript);
-  if (!ui) return;
+  const Level* level = LevelLoader::GetCurrentLevelInfo();
+  if (!level) return;
+  if (level->levelType == LevelType::ARCADEMODE) {
+    PilotArcade();
+    return;
+  }
+  const ActiveLevel active = FindActiveLevel();
+  if (!active.ui) return;
+  UIScript& ui = *active.ui;
   const double now = Time::time();
-  const int number = gm->GetCurrentLevel().number;
+  const int number = level->number;
   if (number != m_Level) {
     m_Level = number;
     m_Attempts = 0;
     m_LevelStart = -1;
     m_EndSeen = false;
     m_Playing = false;
+    m_NextPressed = -1;
   }
-  if (gm->HasLevelEnded() && !m_EndSeen) {
+  if (active.ended && !m_EndSeen) {
     m_EndSeen = true;
     m_EndTime = now;
-    LevelEnded(true);
+    LevelEnded(*level);
     if (m_Finished) return;
   }
   // The tutorial first, when it is up.
+  if (GameObject* next = ui.tutorialNextButton.get(); next && next->activeInHierarchy()) {
+    ui.LeaveTutorial();
+    return;
+  }
+  if (m_EndSeen) {
+    NextOrStop(ui, now);
+    return;
+  }
+  PressStart(ui, now, number);
+}
+
+void RunReport::PilotArcade() {
+  ArcadeModeLevelManager* arcade = ArcadeModeLevelManager::Instance();
+  if (!arcade || LevelLoader::GetCurrentSceneName() != "QMVArcadeModeLevel") return;
+  UIScript* ui = arcade->uiScript.get();
+  if (!ui) return;
+  const double now = Time::time();
   if (GameObject* next = ui->tutorialNextButton.get(); next && next->activeInHierarchy()) {
     ui->LeaveTutorial();
     return;
   }
-  if (Visible(ui->nextButton) && m_EndSeen && now - m_EndTime >= kNextDelay) {
-    // Stop before a level whose scene is not built yet, with a line that names it.
-    const Level& following = LevelManager::NextLevel();
-    const std::string_view sceneName = LevelLoader::SceneNameFor(following.levelType);
-    if (!SceneManager::InBuild(sceneName)) {
-      std::printf("stopping: the next level (%d, %s) needs the scene \"%.*s\", which is not built yet\n",
-                  following.number, std::string(CommEnum::Name(following.levelType)).c_str(),
-                  static_cast<int>(sceneName.size()), sceneName.data());
+  // An item tutorial pauses the game: the player reads it for a moment (on the real clock) and closes it.
+  if (arcade->IsTutorialShown()) {
+    const double real = Time::unscaledTime();
+    if (m_TutorialSeen < 0) m_TutorialSeen = real;
+    if (real - m_TutorialSeen >= kTutorialReadSeconds) {
+      m_TutorialSeen = -1;
+      arcade->ReceiveItemTutorialEnd();
+    }
+    return;
+  }
+  if (arcade->RoundsEnded() > m_RoundsSeen) {
+    m_RoundsSeen = arcade->RoundsEnded();
+    const auto& r = arcade->roundStats();
+    m_BestScore = std::max(m_BestScore, arcade->score);
+    std::printf(
+        "arcade round %d: score %d, best combo %d, balls at most %d, items collected %d, fish %d, ended by "
+        "%s, "
+        "game time %.1f s\n",
+        m_RoundsSeen, arcade->score, r.bestCombo, r.mostBalls, r.itemsCollected, arcade->fishCollected,
+        r.bomb ? "bomb" : "fall", now - m_RoundStart);
+    if (m_RoundsSeen == 1) {
+      std::string items;
+      for (const auto& s : arcade->spawnLog()) {
+        if (!items.empty()) items += ", ";
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s at %.1f s", ArcadeModeLevelManager::KindName(s.kind),
+                      s.time - m_RoundStart);
+        items += buf;
+      }
+      std::printf("arcade round 1 items: %s\n", items.c_str());
+    }
+    std::fflush(stdout);
+    if (m_RoundLimit > 0 && m_RoundsSeen >= m_RoundLimit) {
+      std::printf("arcade: %d rounds, best score %d, stored highScore %d\n", m_RoundsSeen, m_BestScore,
+                  PlayerPrefs::GetInt(ArcadeModeLevelManager::PLAYERPREF_HIGHSCORE, 0));
       m_Finished = true;
       return;
     }
-    ui->nextButton->Click();
-    return;
   }
+  if (!VisionRunning()) return;
   if (Visible(ui->startButton)) {
     if (m_ButtonSeen < 0) m_ButtonSeen = now;
     if (now - m_ButtonSeen < kPressDelay) return;
     m_ButtonSeen = -1;
-    if (m_Attempts >= kMaxAttempts) {
-      std::printf("level %d: not completed after %d attempts; stopping\n", number, m_Attempts);
-      m_Finished = true;
-      m_ExitCode = 1;
-      return;
-    }
-    ++m_Attempts;
-    if (m_LevelStart < 0) m_LevelStart = now;
+    m_RoundStart = now;
     ui->startButton->Click();
   } else {
     m_ButtonSeen = -1;

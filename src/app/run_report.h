@@ -1,7 +1,9 @@
 #pragma once
 // What a run prints, and the headless pilot that presses the HUD's buttons for the simulated player:
-// start (and retry after a lost ball) and next. Each level's end prints one line; the run stops after
-// --levels ends, or when the next level needs a scene that is not built into the game.
+// start (and retry after a lost ball), next, the camera tutorial's button and the close button of the arcade
+// item tutorials. Each level's end prints one line, and each arcade round one line. The run stops after
+// --levels level ends or --rounds arcade rounds, at the closing entry of the sequence (with a line saying
+// that the sequence is complete), or when the next level needs a scene that is not built into the game.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,8 @@
 
 namespace juggle {
 
+struct Level;
+class UIScript;
 struct VisionData;
 class WebcamPicture;
 
@@ -30,6 +34,8 @@ class RunReport {
   // hash every time.
   static std::uint64_t StateHash();
   int ExitCode() const { return m_ExitCode; }
+  // Coins collected in the bonus levels completed in this run.
+  int BonusCoins() const { return m_BonusCoins; }
 
   // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
   void OnResult(const std::string& text);
@@ -42,13 +48,20 @@ class RunReport {
   // Stops a run in which no level scene has been up for a long stretch of game time.
   void Watchdog();
   double m_LastProgress = 0;
-  void LevelEnded(bool won);
+  void PilotArcade();
+  // Presses the start button once it has been up for a moment; false when the attempts are used up.
+  bool PressStart(UIScript& ui, double now, int number);
+  void PrintLevelLine(const Level& level);
+  void LevelEnded(const Level& level);
+  void NextOrStop(UIScript& ui, double now);
 
   bool m_Pilot;
   int m_LevelLimit;  // 0: no limit
+  int m_RoundLimit;  // 0: no limit
   bool m_Finished = false;
   int m_ExitCode = 0;
   int m_LevelsEnded = 0;
+  int m_BonusCoins = 0;
 
   // The level being played.
   int m_Level = -1;
@@ -58,6 +71,13 @@ class RunReport {
   bool m_EndSeen = false;
   double m_EndTime = 0;
   double m_ButtonSeen = -1;
+  double m_NextPressed = -1;
+  double m_TutorialSeen = -1;  // unscaled time the arcade item tutorial came up
+
+  // Arcade rounds.
+  int m_RoundsSeen = 0;
+  int m_BestScore = 0;
+  double m_RoundStart = -1;
 
   // Vision figures.
   std::uint64_t m_Results = 0;

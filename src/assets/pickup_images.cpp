@@ -149,6 +149,21 @@ Canvas DrawBlock() {
   return c;
 }
 
+// The block bound with two iron straps: a block that takes two hits.
+Canvas DrawStrongBlock() {
+  Canvas c = DrawBlock();
+  for (float x : {38.0f, 90.0f}) {
+    FillRoundBox(c, {x, 64}, {7.5f, 60}, 3.0f, Hex(0x4A525C));
+    FillRoundBox(c, {x - 0.8f, 64}, {5.5f, 58}, 2.5f,
+                 LinearGradient{{x - 6, 0}, {x + 6, 0}, Hex(0xB8C0C8), Hex(0x6E7782)});
+    for (float y : {16.0f, 64.0f, 112.0f}) {
+      FillCircle(c, {x, y}, 3.2f, Hex(0x3A4048));
+      FillCircle(c, {x - 0.8f, y - 0.8f}, 1.8f, Hex(0xE6EAEE));
+    }
+  }
+  return c;
+}
+
 // One quarter of the block with broken inner edges.
 Image DrawBlockPiece(const Canvas& block, int index) {
   constexpr int kPiece = kBlockSize / 2;
@@ -253,6 +268,7 @@ void GeneratePickupImages(AssetSet& into) {
   }
   const Canvas block = DrawBlock();
   into.images["block"] = block.ToImage();
+  into.images["block_strong"] = DrawStrongBlock().ToImage();
   for (int i = 0; i < 4; ++i) into.images["block_piece_" + std::to_string(i)] = DrawBlockPiece(block, i);
 
   constexpr int kItem = 128;

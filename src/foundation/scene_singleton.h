@@ -12,9 +12,11 @@
 //   };
 //
 // The first copy created registers itself and runs Init once; a later copy logs "<its object's name>
-// Destroy !!!" and destroys its object. Destroying the registered copy runs Deinit and empties the slot, so a
-// later scene may register a new copy. Instance() looks the slot up, searching the loaded scenes when it is
-// empty; it never creates an object. After the application quit, Instance() logs a warning and answers null.
+// Destroy !!!" and destroys its object, unless the registered copy is already being destroyed: then that one
+// runs its Deinit at once and the later copy registers. Destroying the registered copy runs Deinit and
+// empties the slot, so a later scene may register a new copy. Instance() looks the slot up, searching the
+// loaded scenes when it is empty; it never creates an object. After the application quit, Instance() logs a
+// warning and answers null.
 //
 // Slot, lock and quit flag are per T. The lock is re-entrant: Init and Deinit may call Instance() and the
 // class-level operations of their own type. The creation, destruction and quit hooks belong to the base
@@ -57,6 +59,14 @@ class SceneSingleton : public Behaviour {
     T* self = static_cast<T*>(this);
     T* current = instance.get();
     if (!current) {
+      instance = self;
+      RunInit();
+    } else if (current != self && current->IsDestroying()) {
+      // The registered copy is on its way out (the UI it came with was replaced by the next level scene's):
+      // it tears down now and this copy takes its place.
+      SceneSingleton* leaving = current;
+      if (leaving->m_SingletonInitDone) leaving->Deinit();
+      leaving->m_SingletonInitDone = false;
       instance = self;
       RunInit();
     } else if (current != self) {

@@ -11,6 +11,12 @@ void AutoplayBrain::Reset() {
   m_Feet[1] = FootState{{c.footGap / 2, c.groundY}, {}, -1};
   m_NextFoot = 0;
   m_KicksStarted = 0;
+  m_AimX = 0;
+  m_AimIndex = -1;
+  m_WantedApex = kNoApex;
+  m_KickScale = 1;
+  m_Dodges = 0;
+  m_Dodging = false;
 }
 
 float AutoplayBrain::TimeToHeight(const BallView& b, float y) const {
@@ -54,7 +60,72 @@ int AutoplayBrain::PickBall(const BallView* balls, int count, float& tContact) c
   return best;
 }
 
-void AutoplayBrain::Step(float dt, const BallView* balls, int count) {
+void AutoplayBrain::LearnFromApex(float apexY) {
+  const Config& c = m_Config;
+  const float base = c.groundY + c.footHalfHeight;
+  if (m_WantedApex == kNoApex) {
+    m_KickScale += (1.f - m_KickScale) * 0.3f;  // nothing to aim at: back to the usual kick
+    return;
+  }
+  if (std::fabs(apexY - m_WantedApex) < c.apexTolerance) return;
+  const float wanted = std::max(0.1f, m_WantedApex - base), got = std::max(0.1f, apexY - base);
+  const float ratio = std::clamp(std::sqrt(wanted / got), 0.7f, 1.3f);
+  m_KickScale = std::clamp(m_KickScale * ratio, c.minKickScale, c.maxKickScale);
+}
+
+float AutoplayBrain::ChooseAim(float ballX, const TargetView* targets, int count) {
+  // The best ranked target, the nearest one among equals; with none, the middle of the view.
+  m_AimIndex = -1;
+  if (!targets || count <= 0) return 0.f;
+  int best = -1;
+  float bestCost = 1e9f;
+  for (int i = 0; i < count && i < 16; ++i) {
+    const TargetView& t = targets[i];
+    const float cost = static_cast<float>(t.rank) * 10.f + std::fabs(t.position.x - ballX);
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = i;
+    }
+  }
+  m_AimIndex = best;
+  if (best < 0) return 0.f;
+  return std::clamp(targets[best].position.x, m_Config.minX, m_Config.maxX);
+}
+
+void AutoplayBrain::DodgeBombs(const BallView* balls, int count, float goalX[2], bool kickNow[2]) {
+  const Config& c = m_Config;
+  const float contactY = c.groundY + c.footHalfHeight;
+  bool dodging = false;
+  for (int i = 0; i < count && i < 8; ++i) {
+    const BallView& b = balls[i];
+    if (!b.bomb) continue;
+    if (b.position.y < c.groundY - 0.3f) continue;  // gone past the feet
+    float t = TimeToHeight(b, contactY + b.radius + c.kickLift);
+    if (t < 0) t = 0;
+    if (t > c.bombHorizon) continue;
+    // Where the bomb comes down, and where it is now when it is already low.
+    const float xb = b.position.y < contactY + c.kickLift + b.radius ? b.position.x : LandingX(b, t);
+    const float clear = c.footHalfWidth + b.radius + c.bombClearance;
+    for (int k = 0; k < 2; ++k) {
+      if (std::fabs(goalX[k] - xb) >= clear) continue;
+      dodging = true;
+      kickNow[k] = false;
+      // Step to the foot's own side of the bomb; at a wall, to the other side.
+      float side = k == 0 ? -1.f : 1.f;
+      float x = xb + side * clear;
+      if (x < c.minX || x > c.maxX) x = xb - side * clear;
+      goalX[k] = std::clamp(x, c.minX, c.maxX);
+    }
+    // A foot standing close by must not rise into it either.
+    for (int k = 0; k < 2; ++k)
+      if (std::fabs(m_Feet[static_cast<std::size_t>(k)].position.x - xb) < clear) kickNow[k] = false;
+  }
+  if (dodging && !m_Dodging) ++m_Dodges;
+  m_Dodging = dodging;
+}
+
+void AutoplayBrain::Step(float dt, const BallView* balls, int count, const TargetView* targets,
+                         int targetCount) {
   if (dt <= 0) return;
   const Config& c = m_Config;
   float tContact = 0;
@@ -67,13 +138,19 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count) {
     // Once the chosen ball rises again after a kick, the other foot takes the next one.
     bool rising = b.velocity.y > 0.5f;
     if (rising && !m_WasRising) m_NextFoot = 1 - m_NextFoot;
+    // At the top of a kicked ball's flight the player judges how hard the kick was for the height wanted,
+    // and kicks the next one harder or softer.
+    if (!rising && m_WasRising) LearnFromApex(b.position.y);
     m_WasRising = rising;
 
     float x = LandingX(b, tContact);
     float vxAtContact = b.velocity.x;
-    // Hit the ball a little on the side away from the middle so it comes back towards it.
-    float offset =
-        std::clamp(c.steer * (x + 0.25f * vxAtContact), -0.6f * c.footHalfWidth, 0.6f * c.footHalfWidth);
+    // Hit the ball a little on the side away from the aim so that it flies towards it: the middle of the
+    // view, or the target the player wants the ball to pass through.
+    m_AimX = ChooseAim(x, targets, targetCount);
+    m_WantedApex = m_AimIndex >= 0 ? targets[m_AimIndex].position.y + targets[m_AimIndex].apexAbove : kNoApex;
+    float offset = std::clamp(c.steer * (x - m_AimX + 0.25f * vxAtContact), -0.6f * c.footHalfWidth,
+                              0.6f * c.footHalfWidth);
     float kx = std::clamp(x + offset, c.minX, c.maxX);
     int k = m_NextFoot == 0 ? 0 : 1;
     // The feet may not cross: the left foot stays left of the right one.
@@ -91,6 +168,8 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count) {
     }
   }
 
+  DodgeBombs(balls, count, goalX, kickNow);
+
   for (int i = 0; i < 2; ++i) {
     FootState& f = m_Feet[static_cast<std::size_t>(i)];
     // Sideways: walk towards the goal, fast but limited.
@@ -105,11 +184,12 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count) {
     }
     if (f.kickTime >= 0) {
       f.kickTime += dt;
-      float riseTime = c.kickLift / c.kickSpeed;
+      const float speed = c.kickSpeed * m_KickScale;
+      float riseTime = c.kickLift / speed;
       if (f.kickTime < riseTime)
-        vy = c.kickSpeed;
+        vy = speed;
       else
-        vy = -c.kickSpeed;
+        vy = -speed;
     }
     float y = f.position.y + vy * dt;
     if (f.kickTime > 0 && y <= c.groundY) {

@@ -19,6 +19,15 @@ struct BallView {
   bool bomb = false;
 };
 
+// Something on the field the player wants a ball to fly through (a coin, a block, an item worth having), in
+// world units. Lower rank goes first (the next coin of a bundle, the lowest row of blocks).
+struct TargetView {
+  Vec2 position;
+  float radius = 0.05f;
+  int rank = 0;
+  float apexAbove = 0.1f;  // how far above it the ball should top out (negative: hit it from below)
+};
+
 class AutoplayBrain {
  public:
   struct Config {
@@ -30,11 +39,15 @@ class AutoplayBrain {
     float walkSpeed = 5.f;            // fastest sideways foot speed
     // A kick rises at kickSpeed for about a quarter of a second, as a real foot does: a burst shorter than a
     // few camera results could not be measured by any tracker.
-    float kickSpeed = 1.5f;  // upward foot speed of a kick
-    float kickLift = 0.4f;   // highest a kick lifts the foot
-    float kickLead = 0.18f;  // the kick starts this long before the expected contact
-    float steer = 0.35f;     // off-centre placement per unit of the ball's distance from the middle
-    float footGap = 0.30f;   // centre distance kept between the two feet
+    float kickSpeed = 1.5f;       // upward foot speed of a kick
+    float kickLift = 0.4f;        // highest a kick lifts the foot
+    float kickLead = 0.18f;       // the kick starts this long before the expected contact
+    float steer = 0.35f;          // off-centre placement per unit of the ball's distance from its aim
+    float bombClearance = 0.14f;  // kept between a foot's edge and a falling bomb
+    float bombHorizon = 1.2f;     // seconds ahead that a bomb's fall is watched
+    float apexTolerance = 0.08f;  // a ball topping out this close to the wanted height needs no change
+    float minKickScale = 0.35f, maxKickScale = 1.5f;  // softest and hardest kick, relative to kickSpeed
+    float footGap = 0.30f;                            // centre distance kept between the two feet
   };
 
   AutoplayBrain() = default;
@@ -43,8 +56,16 @@ class AutoplayBrain {
   const Config& config() const { return m_Config; }
 
   // Advances the feet by dt seconds, deciding from the balls as seen now (already delayed by the caller when
-  // a reaction time is simulated). Balls beyond 8 are ignored.
-  void Step(float dt, const BallView* balls, int count);
+  // a reaction time is simulated). Balls beyond 8 are ignored. Kicks are aimed at the best target, if any
+  // (targets beyond 16 are ignored); bomb balls are never kicked and the feet step out of their way.
+  void Step(float dt, const BallView* balls, int count, const TargetView* targets = nullptr,
+            int targetCount = 0);
+
+  // Where the last kick decision aimed (x in world units), and whether a bomb made the feet step aside.
+  float AimX() const { return m_AimX; }
+  // How hard the kicks are now, relative to the usual kick (learnt from the heights the balls reached).
+  float KickScale() const { return m_KickScale; }
+  int Dodges() const { return m_Dodges; }
 
   // Foot centres: 0 is the left foot, 1 the right one.
   Vec2 Foot(int i) const { return m_Feet[static_cast<std::size_t>(i)].position; }
@@ -61,12 +82,23 @@ class AutoplayBrain {
   float TimeToHeight(const BallView& b, float y) const;
   float LandingX(const BallView& b, float t) const;
   int PickBall(const BallView* balls, int count, float& tContact) const;
+  float ChooseAim(float ballX, const TargetView* targets, int count);
+  void LearnFromApex(float apexY);
+  // Moves the feet's goals out of the way of falling bombs; clears the kick of a foot that stays close.
+  void DodgeBombs(const BallView* balls, int count, float goalX[2], bool kickNow[2]);
 
   Config m_Config;
   std::array<FootState, 2> m_Feet{};
   int m_NextFoot = 0;
   int m_KicksStarted = 0;
   bool m_WasRising = true;
+  static constexpr float kNoApex = -1e9f;
+  float m_AimX = 0;
+  int m_AimIndex = -1;
+  float m_WantedApex = kNoApex;
+  float m_KickScale = 1;
+  int m_Dodges = 0;
+  bool m_Dodging = false;
 };
 
 }  // namespace juggle

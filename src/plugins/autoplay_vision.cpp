@@ -76,9 +76,10 @@ const AutoplayVision::Snapshot& AutoplayVision::Seen(double time) const {
   return best ? *best : m_History[0];
 }
 
-void AutoplayVision::Tick(double time, float dt) {
+void AutoplayVision::Tick(double time, float dt, double realTime) {
   ++m_Frame;
   m_Time = time;
+  m_RealTime = realTime;
   IPlayView* view = PlayView::Get();
   if (!view) return;
   if (!m_Configured) Configure();
@@ -86,6 +87,7 @@ void AutoplayVision::Tick(double time, float dt) {
   m_Next = (m_Next + 1) % m_History.size();
   snap.time = time;
   snap.count = view->Balls(snap.balls.data(), static_cast<int>(snap.balls.size()));
+  snap.targetCount = view->Targets(snap.targets.data(), static_cast<int>(snap.targets.size()));
 
   const Snapshot& seen = Seen(time);
   // What the player saw a reaction time ago, carried forward along its flight to now.
@@ -101,7 +103,7 @@ void AutoplayVision::Tick(double time, float dt) {
   float left = dt;
   while (left > 1e-6f) {
     float step = std::min(left, 1.f / 120.f);
-    m_Brain.Step(step, now.data(), seen.count);
+    m_Brain.Step(step, now.data(), seen.count, seen.targets.data(), seen.targetCount);
     left -= step;
   }
   SimFoot feet[2];
@@ -143,9 +145,10 @@ void AutoplayVision::OnFrame(CommEnum::VisionMode /*mode*/, std::int32_t /*textu
 }
 
 void AutoplayVision::Deliver() {
-  if (!m_Pending || m_Frame < m_DueFrame || m_Time + 1e-6 < m_DueTime) return;
+  // Paced on the real clock: the camera and the player go on while the game is paused.
+  if (!m_Pending || m_Frame < m_DueFrame || m_RealTime + 1e-6 < m_DueTime) return;
   m_Pending = false;
-  m_LastAnswerTime = m_Time;
+  m_LastAnswerTime = m_RealTime;
   ++m_Answered;
   Answer(m_Text);
 }

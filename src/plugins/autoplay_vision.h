@@ -44,8 +44,10 @@ class AutoplayVision final : public VisionPlugin {
 
   // The live instance (null when the back end is not running).
   static AutoplayVision* Current();
-  // Once per frame, before the frame's physics: moves the feet and delivers answers that are due.
-  void Tick(double time, float dt);
+  // Once per frame, before the frame's physics: moves the feet and delivers answers that are due. time and
+  // dt are game time (the feet follow the game, and stand still while it is paused); realTime paces the
+  // answers, which go on during a pause as a camera's would.
+  void Tick(double time, float dt, double realTime);
 
   const AutoplayBrain& brain() const { return m_Brain; }
   std::uint64_t framesAnswered() const { return m_Answered; }
@@ -59,6 +61,8 @@ class AutoplayVision final : public VisionPlugin {
     double time = -1;
     int count = 0;
     std::array<BallView, 8> balls{};
+    int targetCount = 0;
+    std::array<TargetView, 16> targets{};
   };
   void Configure();
   const Snapshot& Seen(double time) const;
@@ -71,6 +75,7 @@ class AutoplayVision final : public VisionPlugin {
   std::size_t m_Next = 0;
   bool m_Configured = false;
   double m_Time = 0;
+  double m_RealTime = 0;
   std::uint64_t m_Frame = 0;
   // The answer waiting for its delivery (one frame is with a back end at a time).
   bool m_Pending = false;

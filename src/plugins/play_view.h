@@ -21,6 +21,9 @@ class IPlayView {
   virtual float HalfWidth() const = 0;
   // Downward acceleration of the balls in world units per second squared.
   virtual float Gravity() const = 0;
+  // Fills up to max things worth flying a ball through (coins of the bundle on show, blocks, items worth
+  // having); returns how many. None by default.
+  virtual int Targets(TargetView* /*out*/, int /*max*/) const { return 0; }
 };
 
 class PlayView {

@@ -8,7 +8,8 @@ namespace juggle {
 
 void SimPlayerSystem::BeginFrame() {
   // Time has already advanced for this frame.
-  if (AutoplayVision* a = AutoplayVision::Current()) a->Tick(Time::time(), Time::deltaTime());
+  if (AutoplayVision* a = AutoplayVision::Current())
+    a->Tick(Time::time(), Time::deltaTime(), Time::unscaledTime());
   if (PointerVision* p = PointerVision::Current()) p->Tick(Time::deltaTime());
   if (ReplayVision* r = ReplayVision::Current()) r->Tick(Time::time());
 }

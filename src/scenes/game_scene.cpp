@@ -46,6 +46,8 @@ void MakeMarkPools(const char* left, const char* right, Transform* parent, Shoes
 
 void BuildGame(Scene&) {
   Physics2D::SetGravity({0, -tuning::kGravity});
+  // The pieces of broken blocks fly through everything.
+  for (int layer = 0; layer < 32; ++layer) Physics2D::IgnoreLayerCollision(tuning::kDebrisLayer, layer);
 
   // The scene camera shows the camera picture; the vision camera hands its frames to the plug-in.
   GameObject& sceneCamera = CreateGameObject("Main Camera");

@@ -78,7 +78,10 @@ void SideWall(Transform* ui, const char* name, UIAnchor::Side side, float outwar
   wall.AddComponent<UIAnchor>(side, Vec2{outward * kWallThickness / 2, 0});
 }
 
-void BuildKickLevel(Scene&) {
+}  // namespace
+
+LevelFrame BuildLevelFrame() {
+  LevelFrame frame;
   // The level's UI joins the gameplay scene's UI root.
   GameObject& levelRoot = CreateGameObject(TransferThroughScene::STRNAME_UIROOT);
   levelRoot.AddComponent<TransferThroughScene>();
@@ -183,6 +186,31 @@ void BuildKickLevel(Scene&) {
   script.winClip = Ref<const AudioClip>(Resources::LoadClip("win"));
   script.loseClip = Ref<const AudioClip>(Resources::LoadClip("lose"));
 
+  frame.ui = ui;
+  frame.hud = h;
+  frame.script = &script;
+  frame.start = &start;
+  frame.next = &next;
+  frame.menu = &menu;
+  Ref<UIScript> s(script);
+  menu.clickHandler = [s] {
+    if (UIScript* u = s.get()) u->GoToMenu();
+  };
+  tutorialNext.clickHandler = [s] {
+    if (UIScript* u = s.get()) u->LeaveTutorial();
+  };
+  return frame;
+}
+
+namespace {
+
+void BuildKickLevel(Scene&) {
+  LevelFrame frame = BuildLevelFrame();
+  Transform* h = frame.hud;
+  UIScript& script = *frame.script;
+  UIButton& start = *frame.start;
+  UIButton& next = *frame.next;
+
   UILabel& unlocked = CreateLabel(h, "ArcadeUnlockedText", "ARCADE MODE UNLOCKED!", 42, {0, kHintY, 0},
                                   Color{1, 0.85f, 0.3f, 1});
   unlocked.effect = TextEffect::Outline;
@@ -197,18 +225,11 @@ void BuildKickLevel(Scene&) {
 
   // Buttons, bound as the HUD expects: start and retry start the round, next moves on, menu goes back.
   Ref<GameManager> m(manager);
-  Ref<UIScript> s(script);
   start.clickHandler = [m] {
     if (GameManager* g = m.get()) g->StartGame();
   };
   next.clickHandler = [m] {
     if (GameManager* g = m.get()) g->NextLevel();
-  };
-  menu.clickHandler = [s] {
-    if (UIScript* u = s.get()) u->GoToMenu();
-  };
-  tutorialNext.clickHandler = [s] {
-    if (UIScript* u = s.get()) u->LeaveTutorial();
   };
 }
 

@@ -1,8 +1,12 @@
 #include "scenes/play_view_impl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/ball_script.h"
+#include "modes/arcade_item_script.h"
+#include "modes/block_script.h"
+#include "modes/coin_script.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
@@ -46,6 +50,38 @@ int ScenePlayView::Balls(BallView* out, int max) const {
       v.radius = c->radius() * std::max(std::fabs(s.x), std::fabs(s.y));
     }
     g_GravityScale = rb->gravityScale();
+  }
+  return n;
+}
+
+int ScenePlayView::Targets(TargetView* out, int max) const {
+  // What a player sees on the field: the coins of the bundle on show (not those already on their way), the
+  // blocks standing (the lowest row first) and the items worth having (never a bomb, nor one that shrinks).
+  Engine* e = Engine::Current();
+  if (!e) return 0;
+  int n = 0;
+  float lowestBlock = 1e9f;
+  for (const auto& o : e->Objects())
+    if (!o->IsDestroying() && o->activeInHierarchy() && o->GetComponent<BlockScript>())
+      lowestBlock = std::min(lowestBlock, o->transform().position().y);
+  for (const auto& o : e->Objects()) {
+    if (n >= max) break;
+    if (o->IsDestroying() || !o->activeInHierarchy()) continue;
+    TargetView t;
+    t.position = o->transform().position().xy();
+    if (CoinScript* coin = o->GetComponent<CoinScript>()) {
+      if (coin->IsFlying()) continue;
+      t.rank = 0;
+    } else if (o->GetComponent<BlockScript>()) {
+      t.rank = t.position.y > lowestBlock + 0.02f ? 1 : 0;
+      t.apexAbove = -0.02f;  // just reaching it, so the ball comes back down gently
+    } else if (ArcadeItemScript* item = o->GetComponent<ArcadeItemScript>()) {
+      if (item->m_IsSpawning || item->avoidByPlayer) continue;
+      t.rank = 0;
+    } else {
+      continue;
+    }
+    out[n++] = t;
   }
   return n;
 }

@@ -13,6 +13,7 @@ class ScenePlayView final : public IPlayView {
   float PixelsPerUnit() const override;
   float HalfWidth() const override;
   float Gravity() const override;
+  int Targets(TargetView* out, int max) const override;
 };
 
 }  // namespace juggle

@@ -12,6 +12,9 @@ namespace juggle {
 void RegisterScenes() {
   RegisterGameScene();
   RegisterKickLevelScene();
+  RegisterBonusLevelScene();
+  RegisterBlockLevelScene();
+  RegisterArcadeLevelScene();
   RegisterSettingsScene();
   RegisterMenuScene();
   RegisterShopScene();

@@ -6,10 +6,13 @@
 #include "core/foot_script.h"
 #include "core/fx_script.h"
 #include "core/score_effect.h"
+#include "modes/arcade_item_script.h"
+#include "modes/block_broken_effect.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/resources.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
+#include "platform/render/drawable.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/texture.h"
 #include "platform/widgets/particle_effect.h"
@@ -190,9 +193,67 @@ Template ExplosionEffect() {
 
 Template BlockBrokenEffect() {
   return [](Scene&, Transform* parent) -> GameObject& {
-    GameObject& fx = MakeBurst("BlockBrokenFX", parent, 1.0f, Color{0.9f, 0.8f, 0.7f, 1}, 12, 450, 40, 1400);
-    fx.GetComponent<ParticleEffect>()->texture = Textures::FromImage("block_piece_0");
+    // A puff of dust, and the block's four quarters as bodies that fly apart and fall.
+    GameObject& fx = MakeBurst("BlockBrokenFX", parent, tuning::kBlockPiecesLife,
+                               Color{0.95f, 0.9f, 0.8f, 0.9f}, 10, 260, 26, 600);
+    const Vec2 piece{tuning::kBlockSize.x / 2, tuning::kBlockSize.y / 2};
+    for (int i = 0; i < 4; ++i) {
+      GameObject& p = CreateGameObject("Piece" + std::to_string(i), &fx.transform());
+      p.SetLayer(tuning::kDebrisLayer);
+      const float sx = (i % 2 == 0) ? -0.5f : 0.5f, sy = (i < 2) ? 0.5f : -0.5f;
+      p.transform().SetLocalPosition({sx * piece.x, sy * piece.y, 0});
+      auto& sprite = p.AddComponent<SpriteRenderer>("block_piece_" + std::to_string(i));
+      sprite.size = piece;
+      sprite.sortingOrder = 7;
+      auto& rb = p.AddComponent<Rigidbody2D>();
+      rb.SetUseAutoMass(false);
+      rb.SetMass(tuning::kPieceMass);
+      rb.SetAngularDrag(0.2f);
+      p.AddComponent<BoxCollider2D>(piece);
+    }
+    fx.AddComponent<Tint>();  // the broken block's colour, set when it breaks
+    fx.AddComponent<juggle::BlockBrokenEffect>();
     return fx;
+  };
+}
+
+Template ArcadeItem(const char* image, bool avoidByPlayer) {
+  return [image, avoidByPlayer](Scene&, Transform* parent) -> GameObject& {
+    GameObject& item = CreateGameObject(std::string("Item ") + image, parent);
+    item.SetActive(false);
+    item.AddComponent<CircleCollider2D>(tuning::kItemTriggerRadius).SetIsTrigger(true);
+    GameObject& icon = CreateGameObject("Icon", &item.transform());
+    auto& sprite = icon.AddComponent<UISprite>(image);
+    sprite.size = {tuning::kItemSize, tuning::kItemSize};
+    sprite.sortingOrder = 32;  // above the tutorial curtain, so a paused tutorial shows its item
+    GameObject& spawn = CreateGameObject("SpawnAni", &item.transform());
+    auto& sparkle = spawn.AddComponent<ParticleEffect>();
+    sparkle.playOnEnable = true;
+    sparkle.burstCount = 16;
+    sparkle.maxParticles = 16;
+    sparkle.startSpeed = 140;
+    sparkle.startSize = 22;
+    sparkle.startLifetime = tuning::kItemSpawnSeconds;
+    sparkle.startColor = Color{1, 0.95f, 0.55f, 1};
+    sparkle.spreadAngle = 360;
+    sparkle.gravity = 0;
+    sparkle.sortingOrder = 32;
+    spawn.SetActive(false);
+    auto& script = item.AddComponent<ArcadeItemScript>();
+    script.avoidByPlayer = avoidByPlayer;
+    script._SpawnTime = tuning::kItemSpawnSeconds;
+    script._SpawnAni = Ref<GameObject>(spawn);
+    script._Others.emplace_back(icon);
+    script._LifeTime = tuning::kItemLifeSeconds;
+    // Steady for the first 60 % of its life, then blinking faster and faster.
+    script._BlinkCurve = AnimationCurve::Empty();
+    script._BlinkCurve.AddKey(0, 1);
+    script._BlinkCurve.AddKey(0.6f, 1);
+    script._BlinkCurve.AddKey(0.61f, 0.95f);
+    script._BlinkCurve.AddKey(1, 0);
+    script._SpriteUI = Ref<UISprite>(sprite);
+    script._CollectClip = Ref<const AudioClip>(Resources::LoadClip("item_collect"));
+    return item;
   };
 }
 

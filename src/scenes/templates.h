@@ -13,5 +13,7 @@ Template ScoreEffectTemplate();
 Template ExplosionEffect();
 Template BlockBrokenEffect();
 Template FinderIcon();
+// An arcade item showing the named icon (its kind is the pool it is put in).
+Template ArcadeItem(const char* image, bool avoidByPlayer = false);
 
 }  // namespace juggle::templates

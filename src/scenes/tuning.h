@@ -95,4 +95,68 @@ inline constexpr float kHitEffectLife = 0.8f;
 inline constexpr float kScoreEffectLife = 1.2f;
 inline constexpr float kExplosionLife = 1.2f;
 
+// ------------------------------------------------------------------ modes
+// Placements are UI units under the UI root (origin at the centre, y up; the top of the design view is +640,
+// the feet stand near -450). A kicked ball climbs to roughly +200 .. +500 at the current kick feel.
+
+// Bonus levels: coins in bundles, each a little harder to clear than the one before.
+struct CoinPlace {
+  float x, y;
+};
+inline constexpr float kCoinSize = 72.f;           // drawn diameter
+inline constexpr float kCoinTriggerRadius = 44.f;  // with the ball's radius, far more than a step's travel
+inline constexpr float kCoinSpinSpeed = 200.f;     // degrees per second
+inline constexpr float kBonusPlaySeconds = 30.f;
+inline constexpr float kCoinFlightSeconds = 1.f;
+inline constexpr float kBonusRespawnDelay = 1.0f;
+inline constexpr float kBonusNextBundleDelay = 0.6f;
+inline constexpr float kModeNextLevelDelay = 0.3f;
+// 1: a column over the middle, met by any straight kick.
+inline constexpr CoinPlace kCoinBundle1[] = {{0, -60}, {0, 40}, {0, 140}, {0, 240}, {0, 340}};
+// 2: a low arch across the middle.
+inline constexpr CoinPlace kCoinBundle2[] = {{-150, 120}, {-80, 200}, {0, 230}, {80, 200}, {150, 120}};
+// 3: two columns apart: the ball must be steered from one side to the other.
+inline constexpr CoinPlace kCoinBundle3[] = {{-170, 0}, {-170, 110}, {-170, 220},
+                                             {170, 0},  {170, 110},  {170, 220}};
+// 4: a wide high arch, its ends near the walls.
+inline constexpr CoinPlace kCoinBundle4[] = {{-240, 160}, {-170, 280}, {-80, 360}, {0, 390},
+                                             {80, 360},   {170, 280},  {240, 160}};
+// The collector (the fish counter) sits in the top left corner, under the score line (which grows with the
+// score).
+inline constexpr Vec2 kGoldPanelFromTopLeft{80, -150};
+
+// Block level: rows of blocks over the kicking area; one hit a block, two for the strapped middle one above.
+struct BlockPlace {
+  float x, y;
+  int health;
+  Color color;
+};
+inline constexpr Vec2 kBlockSize{216, 54};
+// Below the ball's own bounciness (the larger of the two is used): a ball comes off a block gently enough for
+// the feet to be under it in time.
+inline constexpr float kBlockBounciness = 0.1f;
+// Two rows of three with narrow joints, so a ball cannot fly past a row that still stands.
+inline constexpr BlockPlace kBlocks[] = {
+    {-228, 210, 1, Color{0.55f, 0.8f, 1.f, 1}}, {0, 210, 1, Color{0.6f, 0.95f, 0.6f, 1}},
+    {228, 210, 1, Color{1.f, 0.85f, 0.45f, 1}}, {-228, 276, 1, Color{0.75f, 0.6f, 1.f, 1}},
+    {0, 276, 2, Color{1.f, 0.7f, 0.9f, 1}},     {228, 276, 1, Color{0.95f, 0.95f, 0.5f, 1}},
+};
+// The ball falls through the blocks until it is below this world height (under the lower row).
+inline constexpr float kBlockColliderEnableY = 0.1f;
+inline constexpr float kBlockRespawnDelay = 1.0f;
+// Broken-block pieces: quarters of a block thrown from the ball's point; mass so that the default impulse
+// factors (50 .. 70 times the ball's speed) send them off at a few world units a second.
+inline constexpr float kPieceMass = 90.f;
+inline constexpr float kBlockPiecesLife = 1.4f;
+inline constexpr int kDebrisLayer = 8;  // touches nothing
+
+// Arcade mode.
+inline constexpr float kItemSize = 96.f;
+inline constexpr float kItemTriggerRadius = 48.f;
+inline constexpr float kItemSpawnSeconds = 0.6f;
+inline constexpr float kItemLifeSeconds = 10.f;
+// An item lives 10 s and spawns come at least 5 s apart (3 s while the first tutorials are due), so no kind
+// has more than 3 on the field: 3 per kind bounds them all.
+inline constexpr int kItemPoolSize = 3;
+
 }  // namespace juggle::tuning

@@ -165,6 +165,14 @@ void UIScript::ShowGoalText() {
       AppendNumber(m_Text, currentLevel.targetCombo);
       SetLine(1, m_Text);
       break;
+    case LevelType::BLOCK:
+      m_Text.assign("Blocks: ");
+      AppendNumber(m_Text, blockGoal ? blockGoal->GetBlocks() : 0);
+      m_Text.push_back('/');
+      AppendNumber(m_Text, blockGoal ? blockGoal->GetTotalBlocks() : 0);
+      SetLine(0, m_Text);
+      SetLine(1, {});
+      break;
     case LevelType::BONUS:
       // The remaining time has a label of its own; the second line only takes the time colour.
       SetLine(0, "Time Left");

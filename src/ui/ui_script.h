@@ -27,6 +27,14 @@ class StatePlayer;
 class UIButton;
 class UILabel;
 
+// What the HUD reads for the goal line of a block level; the block level's manager gives it.
+class IBlockGoal {
+ public:
+  virtual ~IBlockGoal() = default;
+  virtual int GetBlocks() const = 0;       // broken so far
+  virtual int GetTotalBlocks() const = 0;  // all blocks of the level
+};
+
 class UIScript : public GameHud {
  public:
   static constexpr float PULSE_SCALE = 1.2f;
@@ -55,6 +63,9 @@ class UIScript : public GameHud {
   Color failColor;  // HSV (0, 0.6, 1)
   Color winColor;   // HSV (0.45, 0.6, 1)
   Color timeColor;  // HSV (0.55, 0.25, 0.9)
+
+  // The block goal of the scene's block manager (null elsewhere); the manager sets and clears it.
+  const IBlockGoal* blockGoal = nullptr;
 
   // Raised by the vision controller when both feet are first tracked; the tutorial consumes it. The flag is
   // the vision controller's own: the HUD reads and clears it.

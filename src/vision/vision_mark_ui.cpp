@@ -1,6 +1,8 @@
 #include "vision/vision_mark_ui.h"
 
 #include <cmath>
+#include "platform/engine/time.h"
+#include "platform/physics/rigidbody2d.h"
 
 #include "foundation/c_resolution.h"
 #include "platform/engine/camera.h"
@@ -47,6 +49,11 @@ void VisionMarkUI::Set(const VisionData* data) {
   r.y = sh - r.y - sh * 0.5f - r.height * 0.5f;
   Transform& t = transform();
   t.SetLocalPosition(Vec3{r.x * _v2Ratio.x, r.y * _v2Ratio.y, MARK_Z});
+  // While the game is paused (time scale 0) no physics step runs: the body is placed with the mark, so the
+  // first step after the pause does not sweep it across all the way the foot went meanwhile, which would
+  // kick a ball at many times the foot's speed.
+  if (Time::timeScale() <= 0)
+    if (Rigidbody2D* body = gameObject().GetComponent<Rigidbody2D>()) body->SetPosition(t.position().xy());
 
   Camera* camera = UiCamera();
   if (!camera) {

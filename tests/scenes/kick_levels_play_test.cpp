@@ -1,4 +1,4 @@
-// Whole-game runs: the simulated player plays the kick levels headless through the real scenes, the vision
+// Whole-game runs: the simulated player plays the level sequence headless through the real scenes, the vision
 // back end, the pipeline, physics and the HUD, with the pilot pressing the buttons.
 #include <gtest/gtest.h>
 
@@ -40,22 +40,26 @@ class KickLevelsPlay : public ::testing::Test {
   Options options;
 };
 
-TEST_F(KickLevelsPlay, TheSimulatedPlayerWinsTheFirstThreeLevelsFromFreshSettings) {
+TEST_F(KickLevelsPlay, TheSimulatedPlayerPlaysTheWholeSequenceToTheClosingEntryFromFreshSettings) {
   {
     GameSession session(options, true);
     ASSERT_TRUE(session.Start()) << session.error();
     RunReport report(options, true);
-    // 20 minutes of game time at most; the run stops by itself at the bonus level, which is not built yet.
-    for (int frame = 0; frame < 60 * 60 * 20 && !report.Finished(); ++frame) {
+    // 30 minutes of game time at most; the run stops by itself at the closing entry.
+    for (int frame = 0; frame < 60 * 60 * 30 && !report.Finished(); ++frame) {
       session.Frame();
       report.AfterFrame();
     }
     EXPECT_TRUE(report.Finished());
     EXPECT_EQ(report.ExitCode(), 0);
-    EXPECT_EQ(PlayerPrefs::GetInt("currentLevel", -1), 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("currentLevel", -1), 8);
+    // The fish come from the coins of the two bonus levels, one each.
+    EXPECT_GT(report.BonusCoins(), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("FISH_WALLET_CURRENT", -1), report.BonusCoins());
   }
   auto events = Analytics::ReadLog(dir);
-  for (const char* name : {"levelComplete0", "levelComplete1", "levelComplete2"}) {
+  for (int level = 0; level < 8; ++level) {
+    const std::string name = "levelComplete" + std::to_string(level);
     int n = 0;
     for (const auto& e : events) n += e.name == name ? 1 : 0;
     EXPECT_EQ(n, 1) << name;

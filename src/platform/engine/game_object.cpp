@@ -134,7 +134,12 @@ bool Component::CompareTag(std::string_view tag) const { return m_GameObject->Co
 
 // ---------------------------------------------------------------- Behaviour
 
-Behaviour::Behaviour() { m_Routines.reserve(2); }
+Behaviour::Behaviour() {
+  // Room from creation for what a ball uses (four routines and delayed calls, two methods called by name):
+  // a pooled copy fills these when it is first shown, during play.
+  m_Routines.reserve(4);
+  m_Methods.reserve(2);
+}
 
 Behaviour::~Behaviour() {
   for (RoutineSlot& s : m_Routines)

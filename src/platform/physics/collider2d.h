@@ -75,7 +75,8 @@ class Collider2D : public Behaviour {
   bool isSimulated() const { return !m_Fixtures.empty(); }
 
  protected:
-  explicit Collider2D(ColliderShape2D shape) : m_Shape(shape) {}
+  // Room for a capsule's three fixtures at creation, so the first body of a pooled copy allocates nothing.
+  explicit Collider2D(ColliderShape2D shape) : m_Shape(shape) { m_Fixtures.reserve(3); }
   void OnEnable() override;
   void OnDisable() override;
   // The size changed: the shape is rebuilt before the next step (or query).

@@ -13,6 +13,9 @@ std::uint32_t g_NextSeed = 0x9e3779b9u;
 
 ParticleEffect::ParticleEffect() : m_Seed(g_NextSeed += 0x6d2b79f5u) {
   if (m_Seed == 0) m_Seed = 1;
+  // Room for the usual pool at creation: an effect kept inactive in an object pool sizes its pool only when
+  // it is first shown, during play.
+  m_Pool.reserve(kReservedParticles);
 }
 
 float ParticleEffect::Random01() {

@@ -18,6 +18,7 @@ namespace juggle {
 
 class ParticleEffect : public Drawable {
  public:
+  static constexpr int kReservedParticles = 64;
   ParticleEffect();
 
   // Emission.

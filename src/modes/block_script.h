@@ -1,0 +1,31 @@
+#pragma once
+// One block of the block level: a static box that the ball bounces off. Each touch of a ball takes one of its
+// _HealthPoint hits; the last one breaks it: the manager counts the break, the block plays its clip, hides,
+// and a broken-block effect from the pool throws its pieces away from the ball.
+#include <cstdint>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+
+namespace juggle {
+
+class AudioClip;
+struct Collision2D;
+
+class BlockScript : public Behaviour {
+ public:
+  std::int32_t _HealthPoint = 1;
+  Ref<const AudioClip> breakClip;
+  std::int32_t m_CurrentHP = 1;
+
+  // Full health and shown again.
+  void GoBackToInitialState();
+
+  void Awake() override;
+  void OnCollisionEnter2D(const Collision2D& collision) override;
+
+ private:
+  void Break(const Collision2D& collision);
+};
+
+}  // namespace juggle

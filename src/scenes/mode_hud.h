@@ -1,0 +1,32 @@
+#pragma once
+// Pieces of HUD the mode scenes share: the fish counter panel, extra lines below the score lines, and the
+// colours of the kick levels' HUD.
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "scenes/gameplay_scenes.h"
+
+namespace juggle {
+
+class UILabel;
+
+namespace mode_hud {
+
+inline constexpr Color kInk{0.17f, 0.24f, 0.33f, 1};
+inline constexpr Color kPanelColor{1, 0.97f, 0.88f, 1};
+
+struct GoldPanel {
+  GameObject* panel = nullptr;
+  GameObject* icon = nullptr;  // the fish picture (the coins' collector)
+  UILabel* count = nullptr;    // "x{0}"
+};
+// The fish counter in the top left corner.
+GoldPanel MakeGoldPanel(Transform* hud);
+
+// A centred outlined label anchored to the top of the view at fromTop UI units.
+UILabel& TopLine(Transform* hud, const char* name, float fromTop, int fontSize);
+
+// The "LEVEL" caption of the level sign has no place on the sign of a mode that shows a name instead.
+void HideLevelCaption(const LevelFrame& frame);
+
+}  // namespace mode_hud
+}  // namespace juggle
