@@ -24,10 +24,10 @@ namespace {
 using Names = std::string_view;
 
 constexpr Names kMascotImages[] = {"mascot", "mascot_hi", "mascot_win", "mascot_lose"};
-constexpr Names kPickupImages[] = {"coin",          "fish",           "block",         "block_piece_0",
-                                   "block_piece_1", "block_piece_2",  "block_piece_3", "item_basketball",
-                                   "item_bomb",     "item_fish",      "item_football", "item_sizedown",
-                                   "item_sizeup",   "item_soccerball"};
+constexpr Names kPickupImages[] = {
+    "coin",          "fish",          "block",           "block_piece_0",   "block_piece_1",
+    "block_piece_2", "block_piece_3", "item_basketball", "item_bomb",       "item_fish",
+    "item_football", "item_sizedown", "item_sizeup",     "item_soccerball", "block_strong"};
 constexpr Names kShoeImages[] = {"shoe_default_left",   "shoe_default_right",   "shoe_fish_left",
                                  "shoe_fish_right",     "shoe_penguin_left",    "shoe_penguin_right",
                                  "shoe_snowboots_left", "shoe_snowboots_right", "shoe_glow"};
