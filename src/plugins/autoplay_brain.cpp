@@ -148,7 +148,12 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     // Hit the ball a little on the side away from the aim so that it flies towards it: the middle of the
     // view, or the target the player wants the ball to pass through.
     m_AimX = ChooseAim(x, targets, targetCount);
-    m_WantedApex = m_AimIndex >= 0 ? targets[m_AimIndex].position.y + targets[m_AimIndex].apexAbove : kNoApex;
+    if (m_AimIndex >= 0) {
+      const TargetView& t = targets[m_AimIndex];
+      m_WantedApex = t.position.y + t.apexAbove - (t.apexAbove < 0 ? b.radius : 0.f);
+    } else {
+      m_WantedApex = kNoApex;
+    }
     float offset = std::clamp(c.steer * (x - m_AimX + 0.25f * vxAtContact), -0.6f * c.footHalfWidth,
                               0.6f * c.footHalfWidth);
     float kx = std::clamp(x + offset, c.minX, c.maxX);

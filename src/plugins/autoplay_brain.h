@@ -25,7 +25,9 @@ struct TargetView {
   Vec2 position;
   float radius = 0.05f;
   int rank = 0;
-  float apexAbove = 0.1f;  // how far above it the ball should top out (negative: hit it from below)
+  // How far above it the ball should top out. Negative: hit it from below, counted to the ball's top, so the
+  // ball's centre tops out a radius lower.
+  float apexAbove = 0.1f;
 };
 
 class AutoplayBrain {
