@@ -82,7 +82,7 @@ int ScenePlayView::Targets(TargetView* out, int max) const {
       t.apexAbove = -halfHeight + 0.03f;
     } else if (ArcadeItemScript* item = o->GetComponent<ArcadeItemScript>()) {
       if (item->m_IsSpawning || item->avoidByPlayer) continue;
-      t.rank = 0;
+      t.rank = item->playerRank;
     } else {
       continue;
     }
