@@ -192,8 +192,8 @@ void WebcamVision::AnswerEmpty() {
 void WebcamVision::OnFrame(CommEnum::VisionMode mode, std::int32_t texture) {
   if (!m_Worker.joinable()) {
     // Not started (or stopped): nothing to detect with.
+    ++m_Answered;  // counted before it is sent, so a reader that has the answer sees it counted
     Answer(std::string_view());
-    ++m_Answered;
     return;
   }
   if (mode == CommEnum::VisionMode::CLASSIFY_MODE) {
@@ -264,8 +264,8 @@ void WebcamVision::Run() {
     while (m_Owed > 0) {
       --m_Owed;
       lock.unlock();
-      Answer(std::string_view());
       ++m_Answered;
+      Answer(std::string_view());
       lock.lock();
     }
     if (m_HasPending) {
@@ -273,8 +273,8 @@ void WebcamVision::Run() {
       m_HasPending = false;
       lock.unlock();
       Process();
-      Answer(m_Text);
       ++m_Answered;
+      Answer(m_Text);
       lock.lock();
       continue;
     }
