@@ -50,7 +50,7 @@ struct Controller {
       }
     }
     for (int k = 0; k < 2; ++k)
-      if (tracked[k]) (void)smoothing.Predict(k);
+      if (tracked[k]) (void)smoothing.Predict(k, 1.0 / 60.0);  // one displayed frame
   }
 };
 

@@ -16,10 +16,13 @@ struct AssetSet {
   std::map<std::string, Sound, std::less<>> sounds;
 };
 
-// One group of related assets (balls, shoes, music, ...), generated together.
+// One group of related assets (balls, shoes, music, ...), generated together. The group names what it makes,
+// so that the library can generate only the group of the asset asked for.
 struct AssetGroup {
   std::string_view name;
   void (*generate)(AssetSet& into);
+  std::span<const std::string_view> images;  // the images `generate` makes
+  std::span<const std::string_view> sounds;  // the sounds `generate` makes
 };
 
 // All groups, in generation order.
@@ -27,5 +30,9 @@ std::span<const AssetGroup> AssetGroups();
 
 // Generates every group into a new set. Deterministic: every call gives the same set.
 AssetSet BuildAssetSet();
+
+// Calls work(i) for every i below count, side by side on several threads (the calling thread among them),
+// and returns when all are done; the first exception thrown is rethrown then.
+void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& work);
 
 }  // namespace juggle::assets

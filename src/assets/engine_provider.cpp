@@ -29,7 +29,7 @@ bool ProvideSound(std::string_view name, SoundData& out) {
 
 void RegisterWithEngine() {
   AssetProvider::SetImageProvider(&ProvideImage);
-  AssetProvider::SetSoundProvider(&ProvideSound);
+  AssetProvider::SetSoundProvider(&ProvideSound, &HasSound);
 }
 
 }  // namespace juggle::assets

@@ -28,10 +28,12 @@ SoundManager& CreateSoundPlayer() {
   sound.pitchedSfxSource = &AddSource(go.transform(), "PitchedSfxSource", false);
   sound.sfxSource = &AddSource(go.transform(), "SfxSource", false);
   sound.musicSource = &AddSource(go.transform(), "MusicSource", true);
-  sound.inGameMusic = Resources::LoadClip("music_game");
-  sound.bonusLoop = Resources::LoadClip("music_bonus_loop");
-  sound.bonusMusic = Resources::LoadClip("music_bonus");
-  sound.menuMusic = Resources::LoadClip("music_menu");
+  // A piece of music takes long to synthesise and a run plays few of them, one at a time, each starting at a
+  // scene change: each is made when first played.
+  sound.inGameMusic = Resources::LoadClip("music_game", ClipLoad::OnFirstPlay);
+  sound.bonusLoop = Resources::LoadClip("music_bonus_loop", ClipLoad::OnFirstPlay);
+  sound.bonusMusic = Resources::LoadClip("music_bonus", ClipLoad::OnFirstPlay);
+  sound.menuMusic = Resources::LoadClip("music_menu", ClipLoad::OnFirstPlay);
   sound.buttonDown = Resources::LoadClip("button_down");
   sound.buttonUp = Resources::LoadClip("button_up");
   sound.itemDisappear = Resources::LoadClip("item_vanish");

@@ -20,10 +20,11 @@ inline constexpr float kRestPushPerFootSpeed = 40.f;
 inline constexpr float kRestPushMax = 20.f;
 inline constexpr float kRestPushBase = 20.f;
 
-// Feet: the fastest a foot mark's velocity (and its body) may be, and how quickly the body closes a gap to
-// its mark.
+// Feet: the fastest a foot mark's velocity (and its body) may be, and how quickly the body's place closes a
+// gap to its mark (the body moves at the foot's velocity; the gap is closed by moving its place, so the body
+// stays under the mark the player sees without hitting the ball any faster).
 inline constexpr float kFootMaxSpeed = 6.f;  // world units per second
-inline constexpr float kFootCatchUpSeconds = 0.2f;
+inline constexpr float kFootCatchUpSeconds = 0.03f;
 
 // A ball lives under the UI root with local scale 15000; its template sizes are in those local units.
 inline constexpr float kBallLocalScale = 15000.f;
@@ -48,7 +49,7 @@ inline constexpr BallKind kSoccer{.name = "SoccerBall",
                                   .bounciness = 0.3f,
                                   .mass = 1.0f,
                                   .drag = 0.05f,
-                                  .bounceThrust = 32.f,
+                                  .bounceThrust = 46.f,
                                   .iconColor = Color{1, 1, 1, 1},
                                   .trailColor = Color{1, 1, 1, 0.7f}};
 inline constexpr BallKind kFootball{.name = "FootBall",
@@ -57,7 +58,7 @@ inline constexpr BallKind kFootball{.name = "FootBall",
                                     .bounciness = 0.22f,
                                     .mass = 1.0f,
                                     .drag = 0.08f,
-                                    .bounceThrust = 30.f,
+                                    .bounceThrust = 44.f,
                                     .iconColor = Color{0.85f, 0.55f, 0.3f, 1},
                                     .trailColor = Color{0.95f, 0.7f, 0.45f, 0.7f}};
 inline constexpr BallKind kBasketball{.name = "BasketBall",
@@ -66,7 +67,7 @@ inline constexpr BallKind kBasketball{.name = "BasketBall",
                                       .bounciness = 0.45f,
                                       .mass = 1.1f,
                                       .drag = 0.04f,
-                                      .bounceThrust = 30.f,
+                                      .bounceThrust = 44.f,
                                       .iconColor = Color{1, 0.6f, 0.2f, 1},
                                       .trailColor = Color{1, 0.65f, 0.3f, 0.7f}};
 inline constexpr BallKind kBomb{.name = "BombBall",
@@ -75,7 +76,7 @@ inline constexpr BallKind kBomb{.name = "BombBall",
                                 .bounciness = 0.3f,
                                 .mass = 1.2f,
                                 .drag = 0.05f,
-                                .bounceThrust = 30.f,
+                                .bounceThrust = 44.f,
                                 .iconColor = Color{1, 0.25f, 0.2f, 1},
                                 .trailColor = Color{1, 0.5f, 0.2f, 0.8f}};
 

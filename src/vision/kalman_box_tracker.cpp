@@ -1,5 +1,6 @@
 #include "vision/kalman_box_tracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace juggle {
@@ -86,10 +87,13 @@ std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(double dt)
   return history;
 }
 
-void KalmanBoxTracker::Update(const BoxKalmanFilter::MeasurementVector& measurement, double age) {
+void KalmanBoxTracker::Update(const BoxKalmanFilter::MeasurementVector& measurement, double age,
+                              double interval) {
   history.reset();
+  const double scale = interval > 0 ? std::clamp(m_Noise.interval / interval, 0.25, 4.0) : 1.0;
+  const BoxKalmanFilter::MeasurementCovariance r = R * scale;
   if (!(age > 0)) {
-    kf.Update(measurement, H, R);
+    kf.Update(measurement, H, r);
     return;
   }
   // The detection shows the box `age` seconds ago: measure the state carried back along its rates, which is
@@ -98,7 +102,7 @@ void KalmanBoxTracker::Update(const BoxKalmanFilter::MeasurementVector& measurem
   delayed(kCx, kVcx) = -age;
   delayed(kCy, kVcy) = -age;
   delayed(kArea, kVarea) = -age;
-  kf.Update(measurement, delayed, R);
+  kf.Update(measurement, delayed, r);
 }
 
 }  // namespace juggle

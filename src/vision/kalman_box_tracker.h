@@ -27,6 +27,11 @@ struct BoxTrackerNoise {
   double position = 5;            // px: spread of a detection's centre
   double area = 1500;             // px^2
   double ratio = 0.1;
+  // The spreads above are those of detections this many seconds apart. Detections that come closer together
+  // each tell less that is new (a camera's neighbouring pictures share their blur and their light), so each
+  // counts for less, and fewer, farther apart ones count for more: the tracker follows a foot as quickly and
+  // as smoothly at 60 results a second as at 30.
+  double interval = 1.0 / 30;
   // These values for a screen `scale` times the reference height.
   BoxTrackerNoise Scaled(double scale) const;
 };
@@ -48,8 +53,9 @@ class KalmanBoxTracker {
   std::optional<Prediction> Predict(double dt);
   // Corrects the state with a measurement [cx, cy, area, ratio] (see KalmanHelper::RectToMatrix) whose
   // picture was taken `age` seconds before the state's time, and forgets the predictions made since the last
-  // correction.
-  void Update(const BoxKalmanFilter::MeasurementVector& measurement, double age = 0);
+  // correction. `interval`: seconds since the slot's previous detection was taken; its spread is the noise's
+  // times noise().interval / interval (within 1/4 to 4 times). 0: the noise as given.
+  void Update(const BoxKalmanFilter::MeasurementVector& measurement, double age = 0, double interval = 0);
   // Builds the transition F and the process noise Q for a step of dt seconds, the measurement matrix H and
   // the measurement noise R.
   void InitHyperParams(double dt);

@@ -14,9 +14,10 @@ std::optional<SORTSmoothing::Prediction> SORTSmoothing::Predict(int trackerID, d
   return trackers[static_cast<std::size_t>(trackerID)].Predict(dt);
 }
 
-void SORTSmoothing::Update(const VisionData& detection, int trackerID, double age) {
+void SORTSmoothing::Update(const VisionData& detection, int trackerID, double age, double interval) {
   if (!HasTracker(trackerID, "Update")) return;
-  trackers[static_cast<std::size_t>(trackerID)].Update(kalmanHelper.RectToMatrix(detection.rect), age);
+  trackers[static_cast<std::size_t>(trackerID)].Update(kalmanHelper.RectToMatrix(detection.rect), age,
+                                                       interval);
 }
 
 bool SORTSmoothing::HasTracker(int trackerID, const char* operation) const {

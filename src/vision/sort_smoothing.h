@@ -34,9 +34,10 @@ class SORTSmoothing {
   // exists (logged as an error).
   std::optional<Prediction> Predict(int trackerID, double dt);
   // Corrects tracker trackerID with the detection's rect, whose picture was taken `age` seconds before the
-  // tracker's last prediction; no prediction step of its own. A trackerID without a tracker is logged as an
+  // tracker's last prediction and `interval` seconds after the slot's previous one (0: unknown); no
+  // prediction step of its own. A trackerID without a tracker is logged as an
   // error and ignored.
-  void Update(const VisionData& detection, int trackerID, double age = 0);
+  void Update(const VisionData& detection, int trackerID, double age = 0, double interval = 0);
 
   std::vector<KalmanBoxTracker> trackers;
   KalmanHelpers::KalmanHelper kalmanHelper;

@@ -120,6 +120,7 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
         m_TrackerTime[static_cast<std::size_t>(k)] =
             std::isfinite(capture) ? std::min(capture, Time::time()) : Time::time();
         m_Correction[static_cast<std::size_t>(k)] = Vec2{};
+        m_LastCapture[static_cast<std::size_t>(k)] = std::isfinite(capture) ? capture : -1;
         moved = true;
         if (trackerInitialized[1]) feetDetected = true;  // the HUD's tutorial may move on
       } else {
@@ -139,7 +140,12 @@ void VisionCtrl::UpdateSlot(int slot, const VisionData& entry) {
   const BoxKalmanFilter::StateVector& x = smoothing.trackers[k].kf.State();
   const Vec2 before{static_cast<float>(x(KalmanBoxTracker::kCx)),
                     static_cast<float>(x(KalmanBoxTracker::kCy))};
-  smoothing.Update(entry, slot, age);
+  double interval = 0;
+  if (std::isfinite(capture)) {
+    if (m_LastCapture[k] >= 0 && capture > m_LastCapture[k]) interval = capture - m_LastCapture[k];
+    m_LastCapture[k] = capture;
+  }
+  smoothing.Update(entry, slot, age, interval);
   const Vec2 after{static_cast<float>(x(KalmanBoxTracker::kCx)),
                    static_cast<float>(x(KalmanBoxTracker::kCy))};
   // The mark goes on from where it stands; the correction shows over the blend time.

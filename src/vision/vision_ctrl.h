@@ -95,6 +95,8 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   // shown yet (screen pixels, added to the predicted centre and fading out).
   std::array<double, kSlotCount> m_TrackerTime{0, 0};
   std::array<Vec2, kSlotCount> m_Correction{};
+  // When each slot's last detection was taken (game time; -1: none yet).
+  std::array<double, kSlotCount> m_LastCapture{-1, -1};
 };
 
 }  // namespace juggle

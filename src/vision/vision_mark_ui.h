@@ -9,9 +9,10 @@
 // rounded to whole numbers (halves to even).
 //
 // The foot's velocity arrives in screen pixels per second and is kept in world units per second, capped at
-// _maxSpeed, so that a kick does not depend on the window's size. The mark's body follows the mark at that
-// velocity (closing what is left of the distance over _catchUpSeconds), so a ball touching it sees the
-// foot's smooth motion rather than the size of each frame's move.
+// _maxSpeed, so that a kick does not depend on the window's size. The mark's body moves at that velocity and
+// closes what is left of the distance by moving its place over _catchUpSeconds, so a ball touching it sees
+// the foot's own smooth velocity: neither the size of each frame's move nor the tracker's lag behind a foot
+// that starts to move (which is longer at fewer results a second) adds to a kick.
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -39,7 +40,7 @@ class VisionMarkUI : public Behaviour {
   Vec2 _worldVelocity;
   float _maxSpeed = 6.f;
   // How quickly the mark's body closes a gap to the mark, in seconds.
-  float _catchUpSeconds = 0.2f;
+  float _catchUpSeconds = 0.03f;
 
   // Places and sizes the mark; does nothing without data.
   void Set(const VisionData* data);

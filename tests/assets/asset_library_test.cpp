@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -85,6 +87,9 @@ TEST(AssetLibrary, UnknownNamesGiveNull) {
   EXPECT_EQ(GetImage(""), nullptr);
   EXPECT_EQ(GetSound("music"), nullptr);
   EXPECT_EQ(GetSound("Kick"), nullptr);  // names are case-sensitive
+  EXPECT_FALSE(HasSound("Kick"));
+  EXPECT_FALSE(HasSound("ball_soccer"));  // an image is no sound
+  EXPECT_TRUE(HasSound("music_menu"));
 }
 
 // FNV-1a over every name, size and byte of a set.
@@ -126,12 +131,27 @@ TEST(AssetLibrary, GenerationIsDeterministic) {
   }
 }
 
+// The library finds an asset's group by the names the group declares: a group must make exactly those.
+std::set<std::string> Declared(std::span<const std::string_view> names) {
+  return {names.begin(), names.end()};
+}
+template <class Map>
+std::set<std::string> Made(const Map& map) {
+  std::set<std::string> names;
+  for (const auto& entry : map) names.insert(entry.first);
+  return names;
+}
+
 TEST(AssetLibrary, GroupsTogetherMakeTheWholeSetWithoutOverlap) {
   AssetSet merged;
   for (const AssetGroup& group : AssetGroups()) {
     AssetSet part;
     group.generate(part);
     EXPECT_FALSE(part.images.empty() && part.sounds.empty()) << group.name;
+    EXPECT_EQ(Made(part.images), Declared(group.images))
+        << "the group \"" << group.name << "\" makes other images than it declares in asset_set.cpp";
+    EXPECT_EQ(Made(part.sounds), Declared(group.sounds))
+        << "the group \"" << group.name << "\" makes other sounds than it declares in asset_set.cpp";
     for (auto& [name, image] : part.images) EXPECT_TRUE(merged.images.emplace(name, image).second) << name;
     for (auto& [name, sound] : part.sounds) EXPECT_TRUE(merged.sounds.emplace(name, sound).second) << name;
   }

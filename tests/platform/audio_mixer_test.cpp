@@ -3,16 +3,23 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/asset_library.h"
 #include "assets/asset_types.h"
+#include "assets/engine_provider.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/resources.h"
+#include "platform/engine/asset_provider.h"
 #include "platform/engine/debug_log.h"
+#include "platform/engine/engine.h"
+#include "support/audio_signal.h"
 
 using namespace juggle;
 
@@ -124,6 +131,72 @@ TEST(AudioResources, ClipsComeFromTheAssetLibraryByName) {
   EXPECT_NEAR(clip->length(), assets::GetSound(names.front())->DurationSeconds(), 1e-4);
   EXPECT_EQ(Resources::LoadClip(names.front()), clip);  // cached
   EXPECT_TRUE(audio.Preload(*clip));
+}
+
+// A sound provider that counts what it is asked: it knows "lazy_tone" (a 441 Hz tone) and "lazy_broken"
+// (which it then cannot give).
+struct CountingProvider {
+  static inline int finds = 0;
+  static inline std::vector<float> tone;
+  static bool Find(std::string_view name, SoundData& out) {
+    ++finds;
+    if (name != "lazy_tone") return false;
+    if (tone.empty())
+      for (int i = 0; i < 44100 / 2; ++i)
+        tone.push_back(0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 441 * i / 44100.0)));
+    out = SoundData{
+        .sampleRate = 44100, .channels = 1, .samples = tone.data(), .count = tone.size(), .loop = false};
+    return true;
+  }
+  static bool Knows(std::string_view name) { return name == "lazy_tone" || name == "lazy_broken"; }
+};
+
+// Puts the game's providers back when the test ends.
+struct ProviderSwap {
+  ~ProviderSwap() { assets::RegisterWithEngine(); }
+};
+
+TEST(AudioResources, ClipsMadeOnFirstPlayAreCheckedAtLoadAndMadeOnlyWhenPlayed) {
+  LogCapture log;
+  ProviderSwap restore;
+  AssetProvider::SetSoundProvider(&CountingProvider::Find, &CountingProvider::Knows);
+  AudioOptions silent;
+  silent.silent = true;
+  silent.renderEachFrame = false;
+  Engine engine;
+  AudioSystem& audio = engine.AddSystem(std::make_unique<AudioSystem>(silent));
+
+  // A wrong name is refused at load, without asking for samples.
+  EXPECT_EQ(Resources::LoadClip("lazy_unknown", ClipLoad::OnFirstPlay), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error, "no audio clip named \"lazy_unknown\""), 1);
+  AudioClip* clip = Resources::LoadClip("lazy_tone", ClipLoad::OnFirstPlay);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(CountingProvider::finds, 0);
+  EXPECT_FALSE(clip->isLoaded());
+
+  // The first play makes the samples, once; the tone is heard.
+  AudioSource& source = CreateGameObject("source").AddComponent<AudioSource>();
+  source.playOnAwake = false;
+  source.clip = Ref<const AudioClip>(clip);
+  source.Play();
+  EXPECT_EQ(CountingProvider::finds, 1);
+  EXPECT_TRUE(clip->isLoaded());
+  EXPECT_NEAR(clip->length(), 0.5f, 1e-4f);
+  EXPECT_GT(test::Rms(audio.RenderSamples(4096), 0, 2048), 0.05);
+  EXPECT_EQ(Resources::LoadClip("lazy_tone"), clip);
+  EXPECT_EQ(CountingProvider::finds, 1);
+
+  // A sound the provider knows but cannot give leaves a silent clip and says so when first needed.
+  AudioClip* broken = Resources::LoadClip("lazy_broken", ClipLoad::OnFirstPlay);
+  ASSERT_NE(broken, nullptr);
+  EXPECT_EQ(broken->samples(), 0u);
+  EXPECT_EQ(log.Count(LogLevel::Error, "the sound of the clip \"lazy_broken\" is not available"), 1);
+
+  // A provider that cannot tell its names without making them: the clip is made at load.
+  AssetProvider::SetSoundProvider(&CountingProvider::Find);
+  CountingProvider::finds = 0;
+  EXPECT_EQ(Resources::LoadClip("lazy_unknown_too", ClipLoad::OnFirstPlay), nullptr);
+  EXPECT_EQ(CountingProvider::finds, 1);
 }
 
 }  // namespace

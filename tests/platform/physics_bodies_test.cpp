@@ -69,6 +69,52 @@ TEST_F(PhysicsBodies, KinematicDriveIsLimitedPerStep) {
   EXPECT_EQ(body.velocity(), (Vec2{0, 0}));
 }
 
+// A driven body moves at its target's velocity even while it lags behind the target: the gap is closed by
+// moving its place, at most kMaxDriveShiftPerStep a step, so a ball it meets sees the target's own speed
+// however far behind the body is.
+TEST_F(PhysicsBodies, DrivenBodyMovesAtItsTargetsVelocityAndClosesItsGapByPlace) {
+  physics.SetGravity({0, 0});
+  constexpr float kSpeed = 1.5f, kStep = 1.f / 60;
+  struct Case {
+    GameObject* foot;
+    GameObject* ball;
+    float lag;
+  };
+  Case cases[] = {{nullptr, nullptr, 0.f}, {nullptr, nullptr, 0.15f}};
+  float x = 0;
+  for (Case& c : cases) {
+    c.foot = &CreateGameObject("foot");
+    c.foot->transform().SetPosition({x, -c.lag, 0});
+    c.foot->AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+    c.foot->AddComponent<BoxCollider2D>(Vec2{0.4f, 0.2f});
+    c.ball = &Ball({x, 0.6f}, 0.1f, 0.5f);
+    x += 5;
+  }
+  Frames(1);
+  for (Case& c : cases) {
+    Body(*c.foot).SetDrive({0, kSpeed}, 9.f, 0.05f);
+    Body(*c.ball).SetVelocity({0, -2.f});
+  }
+  float gap = cases[1].lag;
+  for (int frame = 0; frame < 40; ++frame) {
+    for (Case& c : cases) c.foot->transform().Translate({0, kSpeed * kStep, 0});
+    const float before = Body(*cases[1].foot).position().y;
+    Frames(1);
+    for (Case& c : cases) EXPECT_NEAR(Body(*c.foot).velocity().y, kSpeed, 1e-4f) << "frame " << frame;
+    const float moved = Body(*cases[1].foot).position().y - before - kSpeed * kStep;
+    EXPECT_LE(moved, PhysicsSystem::kMaxDriveShiftPerStep + 1e-4f) << "frame " << frame;
+    const float now = cases[1].foot->transform().position().y - Body(*cases[1].foot).position().y;
+    EXPECT_LE(now, gap + 1e-5f) << "the gap only closes";
+    gap = now;
+  }
+  EXPECT_LT(gap, 1e-3f);
+  // Both balls met a foot rising at the same speed and leave alike, the lagging foot's one included.
+  ASSERT_GT(Log(*cases[0].ball).enters, 0);
+  ASSERT_GT(Log(*cases[1].ball).enters, 0);
+  EXPECT_GT(Body(*cases[0].ball).velocity().y, kSpeed);
+  EXPECT_NEAR(Body(*cases[1].ball).velocity().y, Body(*cases[0].ball).velocity().y, 0.02f);
+}
+
 // Shapes take their object's world scale, at creation and when it changes.
 TEST_F(PhysicsBodies, CircleRadiusFollowsTheWorldScale) {
   struct Case {

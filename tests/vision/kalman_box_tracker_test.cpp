@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -101,6 +102,37 @@ TEST(KalmanBoxTrackerRates, SteadyMotionGivesEvenStepsAtAnyRate) {
       lastY = p->bbox.y;
     }
     EXPECT_NEAR(maxStep / minStep, 1.0, 0.05);
+  }
+}
+
+// A foot standing still that suddenly rises at 720 pixels a second (a kick), seen 30 or 60 times a second:
+// detections count by the time between them, so right after each 30 a second result the tracker's velocity
+// is the same at both rates (counted alike, the 60 a second run would be 5 % ahead at 0.08 s).
+TEST(KalmanBoxTrackerRates, AFootThatStartsToMoveIsFollowedAlikeAtAnyRate) {
+  constexpr double kStart = 1.0, kSpeed = 720;
+  const auto velocityAfterStart = [&](double resultHz, double after) {
+    KalmanBoxTracker tracker{Rect{100, 500, 80, 120}};
+    const auto footY = [&](double t) { return 500 - kSpeed * std::max(0.0, t - kStart); };
+    double nextResult = 1 / resultHz, velocity = 0;
+    for (int i = 1; i * kFrame <= kStart + after + 1e-9; ++i) {
+      const double t = i * kFrame;
+      while (nextResult <= t - 1e-9) {
+        const double capture = nextResult - kFrame;  // answered one frame after its picture
+        tracker.Update(
+            KalmanHelpers::KalmanHelper::RectToMatrix(Rect{100, static_cast<float>(footY(capture)), 80, 120}),
+            (t - kFrame) - capture, 1 / resultHz);
+        nextResult += 1 / resultHz;
+      }
+      std::optional<KalmanBoxTracker::Prediction> p = tracker.Predict(kFrame);
+      if (p) velocity = p->velocity.y;
+    }
+    return velocity;
+  };
+  for (double after : {5 * kFrame, 7 * kFrame}) {
+    SCOPED_TRACE(after);
+    const double at30 = velocityAfterStart(30, after), at60 = velocityAfterStart(60, after);
+    EXPECT_GT(at30, 0.8 * kSpeed);
+    EXPECT_NEAR(at60, at30, 0.02 * kSpeed);
   }
 }
 

@@ -51,8 +51,31 @@ std::unique_ptr<AudioClip> AudioClip::FromSound(std::string name, const SoundDat
   return Create(std::move(name), std::move(samples), sound.channels, sound.sampleRate, sound.loop);
 }
 
+std::unique_ptr<AudioClip> AudioClip::OnFirstUse(std::string name) {
+  std::unique_ptr<AudioClip> clip(new AudioClip(std::move(name), {}, 1, 44100, false));
+  clip->m_Deferred = true;
+  return clip;
+}
+
+void AudioClip::Load() const {
+  std::call_once(m_LoadOnce, [this] {
+    SoundData sound;
+    if (!AssetProvider::FindSound(m_Name, sound)) {
+      Debug::LogError(
+          Format("audio: the sound of the clip \"{0}\" is not available; the clip stays silent", m_Name));
+    } else if (std::unique_ptr<AudioClip> made = FromSound(m_Name, sound)) {
+      m_Data = std::move(made->m_Data);
+      m_Channels = made->m_Channels;
+      m_Frequency = made->m_Frequency;
+      m_Loop = made->m_Loop;
+    }
+    m_LoadDone = true;
+  });
+}
+
 float AudioClip::length() const {
-  return m_Frequency > 0 ? static_cast<float>(static_cast<double>(samples()) / m_Frequency) : 0.0f;
+  const int frequency = Loaded().m_Frequency;
+  return frequency > 0 ? static_cast<float>(static_cast<double>(samples()) / frequency) : 0.0f;
 }
 
 }  // namespace juggle

@@ -54,32 +54,52 @@ AudioMixer* Resources::LoadAudioMixer(std::string_view name) {
   return &mixer;
 }
 
-AudioClip* Resources::LoadClip(std::string_view name) {
+AudioClip* Resources::LoadClip(std::string_view name, ClipLoad when) {
   ClipCache& cache = Clips();
-  for (const auto& c : cache.clips)
-    if (c->name() == name) return c.get();
-  SoundData sound;
-  if (!AssetProvider::FindSound(name, sound)) {
+  for (const auto& c : cache.clips) {
+    if (c->name() != name) continue;
+    if (when == ClipLoad::Now && !c->isLoaded()) {
+      (void)c->samples();
+      if (AudioSystem* system = AudioSystem::Current()) system->Preload(*c);
+    }
+    return c.get();
+  }
+  const auto unknown = [&] {
     Debug::LogError(Format(
         AssetProvider::HasSoundProvider()
             ? "resources: no audio clip named \"{0}\"; use one of the sound names of the asset library"
             : "resources: no audio clip named \"{0}\": no sound provider is registered with the engine",
         name));
-    return nullptr;
-  }
-  std::unique_ptr<AudioClip> clip = AudioClip::FromSound(std::string(name), sound);
-  if (!clip) {
-    Debug::LogError(Format("resources: the sound \"{0}\" could not be made into an audio clip", name));
-    return nullptr;
+  };
+  std::unique_ptr<AudioClip> clip;
+  if (when == ClipLoad::OnFirstPlay && AssetProvider::CanTellSounds()) {
+    if (!AssetProvider::KnowsSound(name)) {
+      unknown();
+      return nullptr;
+    }
+    clip = AudioClip::OnFirstUse(std::string(name));
+  } else {
+    SoundData sound;
+    if (!AssetProvider::FindSound(name, sound)) {
+      unknown();
+      return nullptr;
+    }
+    clip = AudioClip::FromSound(std::string(name), sound);
+    if (!clip) {
+      Debug::LogError(Format("resources: the sound \"{0}\" could not be made into an audio clip", name));
+      return nullptr;
+    }
   }
   AudioClip* result = clip.get();
   cache.clips.push_back(std::move(clip));
-  if (AudioSystem* system = AudioSystem::Current()) system->Preload(*result);
+  if (result->isLoaded())
+    if (AudioSystem* system = AudioSystem::Current()) system->Preload(*result);
   return result;
 }
 
 void Resources::PreloadClips(AudioSystem& system) {
-  for (const auto& c : Clips().clips) system.Preload(*c);
+  for (const auto& c : Clips().clips)
+    if (c->isLoaded()) system.Preload(*c);
 }
 
 }  // namespace juggle

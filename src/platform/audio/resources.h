@@ -10,6 +10,12 @@ class AudioClip;
 class AudioMixer;
 class AudioSystem;
 
+// When a clip's samples are made and uploaded.
+enum class ClipLoad {
+  Now,          // at load, so that playing it allocates nothing
+  OnFirstPlay,  // when first played (or preloaded): for long sounds of which a run plays few, such as music
+};
+
 class Resources {
  public:
   // Resources::Load<AudioMixer>("AudioMixer"), Resources::Load<AudioClip>("kick").
@@ -20,10 +26,12 @@ class Resources {
   }
   // The game's mixer, while an audio system runs; nullptr otherwise.
   static AudioMixer* LoadAudioMixer(std::string_view name);
-  // The clip made from the asset library's sound of that name.
-  static AudioClip* LoadClip(std::string_view name);
+  // The clip made from the asset library's sound of that name. OnFirstPlay checks the name now (when the
+  // provider can tell names) and leaves making the samples to the clip's first play; loading the same name
+  // again with Now makes them at once.
+  static AudioClip* LoadClip(std::string_view name, ClipLoad when = ClipLoad::Now);
 
-  // Uploads every cached clip to the system (done when a system opens its device).
+  // Uploads every cached clip whose samples are made to the system (done when a system opens its device).
   static void PreloadClips(AudioSystem& system);
 };
 

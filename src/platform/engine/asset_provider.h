@@ -34,19 +34,30 @@ class AssetProvider {
  public:
   using ImageFn = bool (*)(std::string_view name, ImageData& out);
   using SoundFn = bool (*)(std::string_view name, SoundData& out);
+  // Whether the provider has a sound of that name, without making it.
+  using KnowsFn = bool (*)(std::string_view name);
 
   static void SetImageProvider(ImageFn provider) { s_Images = provider; }
-  static void SetSoundProvider(SoundFn provider) { s_Sounds = provider; }
+  // `knows` is optional: with it, clips loaded to be made on first use are checked by name at once and made
+  // only when played; without it they are made at load.
+  static void SetSoundProvider(SoundFn provider, KnowsFn knows = nullptr) {
+    s_Sounds = provider;
+    s_KnowsSound = knows;
+  }
   static bool HasImageProvider() { return s_Images != nullptr; }
   static bool HasSoundProvider() { return s_Sounds != nullptr; }
+  static bool CanTellSounds() { return s_Sounds && s_KnowsSound; }
 
   // False (and out untouched) for a name the provider does not know, or without a provider.
   static bool FindImage(std::string_view name, ImageData& out) { return s_Images && s_Images(name, out); }
   static bool FindSound(std::string_view name, SoundData& out) { return s_Sounds && s_Sounds(name, out); }
+  // Only meaningful when CanTellSounds().
+  static bool KnowsSound(std::string_view name) { return s_KnowsSound && s_KnowsSound(name); }
 
  private:
   inline static ImageFn s_Images = nullptr;
   inline static SoundFn s_Sounds = nullptr;
+  inline static KnowsFn s_KnowsSound = nullptr;
 };
 
 }  // namespace juggle

@@ -523,8 +523,13 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       rb.m_SyncedBodyPosition = {p.x, p.y};
       rb.m_SyncedAngle = ZAngle(q);
     }
-    const b2Vec2 rest = b2Vec2(p.x, p.y) - b->GetPosition();
-    b2Vec2 v = ToB2(rb.m_DriveVelocity) + (1.f / rb.m_DriveCatchUp) * rest;
+    // The distance left is closed by moving the body's place, not by adding to its velocity: what touches
+    // the body sees the target's own velocity, however far behind the body happens to be.
+    b2Vec2 shift = std::min(1.f, dt / rb.m_DriveCatchUp) * (b2Vec2(p.x, p.y) - b->GetPosition());
+    if (const float length = shift.Length(); length > kMaxDriveShiftPerStep)
+      shift *= kMaxDriveShiftPerStep / length;
+    if (shift.LengthSquared() > 0) b->SetTransform(b->GetPosition() + shift, b->GetAngle());
+    b2Vec2 v = ToB2(rb.m_DriveVelocity);
     const float maxSpeed =
         rb.m_DriveMaxSpeed > 0 ? std::min(rb.m_DriveMaxSpeed, kMaxDrivePerStep / dt) : kMaxDrivePerStep / dt;
     const float speed = v.Length();

@@ -41,6 +41,9 @@ class PhysicsSystem final : public EngineSystem, public IColliderQuery {
   static constexpr int kLayerCount = 32;
   // The most a kinematic body is driven in one step (world units), the world's own speed limit.
   static constexpr float kMaxDrivePerStep = 2.f;
+  // The farthest a driven body's place is corrected in one step (world units): well under the size of a
+  // small collider, so a correction never carries a body through what it touches.
+  static constexpr float kMaxDriveShiftPerStep = 0.03f;
 
   PhysicsSystem();
   ~PhysicsSystem() override;

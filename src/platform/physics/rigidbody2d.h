@@ -87,10 +87,11 @@ class Rigidbody2D final : public Behaviour {
   void MoveRotation(float degrees);
 
   // Kinematic, moved by its transform: instead of covering the distance to the transform's place in one
-  // step, the body moves at `velocity` (world units per second: how fast its target moves) plus what closes
-  // the remaining distance over catchUpSeconds, at most maxSpeed, so that what it touches sees the target's
-  // own smooth speed rather than the size of each frame's move. A target farther than teleportDistance is
-  // jumped to. Holds until ClearDrive.
+  // step, the body moves at `velocity` (world units per second: how fast its target moves; at most
+  // maxSpeed), and the distance left is closed over catchUpSeconds by moving the body's place (at most
+  // PhysicsSystem::kMaxDriveShiftPerStep a step), never by adding to its velocity. What it touches sees the
+  // target's own smooth velocity, not the size of each frame's move nor how far behind the body happens to
+  // be. A target farther than teleportDistance is jumped to. Holds until ClearDrive.
   void SetDrive(Vec2 velocity, float maxSpeed, float catchUpSeconds, float teleportDistance = 1.f);
   void ClearDrive() { m_HasDrive = false; }
   bool hasDrive() const { return m_HasDrive; }
