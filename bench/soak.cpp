@@ -2,10 +2,10 @@
 // when this build has its scene (round after round), else the level sequence, started again from the first
 // level whenever it reaches a level whose scene is not built (retries of a lost level included). Every minute
 // of game time it prints the resident memory, the frame time of that minute and the pools; at the start of
-// each round it checks that every ball and effect pool is full again (but for the one ball the level's
-// manager keeps ready for the round, and effects still within their life time, which are counted apart).
-// Usage: soak [--game-seconds S (default 7200)] [--seed N] [--skill human|expert]
-// Exits 1 when the resident memory grew by 1 MB or more after the first minute, or a pool was not full.
+// each round it checks that every ball, effect and arcade item pool is full again (but for the one ball the
+// level's manager keeps ready for the round, and effects still within their life time, which are counted
+// apart). Usage: soak [--game-seconds S (default 7200)] [--seed N] [--skill human|expert] Exits 1 when the
+// resident memory grew by 1 MB or more after the first minute, or a pool was not full.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "core/level_loader.h"
 #include "core/level_manager.h"
 #include "core/pools.h"
+#include "modes/arcade_item_pools.h"
 #include "modes/arcade_mode_level_manager.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
@@ -69,6 +70,20 @@ PoolCheck CheckPools() {
   const int effects = Out<ExplosionFXPool>("ExplosionFXPool", detail) + Out<HitFXPool>("HitFXPool", detail) +
                       Out<BlockBrokenFXPool>("BlockBrokenFXPool", detail) +
                       Out<ScoreFXPool>("ScoreFXPool", detail);
+  // Arcade items: those of the round that ended may still lie on the field (the next start sends them back);
+  // every other copy is in its pool.
+  const int itemsOut = Out<ArcadeItemBasketBallPool>("ArcadeItemBasketBallPool", detail) +
+                       Out<ArcadeItemBombPool>("ArcadeItemBombPool", detail) +
+                       Out<ArcadeItemFishPool>("ArcadeItemFishPool", detail) +
+                       Out<ArcadeItemFootBallPool>("ArcadeItemFootBallPool", detail) +
+                       Out<ArcadeItemSizeDownPool>("ArcadeItemSizeDownPool", detail) +
+                       Out<ArcadeItemSizeUpPool>("ArcadeItemSizeUpPool", detail) +
+                       Out<ArcadeItemSoccerBallPool>("ArcadeItemSoccerBallPool", detail);
+  int onField = 0;
+  if (const ArcadeModeLevelManager* arcade = ArcadeModeLevelManager::Instance())
+    onField = static_cast<int>(arcade->m_ObtainableItems.size());
+  const int items = itemsOut - onField;
+  if (itemsOut > 0) detail += ", " + std::to_string(onField) + " items on the field";
   // An effect still within its life time is playing (a touch just before the round ended), not lost.
   int playing = 0;
   const double now = Time::time();
@@ -76,7 +91,7 @@ PoolCheck CheckPools() {
     for (FXScript* fx : FindObjectsOfType<FXScript>(false))
       if (fx->m_EndTime >= now) ++playing;
   c.playing = playing;
-  if (balls > 1 || effects > playing) {
+  if (balls > 1 || effects > playing || items > 0) {
     c.notFull = 1;
     c.first = detail;
   }
@@ -153,10 +168,11 @@ int main(int argc, char** argv) {
       all.Add(dt);
       const double now = Time::time();
 
-      // An item tutorial stops the game clock until it is read: the pilot reads it at once, or game time
-      // would never pass again.
-      if (ArcadeModeLevelManager* a = ArcadeModeLevelManager::Instance(); a && a->IsTutorialShown())
-        a->ReceiveItemTutorialEnd();
+      // An item tutorial stops the game clock: close its panel at once (the clock below would wait forever).
+      if (ArcadeModeLevelManager* arcadeMode = ArcadeModeLevelManager::Instance();
+          arcadeMode && arcadeMode->IsTutorialShown())
+        arcadeMode->ReceiveItemTutorialEnd();
+
       if (now >= nextPilot) {
         nextPilot = now + 0.25;
         UIScript* ui = FindObjectOfType<UIScript>(false);

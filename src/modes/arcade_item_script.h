@@ -37,6 +37,9 @@ class ArcadeItemScript : public Behaviour {
   bool m_IsSpawning = false;
   // Set in the scene for the kinds a player keeps the balls away from (the bomb, the shrinking item).
   bool avoidByPlayer = false;
+  // How a player ranks it among the items worth having: 0 first (a ball item, which puts another ball in play
+  // and multiplies the score), then 1 (fish, size-up).
+  int playerRank = 1;
 
   void Show();
   void Hide();

@@ -1,6 +1,7 @@
 #include "modes/arcade_mode_level_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include "platform/audio/audio_clip.h"
 
 #include "core/ball_script.h"
@@ -276,7 +277,8 @@ void ArcadeModeLevelManager::ShowMultiBall() {
 }
 
 std::int32_t ArcadeModeLevelManager::GetHighScore() const {
-  return PlayerPrefs::GetInt(PLAYERPREF_HIGHSCORE, 0);
+  // A negative or non-numeric stored best is no score a round can have made: warn and start from 0.
+  return PlayerPrefs::GetIntInRange(PLAYERPREF_HIGHSCORE, 0, 0, INT32_MAX);
 }
 
 void ArcadeModeLevelManager::SaveHighScore(std::int32_t highScore) {
@@ -502,7 +504,8 @@ void ArcadeModeLevelManager::ScaleDownBalls(Collider2D* collider) {
 // ------------------------------------------------------------------ tutorials
 
 bool ArcadeModeLevelManager::NeedToDoItemTutorial(ItemTutorialType type) const {
-  return PlayerPrefs::GetInt(TutorialKey(type), -1) != 1;
+  // Only 1 marks a tutorial as done; 0 is "not yet"; anything else is warned about and shows it again.
+  return PlayerPrefs::GetIntInRange(TutorialKey(type), 0, 0, 1) != 1;
 }
 
 void ArcadeModeLevelManager::CheckItemTutorial(ItemTutorialType type, ArcadeItemScript* item) {

@@ -24,6 +24,13 @@ void BlockScript::GoBackToInitialState() {
 void BlockScript::OnCollisionEnter2D(const Collision2D& collision) {
   if (!collision.gameObject || !collision.gameObject->CompareTag(kBallTag)) return;
   if (m_CurrentHP <= 0) return;  // broken already this step
+  if (_MaxReboundSpeed >= 0 && collision.rigidbody) {
+    Vec2 v = collision.rigidbody->velocity();
+    if (v.y < -_MaxReboundSpeed) {
+      v.y = -_MaxReboundSpeed;
+      collision.rigidbody->SetVelocity(v);
+    }
+  }
   --m_CurrentHP;
   if (m_CurrentHP > 0) return;
   Break(collision);

@@ -15,6 +15,9 @@ struct Collision2D;
 class BlockScript : public Behaviour {
  public:
   std::int32_t _HealthPoint = 1;
+  // A block is soft: a ball that strikes it from below drops away no faster than this (world units a
+  // second), so it comes down as if it had topped out there. Negative: the ball keeps its bounce.
+  float _MaxReboundSpeed = -1.f;
   Ref<const AudioClip> breakClip;
   std::int32_t m_CurrentHP = 1;
 

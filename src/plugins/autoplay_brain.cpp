@@ -133,6 +133,7 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
 
   float goalX[2] = {m_Feet[0].position.x, m_Feet[1].position.x};
   bool kickNow[2] = {false, false};
+  int chosenFoot = -1;
   if (target >= 0) {
     const BallView& b = balls[target];
     // Once the chosen ball rises again after a kick, the other foot takes the next one.
@@ -148,7 +149,12 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     // Hit the ball a little on the side away from the aim so that it flies towards it: the middle of the
     // view, or the target the player wants the ball to pass through.
     m_AimX = ChooseAim(x, targets, targetCount);
-    m_WantedApex = m_AimIndex >= 0 ? targets[m_AimIndex].position.y + targets[m_AimIndex].apexAbove : kNoApex;
+    if (m_AimIndex >= 0) {
+      const TargetView& t = targets[m_AimIndex];
+      m_WantedApex = t.position.y + t.apexAbove - (t.apexAbove < 0 ? b.radius : 0.f);
+    } else {
+      m_WantedApex = kNoApex;
+    }
     float offset = std::clamp(c.steer * (x - m_AimX + 0.25f * vxAtContact), -0.6f * c.footHalfWidth,
                               0.6f * c.footHalfWidth);
     float kx = std::clamp(x + offset, c.minX, c.maxX);
@@ -156,6 +162,7 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     // The feet may not cross: the left foot stays left of the right one.
     if (k == 0 && kx > c.maxX - c.footGap) k = 1;
     if (k == 1 && kx < c.minX + c.footGap) k = 0;
+    chosenFoot = k;
     const bool kickNowFlag = tContact <= c.kickLead && !rising;
     if (k == 0) {
       goalX[0] = kx;
@@ -165,6 +172,39 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
       goalX[1] = kx;
       goalX[0] = std::max(c.minX, kx - c.footGap);
       kickNow[1] = kickNowFlag;
+    }
+  }
+
+  // With a second ball coming down, the other foot goes under it when it is on that foot's side (a player
+  // juggling two balls keeps one foot for each).
+  if (chosenFoot >= 0) {
+    const int k = chosenFoot;
+    const int other = 1 - k;
+    const float contactY = c.groundY + c.footHalfHeight;
+    int second = -1;
+    float tSecond = 1e9f;
+    for (int i = 0; i < count && i < 8; ++i) {
+      const BallView& b = balls[i];
+      if (i == target || b.bomb || b.position.y < c.groundY - 0.3f) continue;
+      float t = TimeToHeight(b, contactY + b.radius);
+      if (t < 0) t = 0;
+      if (t < tSecond) {
+        tSecond = t;
+        second = i;
+      }
+    }
+    if (second >= 0) {
+      const BallView& b = balls[second];
+      const float x = LandingX(b, tSecond);
+      const float offset =
+          std::clamp(c.steer * (x + 0.25f * b.velocity.x), -0.6f * c.footHalfWidth, 0.6f * c.footHalfWidth);
+      const float ox = std::clamp(x + offset, c.minX, c.maxX);
+      const bool onItsSide =
+          other == 1 ? ox >= goalX[k] + c.footGap * 0.8f : ox <= goalX[k] - c.footGap * 0.8f;
+      if (onItsSide) {
+        goalX[other] = ox;
+        kickNow[other] = tSecond <= c.kickLead && b.velocity.y <= 0.5f;
+      }
     }
   }
 

@@ -25,7 +25,9 @@ struct TargetView {
   Vec2 position;
   float radius = 0.05f;
   int rank = 0;
-  float apexAbove = 0.1f;  // how far above it the ball should top out (negative: hit it from below)
+  // How far above it the ball should top out. Negative: hit it from below, counted to the ball's top, so the
+  // ball's centre tops out a radius lower.
+  float apexAbove = 0.1f;
 };
 
 class AutoplayBrain {
@@ -43,7 +45,7 @@ class AutoplayBrain {
     float kickLift = 0.4f;        // highest a kick lifts the foot
     float kickLead = 0.18f;       // the kick starts this long before the expected contact
     float steer = 0.35f;          // off-centre placement per unit of the ball's distance from its aim
-    float bombClearance = 0.14f;  // kept between a foot's edge and a falling bomb
+    float bombClearance = 0.2f;   // kept between a foot's edge and a falling bomb
     float bombHorizon = 1.2f;     // seconds ahead that a bomb's fall is watched
     float apexTolerance = 0.08f;  // a ball topping out this close to the wanted height needs no change
     float minKickScale = 0.35f, maxKickScale = 1.5f;  // softest and hardest kick, relative to kickSpeed

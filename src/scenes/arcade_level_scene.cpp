@@ -22,10 +22,11 @@ namespace juggle {
 namespace {
 
 template <typename Pool>
-void MakeItemPool(Transform* parent, const char* name, const char* image, bool avoidByPlayer = false) {
+void MakeItemPool(Transform* parent, const char* name, const char* image, bool avoidByPlayer = false,
+                  int playerRank = 1) {
   GameObject& o = CreateGameObject(name, parent);
   Pool& pool = o.AddComponent<Pool>();
-  pool._Prefab = templates::ArcadeItem(image, avoidByPlayer);
+  pool._Prefab = templates::ArcadeItem(image, avoidByPlayer, playerRank);
   pool._MaxCount = tuning::kItemPoolSize;
 }
 
@@ -66,13 +67,13 @@ void BuildArcadeLevel(Scene&) {
   // The item pools stay in this scene; their items are placed under the UI root when they spawn.
   GameObject& pools = CreateGameObject("ItemPools");
   Transform* p = &pools.transform();
-  MakeItemPool<ArcadeItemBasketBallPool>(p, "ArcadeItemBasketBallPool", "item_basketball");
+  MakeItemPool<ArcadeItemBasketBallPool>(p, "ArcadeItemBasketBallPool", "item_basketball", false, 0);
   MakeItemPool<ArcadeItemBombPool>(p, "ArcadeItemBombPool", "item_bomb", true);
   MakeItemPool<ArcadeItemFishPool>(p, "ArcadeItemFishPool", "item_fish");
-  MakeItemPool<ArcadeItemFootBallPool>(p, "ArcadeItemFootBallPool", "item_football");
+  MakeItemPool<ArcadeItemFootBallPool>(p, "ArcadeItemFootBallPool", "item_football", false, 0);
   MakeItemPool<ArcadeItemSizeDownPool>(p, "ArcadeItemSizeDownPool", "item_sizedown", true);
   MakeItemPool<ArcadeItemSizeUpPool>(p, "ArcadeItemSizeUpPool", "item_sizeup");
-  MakeItemPool<ArcadeItemSoccerBallPool>(p, "ArcadeItemSoccerBallPool", "item_soccerball");
+  MakeItemPool<ArcadeItemSoccerBallPool>(p, "ArcadeItemSoccerBallPool", "item_soccerball", false, 0);
 
   GameObject& managerObject = CreateGameObject("ArcadeModeLevelManager");
   ArcadeModeLevelManager& manager = managerObject.AddComponent<ArcadeModeLevelManager>();

@@ -36,6 +36,7 @@ void BuildBlockLevel(Scene&) {
     block.AddComponent<BlockColorSetter>()._Color = place.color;
     auto& script = block.AddComponent<BlockScript>();
     script._HealthPoint = place.health;
+    script._MaxReboundSpeed = tuning::kBlockMaxReboundSpeed;
     script.breakClip = Ref<const AudioClip>(Resources::LoadClip("block_break"));
   }
   BlockBundle& bundle = bundleObject.AddComponent<BlockBundle>();

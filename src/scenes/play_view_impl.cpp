@@ -74,10 +74,15 @@ int ScenePlayView::Targets(TargetView* out, int max) const {
       t.rank = 0;
     } else if (o->GetComponent<BlockScript>()) {
       t.rank = t.position.y > lowestBlock + 0.02f ? 1 : 0;
-      t.apexAbove = -0.02f;  // just reaching it, so the ball comes back down gently
+      // Just reaching the block's underside (a little past it, to touch it), so the ball comes back down
+      // gently.
+      float halfHeight = 0.f;
+      if (const BoxCollider2D* box = o->GetComponent<BoxCollider2D>())
+        halfHeight = 0.5f * box->size().y * std::fabs(o->transform().lossyScale().y);
+      t.apexAbove = -halfHeight + 0.03f;
     } else if (ArcadeItemScript* item = o->GetComponent<ArcadeItemScript>()) {
       if (item->m_IsSpawning || item->avoidByPlayer) continue;
-      t.rank = 0;
+      t.rank = item->playerRank;
     } else {
       continue;
     }

@@ -217,8 +217,8 @@ Template BlockBrokenEffect() {
   };
 }
 
-Template ArcadeItem(const char* image, bool avoidByPlayer) {
-  return [image, avoidByPlayer](Scene&, Transform* parent) -> GameObject& {
+Template ArcadeItem(const char* image, bool avoidByPlayer, int playerRank) {
+  return [image, avoidByPlayer, playerRank](Scene&, Transform* parent) -> GameObject& {
     GameObject& item = CreateGameObject(std::string("Item ") + image, parent);
     item.SetActive(false);
     item.AddComponent<CircleCollider2D>(tuning::kItemTriggerRadius).SetIsTrigger(true);
@@ -241,6 +241,7 @@ Template ArcadeItem(const char* image, bool avoidByPlayer) {
     spawn.SetActive(false);
     auto& script = item.AddComponent<ArcadeItemScript>();
     script.avoidByPlayer = avoidByPlayer;
+    script.playerRank = playerRank;
     script._SpawnTime = tuning::kItemSpawnSeconds;
     script._SpawnAni = Ref<GameObject>(spawn);
     script._Others.emplace_back(icon);

@@ -14,6 +14,6 @@ Template ExplosionEffect();
 Template BlockBrokenEffect();
 Template FinderIcon();
 // An arcade item showing the named icon (its kind is the pool it is put in).
-Template ArcadeItem(const char* image, bool avoidByPlayer = false);
+Template ArcadeItem(const char* image, bool avoidByPlayer = false, int playerRank = 1);
 
 }  // namespace juggle::templates

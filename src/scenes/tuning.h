@@ -143,6 +143,9 @@ inline constexpr BlockPlace kBlocks[] = {
 };
 // The ball falls through the blocks until it is below this world height (under the lower row).
 inline constexpr float kBlockColliderEnableY = 0.1f;
+// A ball leaves a block it struck no faster than this downwards: it falls as from the top of its flight, and
+// the feet have the time they would have for a ball that rose that high.
+inline constexpr float kBlockMaxReboundSpeed = 0.0f;
 inline constexpr float kBlockRespawnDelay = 1.0f;
 // Broken-block pieces: quarters of a block thrown from the ball's point; mass so that the default impulse
 // factors (50 .. 70 times the ball's speed) send them off at a few world units a second.

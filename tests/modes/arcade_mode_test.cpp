@@ -9,6 +9,7 @@
 #include "modes/arcade_item_pools.h"
 #include "modes/arcade_mode_level_manager.h"
 #include "modes_world.h"
+#include "platform/engine/debug_log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/widgets/ui_sprite.h"
@@ -154,6 +155,31 @@ TEST_F(ArcadeModeTest, EqualScoreIsNoNewBestAndEveryRoundEndsWithItsFiveValues) 
   EXPECT_EQ(m.uiScript->completeText->text, "HIGHSCORE!");
   EXPECT_TRUE(m.m_ActiveBalls.empty());
   EXPECT_EQ(LevelLoader::GetActiveBallCount(), 0);
+}
+
+TEST_F(ArcadeModeTest, UnusableStoredBestAndTutorialMarksFallBackToTheirDefaultsWithAWarning) {
+  physics.SetGravity({0, 0});
+  AllTutorialsDone();
+  PlayerPrefs::SetString("highScore", "lots");
+  PlayerPrefs::SetInt(ArcadeModeLevelManager::TutorialKey(Tutorial::BOMB), 7);
+  LogCapture cap;
+  ArcadeModeLevelManager& m = Play();
+  EXPECT_TRUE(m.NeedToDoItemTutorial(Tutorial::BOMB)) << "an unknown mark is no finished tutorial";
+  EXPECT_FALSE(m.NeedToDoItemTutorial(Tutorial::BALL));
+  m.StartGame();
+  Kick(FootType::LEFT);
+  DropAllBalls(m);
+  Frames(2);
+  ASSERT_FALSE(ArcadeModeLevelManager::IsPlaying());
+  const EventParams expected{
+      {"score", 2}, {"prevHighScore", 0}, {"isHighScore", true}, {"bomb", false}, {"fishCollected", 0}};
+  EXPECT_EQ(LastGameOver().values, expected);
+  EXPECT_EQ(PlayerPrefs::GetInt("highScore", -1), 2) << "the new best replaces the unusable one";
+  EXPECT_EQ(cap.Count(LogLevel::Warning, "\"highScore\" holds 'lots' (a text)"), 1);
+  EXPECT_EQ(cap.Count(LogLevel::Warning,
+                      "\"ItemTutorialType_BOMB_Complete\" holds 7, not a whole number "
+                      "from 0 to 1; using the default 0"),
+            1);
 }
 
 // Every tile is free once or held by exactly one item on the field.

@@ -147,3 +147,32 @@ TEST_F(BlockModeTest, BrokenBlockPiecesStartFromTheirRestPosesAtEveryShowing) {
 
 }  // namespace
 }  // namespace juggle::modes_test
+
+namespace juggle::modes_test {
+namespace {
+
+TEST_F(BlockModeTest, BallThatStrikesASoftBlockDropsAwayNoFasterThanItsReboundSpeed) {
+  BlockLevelManager& m = Play();
+  BlockScript& block = Block(m, 0);  // three hits: it stays up and throws the ball back
+  block.transform().SetPosition({0, 0.5f, 0});
+  m.StartGame();
+  BallScript& ball = *m.m_ActiveBall.get();
+  ASSERT_TRUE(FramesUntil([&] { return ball.GetWorldPosition().y < kEnableY - 0.3f; }));
+  ball.collider2D->SetBounciness(0.9f);  // a lively ball, which would come back hard
+  for (float cap : {-1.f, 0.3f}) {
+    block._MaxReboundSpeed = cap;
+    ball.rb2D->SetVelocity({0, 7.f});
+    float fallSpeed = 0;
+    ASSERT_TRUE(FramesUntil([&] { return ball.rb2D->velocity().y < 0; }));
+    fallSpeed = -ball.rb2D->velocity().y;
+    if (cap < 0)
+      EXPECT_GT(fallSpeed, 2.f) << "without a cap the ball should bounce back: the fixture does not show it";
+    else
+      EXPECT_LT(fallSpeed, cap + 0.5f) << "the soft block threw the ball down";
+    ASSERT_TRUE(FramesUntil([&] { return ball.GetWorldPosition().y < kEnableY - 0.3f; }));
+  }
+  EXPECT_TRUE(block.gameObject().activeSelf()) << "two hits of three";
+}
+
+}  // namespace
+}  // namespace juggle::modes_test
