@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "core/ball_script.h"
 #include "modes/arcade_item_script.h"
@@ -54,6 +55,35 @@ int ScenePlayView::Balls(BallView* out, int max) const {
   return n;
 }
 
+namespace {
+
+struct TargetParts {
+  CoinScript* coin = nullptr;
+  BlockScript* block = nullptr;
+  ArcadeItemScript* item = nullptr;
+};
+
+// The target scripts of an object in one pass over its components, by exact type (none of these scripts has a
+// subclass): the same answer as three GetComponent calls, whose casts cost most of a headless frame when the
+// simulated player looked over every object of the scene each frame.
+TargetParts PartsOf(const GameObject& o) {
+  TargetParts p;
+  for (const auto& c : o.components()) {
+    if (c->IsDestroying()) continue;
+    const std::type_info& type = typeid(*c);
+    if (type == typeid(CoinScript)) {
+      if (!p.coin) p.coin = static_cast<CoinScript*>(c.get());
+    } else if (type == typeid(BlockScript)) {
+      if (!p.block) p.block = static_cast<BlockScript*>(c.get());
+    } else if (type == typeid(ArcadeItemScript)) {
+      if (!p.item) p.item = static_cast<ArcadeItemScript*>(c.get());
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
 int ScenePlayView::Targets(TargetView* out, int max) const {
   // What a player sees on the field: the coins of the bundle on show (not those already on their way), the
   // blocks standing (the lowest row first) and the items worth having (never a bomb, nor one that shrinks).
@@ -62,17 +92,19 @@ int ScenePlayView::Targets(TargetView* out, int max) const {
   int n = 0;
   float lowestBlock = 1e9f;
   for (const auto& o : e->Objects())
-    if (!o->IsDestroying() && o->activeInHierarchy() && o->GetComponent<BlockScript>())
+    if (!o->IsDestroying() && o->activeInHierarchy() && PartsOf(*o).block)
       lowestBlock = std::min(lowestBlock, o->transform().position().y);
   for (const auto& o : e->Objects()) {
     if (n >= max) break;
     if (o->IsDestroying() || !o->activeInHierarchy()) continue;
+    const TargetParts parts = PartsOf(*o);
+    if (!parts.coin && !parts.block && !parts.item) continue;
     TargetView t;
     t.position = o->transform().position().xy();
-    if (CoinScript* coin = o->GetComponent<CoinScript>()) {
+    if (CoinScript* coin = parts.coin) {
       if (coin->IsFlying()) continue;
       t.rank = 0;
-    } else if (o->GetComponent<BlockScript>()) {
+    } else if (parts.block) {
       t.rank = t.position.y > lowestBlock + 0.02f ? 1 : 0;
       // Just reaching the block's underside (a little past it, to touch it), so the ball comes back down
       // gently.
@@ -80,7 +112,7 @@ int ScenePlayView::Targets(TargetView* out, int max) const {
       if (const BoxCollider2D* box = o->GetComponent<BoxCollider2D>())
         halfHeight = 0.5f * box->size().y * std::fabs(o->transform().lossyScale().y);
       t.apexAbove = -halfHeight + 0.03f;
-    } else if (ArcadeItemScript* item = o->GetComponent<ArcadeItemScript>()) {
+    } else if (ArcadeItemScript* item = parts.item) {
       if (item->m_IsSpawning || item->avoidByPlayer) continue;
       t.rank = item->playerRank;
     } else {
