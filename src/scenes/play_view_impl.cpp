@@ -70,7 +70,8 @@ TargetParts PartsOf(const GameObject& o) {
   TargetParts p;
   for (const auto& c : o.components()) {
     if (c->IsDestroying()) continue;
-    const std::type_info& type = typeid(*c);
+    const Component& component = *c;
+    const std::type_info& type = typeid(component);
     if (type == typeid(CoinScript)) {
       if (!p.coin) p.coin = static_cast<CoinScript*>(c.get());
     } else if (type == typeid(BlockScript)) {
