@@ -14,6 +14,7 @@
 #include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_sprite.h"
 #include "scenes/gameplay_scenes.h"
+#include "scenes/mode_hud.h"
 #include "scenes/templates.h"
 #include "scenes/tuning.h"
 #include "ui/camera_tutorial.h"
@@ -41,16 +42,6 @@ constexpr float kButtonX = 160;              // START / NEXT right of the middle
 constexpr float kWallThickness = 120;        // UI units
 constexpr float kFinderRegionHeight = 2400;  // far thicker than a ball's travel in one physics step
 constexpr float kFinderLineFromTop = -34;
-
-UILabel& ScoreLine(Transform* ui, const char* name, float fromTop, int size) {
-  UILabel& line = CreateLabel(ui, name, "", size, {0, 0, 0}, Color::White());
-  line.effect = TextEffect::Outline;
-  line.effectColor = Color{0, 0, 0, 0.6f};
-  line.effectDistance = 3;
-  line.sortingOrder = 25;
-  line.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Top, Vec2{0, fromTop});
-  return line;
-}
 
 UIButton& HudButton(Transform* ui, const char* name, const char* text, float x, float fromBottom,
                     Color tint) {
@@ -105,8 +96,8 @@ LevelFrame BuildLevelFrame() {
   GameObject& hud = CreateGameObject("HUD", ui);
   UIScript& script = hud.AddComponent<UIScript>();
   Transform* h = &hud.transform();
-  script.scoreText.push_back(Ref<UILabel>(ScoreLine(h, "ScoreLine0", kLine0FromTop, 60)));
-  script.scoreText.push_back(Ref<UILabel>(ScoreLine(h, "ScoreLine1", kLine1FromTop, 52)));
+  script.scoreText.push_back(Ref<UILabel>(mode_hud::TopLine(h, "ScoreLine0", kLine0FromTop, 60)));
+  script.scoreText.push_back(Ref<UILabel>(mode_hud::TopLine(h, "ScoreLine1", kLine1FromTop, 52)));
 
   UISprite& sign = CreateSprite(h, "LevelSign", "panel", kSignSize, kSignPosition, kSignColor);
   sign.border = {48, 48, 48, 48};
