@@ -30,18 +30,72 @@ float AutoplayBrain::TimeToHeight(const BallView& b, float y) const {
 }
 
 float AutoplayBrain::LandingX(const BallView& b, float t) const {
-  // Straight flight reflected by the side walls at the edges of the reachable span (widened by the radius).
-  float lo = m_Config.minX - m_Config.footHalfWidth, hi = m_Config.maxX + m_Config.footHalfWidth;
-  float x = b.position.x + b.velocity.x * t;
-  float span = hi - lo;
-  if (span <= 0) return x;
-  float u = std::fmod(x - lo, 2 * span);
-  if (u < 0) u += 2 * span;
-  return u <= span ? lo + u : hi - (u - span);
+  const Config& c = m_Config;
+  if (c.wallX <= 0) {
+    // No walls known: straight flight reflected at the edges of the reachable span.
+    float lo = c.minX - c.footHalfWidth, hi = c.maxX + c.footHalfWidth;
+    float x = b.position.x + b.velocity.x * t;
+    float span = hi - lo;
+    if (span <= 0) return x;
+    float u = std::fmod(x - lo, 2 * span);
+    if (u < 0) u += 2 * span;
+    return u <= span ? lo + u : hi - (u - span);
+  }
+  // The ball's edge meets a wall when its centre is a radius from it; each bounce gives back part of the
+  // sideways speed.
+  const float hi = std::max(0.f, c.wallX - b.radius), lo = -hi;
+  float x = std::clamp(b.position.x, lo, hi), vx = b.velocity.x, left = std::max(0.f, t);
+  for (int bounce = 0; bounce < 8 && left > 0; ++bounce) {
+    const float next = x + vx * left;
+    if (next >= lo && next <= hi) return next;
+    const float wall = next > hi ? hi : lo;
+    const float tWall = vx != 0 ? (wall - x) / vx : left;
+    left -= std::max(0.f, tWall);
+    x = wall;
+    vx = -vx * c.wallBounce;
+  }
+  return std::clamp(x + vx * left, lo, hi);
+}
+
+bool AutoplayBrain::BombComing(const BallView* balls, int count, float x, float& bombX) const {
+  const Config& c = m_Config;
+  const float footBottom = c.groundY - c.footHalfHeight;
+  bool found = false;
+  for (int i = 0; i < count && i < 8; ++i) {
+    const BallView& b = balls[i];
+    if (!b.bomb || b.position.y + b.radius < footBottom) continue;
+    float t = TimeToHeight(b, c.groundY);
+    if (t < 0) t = 0;
+    if (t > c.bombHorizon + 0.5f) continue;
+    const float xb = LandingX(b, t);
+    if (!found || std::fabs(xb - x) < std::fabs(bombX - x)) bombX = xb;
+    found = true;
+  }
+  return found;
+}
+
+float AutoplayBrain::SafeAim(const BallView* balls, int count, float x) const {
+  float bombX = 0;
+  if (!BombComing(balls, count, x, bombX)) return 0.f;
+  return std::clamp(x + (x < bombX ? -0.15f : 0.15f), m_Config.minX, m_Config.maxX);
+}
+
+bool AutoplayBrain::UnderBomb(const BallView* balls, int count, float t, float x, float radius) const {
+  const Config& c = m_Config;
+  const float contactY = c.groundY + c.footHalfHeight;
+  for (int i = 0; i < count && i < 8; ++i) {
+    const BallView& b = balls[i];
+    if (!b.bomb) continue;
+    const float y = b.position.y + b.velocity.y * t - 0.5f * c.gravity * t * t;
+    const float vy = b.velocity.y - c.gravity * t;
+    if (vy > 0 || y < contactY || y > contactY + c.bombAboveRange) continue;
+    if (std::fabs(LandingX(b, t) - x) < b.radius + radius + c.bombBallGap) return true;
+  }
+  return false;
 }
 
 int AutoplayBrain::PickBall(const BallView* balls, int count, float& tContact) const {
-  // The ball that comes down first (bombs are avoided, not kicked).
+  // The ball that comes down first (bombs are avoided, not kicked, and so is a ball with a bomb above it).
   int best = -1;
   float bestT = 1e9f;
   const float contactY = m_Config.groundY + m_Config.footHalfHeight;
@@ -51,6 +105,7 @@ int AutoplayBrain::PickBall(const BallView* balls, int count, float& tContact) c
     float t = TimeToHeight(b, contactY + b.radius);
     if (t < 0) t = 0;                                      // already at or below the feet
     if (b.position.y < m_Config.groundY - 0.3f) continue;  // gone past the feet
+    if (UnderBomb(balls, count, t, LandingX(b, t), b.radius)) continue;
     if (t < bestT) {
       bestT = t;
       best = i;
@@ -81,6 +136,7 @@ float AutoplayBrain::ChooseAim(float ballX, const TargetView* targets, int count
   float bestCost = 1e9f;
   for (int i = 0; i < count && i < 16; ++i) {
     const TargetView& t = targets[i];
+    if (t.avoid) continue;
     const float cost = static_cast<float>(t.rank) * 10.f + std::fabs(t.position.x - ballX);
     if (cost < bestCost) {
       bestCost = cost;
@@ -92,33 +148,80 @@ float AutoplayBrain::ChooseAim(float ballX, const TargetView* targets, int count
   return std::clamp(targets[best].position.x, m_Config.minX, m_Config.maxX);
 }
 
+float AutoplayBrain::AvoidAim(float x, float aim, float radius, const TargetView* targets, int count) const {
+  const Config& c = m_Config;
+  if (!targets) return aim;
+  const float contactY = c.groundY + c.footHalfHeight;
+  for (int i = 0; i < count && i < 16; ++i) {
+    const TargetView& t = targets[i];
+    if (!t.avoid || t.position.y > contactY + c.avoidHeight) continue;
+    const float reach = radius + t.radius + c.avoidGap;
+    if (t.position.x < std::min(x, aim) - reach || t.position.x > std::max(x, aim) + reach) continue;
+    // Pass it on the ball's side; from right below it, on the side with more room.
+    bool passLeft = x < t.position.x;
+    if (std::fabs(x - t.position.x) < reach) passLeft = t.position.x > 0;
+    aim = passLeft ? t.position.x - 2 * reach : t.position.x + 2 * reach;
+    return std::clamp(aim, c.minX, c.maxX);
+  }
+  return aim;
+}
+
 void AutoplayBrain::DodgeBombs(const BallView* balls, int count, float goalX[2], bool kickNow[2]) {
   const Config& c = m_Config;
   const float contactY = c.groundY + c.footHalfHeight;
+  const float footBottom = c.groundY - c.footHalfHeight;
   bool dodging = false;
   for (int i = 0; i < count && i < 8; ++i) {
     const BallView& b = balls[i];
     if (!b.bomb) continue;
-    if (b.position.y < c.groundY - 0.3f) continue;  // gone past the feet
-    float t = TimeToHeight(b, contactY + b.radius + c.kickLift);
+    if (b.position.y + b.radius < footBottom - 0.05f) continue;  // gone past the feet
+    // From the height a rising foot reaches down past the feet, the bomb sweeps across [x0, x1]; a foot keeps
+    // its clearance from that stretch.
+    const float top = contactY + c.kickLift + b.radius;
+    float t = TimeToHeight(b, top);
     if (t < 0) t = 0;
     if (t > c.bombHorizon) continue;
-    // Where the bomb comes down, and where it is now when it is already low.
-    const float xb = b.position.y < contactY + c.kickLift + b.radius ? b.position.x : LandingX(b, t);
+    const float x0 = b.position.y <= top ? b.position.x : LandingX(b, t);
+    const float x1 = LandingX(b, std::max(0.f, TimeToHeight(b, footBottom - b.radius)));
     const float clear = c.footHalfWidth + b.radius + c.bombClearance;
+    const float lo = std::min(x0, x1) - clear, hi = std::max(x0, x1) + clear;
+    // The left foot goes to the left of it and the right foot to the right when both sides have room for a
+    // foot; otherwise both go to the side with room. A foot on the other side crosses under the bomb only
+    // while it is high enough for the foot to be through in time; else it keeps to its side.
+    const float middle = 0.5f * (lo + hi);
+    const bool roomLeft = lo >= c.minX, roomRight = hi <= c.maxX;
+    bool left[2] = {true, false};
+    if (!roomLeft || !roomRight) left[0] = left[1] = !roomRight || lo - c.footGap >= c.minX;
     for (int k = 0; k < 2; ++k) {
-      if (std::fabs(goalX[k] - xb) >= clear) continue;
-      dodging = true;
-      kickNow[k] = false;
-      // Step to the foot's own side of the bomb; at a wall, to the other side.
-      float side = k == 0 ? -1.f : 1.f;
-      float x = xb + side * clear;
-      if (x < c.minX || x > c.maxX) x = xb - side * clear;
-      goalX[k] = std::clamp(x, c.minX, c.maxX);
+      const float x = m_Feet[static_cast<std::size_t>(k)].position.x;
+      const bool onLeft = x < middle;
+      if (left[k] == onLeft) continue;
+      // A foot on the ground passes under the bomb until the bomb comes down to its top.
+      const float edge = left[k] ? lo : hi;
+      const float tGround = TimeToHeight(b, contactY + b.radius + 0.05f);
+      if (tGround <= std::fabs(edge - x) / c.walkSpeed + c.crossMargin) left[k] = onLeft;
     }
-    // A foot standing close by must not rise into it either.
-    for (int k = 0; k < 2; ++k)
-      if (std::fabs(m_Feet[static_cast<std::size_t>(k)].position.x - xb) < clear) kickNow[k] = false;
+    // With both feet on one side, the one nearer the bomb stands at the edge of the clearance and the other
+    // a foot gap beyond it.
+    for (int k = 0; k < 2; ++k) {
+      float& g = goalX[k];
+      const float before = g;
+      if (left[k]) {
+        g = std::min(g, lo);
+        if (left[1 - k] && k == 0) g = std::min(g, std::min(goalX[1], lo) - c.footGap);
+      } else {
+        g = std::max(g, hi);
+        if (!left[1 - k] && k == 1) g = std::max(g, std::max(goalX[0], hi) + c.footGap);
+      }
+      g = std::clamp(g, c.minX, c.maxX);
+      if (g != before) dodging = true;
+      // A foot in or near the bomb's stretch must not rise into it.
+      const float x = m_Feet[static_cast<std::size_t>(k)].position.x;
+      if (x > lo && x < hi) {
+        kickNow[k] = false;
+        dodging = true;
+      }
+    }
   }
   if (dodging && !m_Dodging) ++m_Dodges;
   m_Dodging = dodging;
@@ -148,7 +251,19 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     float vxAtContact = b.velocity.x;
     // Hit the ball a little on the side away from the aim so that it flies towards it: the middle of the
     // view, or the target the player wants the ball to pass through.
-    m_AimX = ChooseAim(x, targets, targetCount);
+    // While a bomb comes down, no target is worth it: the ball goes up away from the bomb.
+    float bombX = 0;
+    if (BombComing(balls, count, x, bombX)) {
+      m_AimIndex = -1;
+      m_AimX = SafeAim(balls, count, x);
+    } else {
+      m_AimX = ChooseAim(x, targets, targetCount);
+      const float avoided = AvoidAim(x, m_AimX, b.radius, targets, targetCount);
+      if (avoided != m_AimX) {
+        m_AimIndex = -1;
+        m_AimX = avoided;
+      }
+    }
     if (m_AimIndex >= 0) {
       const TargetView& t = targets[m_AimIndex];
       m_WantedApex = t.position.y + t.apexAbove - (t.apexAbove < 0 ? b.radius : 0.f);
@@ -188,6 +303,7 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
       if (i == target || b.bomb || b.position.y < c.groundY - 0.3f) continue;
       float t = TimeToHeight(b, contactY + b.radius);
       if (t < 0) t = 0;
+      if (UnderBomb(balls, count, t, LandingX(b, t), b.radius)) continue;
       if (t < tSecond) {
         tSecond = t;
         second = i;
@@ -196,8 +312,8 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     if (second >= 0) {
       const BallView& b = balls[second];
       const float x = LandingX(b, tSecond);
-      const float offset =
-          std::clamp(c.steer * (x + 0.25f * b.velocity.x), -0.6f * c.footHalfWidth, 0.6f * c.footHalfWidth);
+      const float offset = std::clamp(c.steer * (x - SafeAim(balls, count, x) + 0.25f * b.velocity.x),
+                                      -0.6f * c.footHalfWidth, 0.6f * c.footHalfWidth);
       const float ox = std::clamp(x + offset, c.minX, c.maxX);
       const bool onItsSide =
           other == 1 ? ox >= goalX[k] + c.footGap * 0.8f : ox <= goalX[k] - c.footGap * 0.8f;
@@ -240,11 +356,13 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     f.velocity = {vx, vy};
     f.position = {std::clamp(f.position.x + vx * dt, c.minX, c.maxX), std::max(y, c.groundY)};
   }
-  // Keep the feet apart even while walking.
-  if (m_Feet[1].position.x - m_Feet[0].position.x < c.footGap * 0.8f) {
+  // Keep the feet apart even while walking: two boxes that overlap in the camera's picture would be taken for
+  // one foot.
+  const float apart = std::max(c.footGap * 0.8f, 2 * c.footHalfWidth + 0.02f);
+  if (m_Feet[1].position.x - m_Feet[0].position.x < apart) {
     float mid = (m_Feet[0].position.x + m_Feet[1].position.x) / 2;
-    m_Feet[0].position.x = std::max(c.minX, mid - c.footGap * 0.4f);
-    m_Feet[1].position.x = std::min(c.maxX, mid + c.footGap * 0.4f);
+    m_Feet[0].position.x = std::max(c.minX, mid - apart / 2);
+    m_Feet[1].position.x = std::min(c.maxX, mid + apart / 2);
   }
 }
 

@@ -28,6 +28,8 @@ struct TargetView {
   // How far above it the ball should top out. Negative: hit it from below, counted to the ball's top, so the
   // ball's centre tops out a radius lower.
   float apexAbove = 0.1f;
+  // Something to keep the balls away from (an item that drops a bomb or shrinks a ball), not a target.
+  bool avoid = false;
 };
 
 class AutoplayBrain {
@@ -50,6 +52,20 @@ class AutoplayBrain {
     float apexTolerance = 0.08f;  // a ball topping out this close to the wanted height needs no change
     float minKickScale = 0.35f, maxKickScale = 1.5f;  // softest and hardest kick, relative to kickSpeed
     float footGap = 0.30f;                            // centre distance kept between the two feet
+    // The inner faces of the side walls (x = -wallX and wallX; 0: no walls, the balls' flight is reflected
+    // at the edges of the feet's reach) and the share of a ball's sideways speed that a wall gives back.
+    float wallX = 0.f;
+    float wallBounce = 1.f;
+    // How long a foot needs to go under a bomb to its other side when the bomb is still high (the walk,
+    // and the camera and tracker catching up with the foot).
+    float crossMargin = 0.1f;
+    // A ball is not kicked up into a bomb coming down closer than this (between their edges) above it.
+    float bombBallGap = 0.3f;
+    float bombAboveRange = 1.6f;
+    // Things to avoid are kept this far (between edges) from a kicked ball's path, up to this height above
+    // the feet.
+    float avoidGap = 0.06f;
+    float avoidHeight = 1.3f;  // how far above the feet a falling bomb is in the way of a kicked ball
   };
 
   AutoplayBrain() = default;
@@ -82,11 +98,26 @@ class AutoplayBrain {
   };
   // Time until a ball reaches height y while falling (negative when it never does).
   float TimeToHeight(const BallView& b, float y) const;
+
+ public:
+  // Where a ball is across after t seconds, bouncing off the side walls.
   float LandingX(const BallView& b, float t) const;
+
+ private:
   int PickBall(const BallView* balls, int count, float& tContact) const;
+  // Whether a bomb is coming down and not yet past the feet; where it comes down (the nearest to x).
+  bool BombComing(const BallView* balls, int count, float x, float& bombX) const;
+  // Where to steer a ball kicked at x: the middle, or straight up and away from a falling bomb.
+  float SafeAim(const BallView* balls, int count, float x) const;
+  // A ball kicked at time t from x would fly up into a falling bomb: the player lets it go instead.
+  bool UnderBomb(const BallView* balls, int count, float t, float x, float radius) const;
   float ChooseAim(float ballX, const TargetView* targets, int count);
+  // Moves the aim of a ball kicked at x so that its flight passes beside the things to avoid.
+  float AvoidAim(float x, float aim, float radius, const TargetView* targets, int count) const;
   void LearnFromApex(float apexY);
-  // Moves the feet's goals out of the way of falling bombs; clears the kick of a foot that stays close.
+  // Keeps each foot on one side of every falling bomb's path until the bomb has passed the feet: a foot
+  // crosses under a bomb only while it is high enough for the foot to be through in time, and a foot near its
+  // path does not rise.
   void DodgeBombs(const BallView* balls, int count, float goalX[2], bool kickNow[2]);
 
   Config m_Config;

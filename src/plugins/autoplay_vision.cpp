@@ -58,6 +58,8 @@ void AutoplayVision::Configure() {
   c.maxX = half - c.footHalfWidth * 0.6f;
   c.footGap = 2.2f * c.footHalfWidth;
   c.gravity = view->Gravity();
+  c.wallX = half;
+  c.wallBounce = view->WallBounce();
   m_Brain = AutoplayBrain(c);
   m_Configured = true;
 }

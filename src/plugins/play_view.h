@@ -19,6 +19,8 @@ class IPlayView {
   virtual float PixelsPerUnit() const = 0;
   // Half the visible width in world units.
   virtual float HalfWidth() const = 0;
+  // Share of a ball's sideways speed that the side walls (just outside the view) give back.
+  virtual float WallBounce() const { return 1.f; }
   // Downward acceleration of the balls in world units per second squared.
   virtual float Gravity() const = 0;
   // Fills up to max things worth flying a ball through (coins of the bundle on show, blocks, items worth

@@ -14,6 +14,7 @@
 #include "platform/physics/collider2d.h"
 #include "platform/physics/physics2d.h"
 #include "platform/physics/rigidbody2d.h"
+#include "scenes/tuning.h"
 
 namespace juggle {
 namespace {
@@ -87,7 +88,8 @@ TargetParts PartsOf(const GameObject& o) {
 
 int ScenePlayView::Targets(TargetView* out, int max) const {
   // What a player sees on the field: the coins of the bundle on show (not those already on their way), the
-  // blocks standing (the lowest row first) and the items worth having (never a bomb, nor one that shrinks).
+  // blocks standing (the lowest row first) and the items on the field (those worth having as targets, a
+  // bomb or one that shrinks as things to keep the balls away from).
   Engine* e = Engine::Current();
   if (!e) return 0;
   int n = 0;
@@ -114,8 +116,10 @@ int ScenePlayView::Targets(TargetView* out, int max) const {
         halfHeight = 0.5f * box->size().y * std::fabs(o->transform().lossyScale().y);
       t.apexAbove = -halfHeight + 0.03f;
     } else if (ArcadeItemScript* item = parts.item) {
-      if (item->m_IsSpawning || item->avoidByPlayer) continue;
+      if (item->m_IsSpawning) continue;
       t.rank = item->playerRank;
+      t.avoid = item->avoidByPlayer;
+      t.radius = tuning::kItemTriggerRadius * std::fabs(o->transform().lossyScale().x);
     } else {
       continue;
     }
@@ -141,6 +145,9 @@ float ScenePlayView::PixelsPerUnit() const { return Screen::height() / (2.f * Or
 float ScenePlayView::HalfWidth() const {
   return OrthoSize() * static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
 }
+
+// The walls' bounciness is the larger of the two in a contact, and theirs is the larger.
+float ScenePlayView::WallBounce() const { return tuning::kWallBounciness; }
 
 float ScenePlayView::Gravity() const { return -Physics2D::gravity().y * g_GravityScale; }
 

@@ -13,6 +13,7 @@ class ScenePlayView final : public IPlayView {
   float PixelsPerUnit() const override;
   float HalfWidth() const override;
   float Gravity() const override;
+  float WallBounce() const override;
   int Targets(TargetView* out, int max) const override;
 };
 
