@@ -2,8 +2,9 @@
 // warm-up). Last line: "allocations per frame: X (results: Y per result)".
 //
 // "play_allocations arcade": the same in the arcade mode, rounds restarted as they end, with the items of
-// the mode appearing, a third ball put into play whenever fewer than three are up, and a bomb ball dropped
-// every ten seconds (the player lets it fall; one that touches a foot ends the round with its explosions).
+// the mode appearing (and one more every second), a third ball put into play whenever fewer than three are
+// up, and a bomb ball dropped every ten seconds (the player lets it fall; one that touches a foot ends the
+// round with its explosions).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
         a->SpawnBallWithType(CommEnum::BallType::BOMBBALL);
         ++bombs;
       }
+      // Items come every second as well as on the mode's own timer, so that several of every kind are out at
+      // once and each pooled copy has been shown.
+      if (frame % 60 == 0) a->SpawnRandomItem();
       mostBalls = std::max<std::uint64_t>(mostBalls, static_cast<std::uint64_t>(a->m_ActiveBalls.size()));
       items = std::max<std::uint64_t>(items, static_cast<std::uint64_t>(a->m_ObtainableItems.size()));
     };

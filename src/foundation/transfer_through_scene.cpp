@@ -41,6 +41,8 @@ void TransferThroughScene::Awake() {
   // own while copies of the name lived on) is replaced the same way, so the UI never moves under nothing.
   if (it == s_RecordedObjects.end() || !GetRecordedRoot(name)) {
     s_RecordedObjects.insert_or_assign(name, RecordObject{Ref<GameObject>(self), {}});
+    // Pooled effects and items are parented to the root while they show: room for them all at once.
+    self.transform().ReserveChildren(kRootChildren);
     return;
   }
 

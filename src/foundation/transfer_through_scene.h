@@ -22,6 +22,8 @@ namespace juggle {
 class TransferThroughScene : public Behaviour {
  public:
   static constexpr const char* STRNAME_UIROOT = "UI Root";
+  // Children a recorded root has room for from the start (the HUD and everything pooled that shows under it).
+  static constexpr std::size_t kRootChildren = 256;
 
   struct RecordObject {
     Ref<GameObject> _Root;                     // the first object registered under the name

@@ -73,6 +73,9 @@ bool ArcadeModeLevelManager::IsPlaying() {
 
 void ArcadeModeLevelManager::Init() {
   m_Text.reserve(48);
+  m_GameOverValues.reserve(5);
+  for (const char* name : {"score", "prevHighScore", "isHighScore", "bomb", "fishCollected"})
+    m_GameOverValues.push_back({name, 0});
   m_SpawnLog.reserve(16);
   m_ItemTutorialReserved.reserve(8);
   std::int32_t balls = 0;
@@ -237,13 +240,13 @@ void ArcadeModeLevelManager::Explode() {
 void ArcadeModeLevelManager::StopPlaying(bool bombDeath) {
   m_IsPlaying = false;
   const std::int32_t best = GetHighScore();
-  EventParams values;
-  values.reserve(5);
-  values.push_back({"score", score});
-  values.push_back({"prevHighScore", best});
-  values.push_back({"isHighScore", best < score});
-  values.push_back({"bomb", bombDeath});
-  values.push_back({"fishCollected", fishCollected});
+  // The event's values are made at Init and kept from round to round, so a round's end allocates nothing.
+  EventParams& values = m_GameOverValues;
+  values[0].value = score;
+  values[1].value = best;
+  values[2].value = best < score;
+  values[3].value = bombDeath;
+  values[4].value = fishCollected;
   Analytics::CustomEvent("gameOver", values);
   ShowMultiBall();
   if (UILabel* final = finalScoreText.get()) {

@@ -29,6 +29,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
+#include "platform/services/event_params.h"
 
 namespace juggle {
 
@@ -179,6 +180,7 @@ class ArcadeModeLevelManager : public SceneSingleton<ArcadeModeLevelManager> {
   Routine DoingTextAnimation();
 
   RoundStats m_Round;
+  EventParams m_GameOverValues;
   std::int32_t m_RoundsEnded = 0;
   std::vector<SpawnRecord> m_SpawnLog;
   bool m_TutorialShown = false;

@@ -99,6 +99,7 @@ void BuildArcadeLevel(Scene&) {
   high.effectColor = Color{0, 0, 0, 0.6f};
   high.sortingOrder = 25;
   high.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Bottom, Vec2{0, 56});
+  high.text.reserve(32);  // a best of any size is written without allocating during play
   manager.highScoreText = Ref<UILabel>(high);
 
   // The final score takes the caption's place on the level sign.

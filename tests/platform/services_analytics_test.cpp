@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/engine/debug_log.h"
@@ -114,6 +117,54 @@ TEST_F(ServicesAnalyticsTest, OddTextStaysOnOneLine) {
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].name, "odd \"name\"\nwith a break");
   EXPECT_EQ(cap.Errors(), 0);
+}
+
+TEST_F(ServicesAnalyticsTest, FloatsReadBackAsFloatsAndTextIsEscaped) {
+  ASSERT_TRUE(Analytics::Open(m_Dir.Path()));
+  const EventParams values = {{"whole", 2.f},
+                              {"tenth", 0.1f},
+                              {"huge", 3e20f},
+                              {"text", std::string("tab\there, bell \x07, caf\xc3\xa9 \xe2\x82\xac")}};
+  Analytics::CustomEvent("floats", values);
+  Analytics::CustomEvent("nan", {{"value", std::numeric_limits<float>::quiet_NaN()}});
+  std::vector<std::string> lines = Lines(LogFile());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(R"("whole":2.0,"tenth":0.1,"huge":3e+20,"text":"tab\there, bell \u0007, caf)"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find(R"("values":{"value":null})"), std::string::npos) << lines[1];
+  for (const std::string& line : lines)
+    EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded());
+  std::vector<AnalyticsEvent> read = Analytics::ReadLog(m_Dir.Path());
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].values, values);
+  ASSERT_EQ(read[1].values.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<float>(read[1].values[0].value));
+  EXPECT_TRUE(std::isnan(std::get<float>(read[1].values[0].value)));
+}
+
+TEST_F(ServicesAnalyticsTest, TheMemoryKeepsTheNewestEventsInOrder) {
+  const std::size_t extra = 5;
+  for (std::size_t i = 0; i < Analytics::RECORDED_MAX + extra; ++i)
+    Analytics::CustomEvent("e", {{"i", static_cast<int>(i)}});
+  const RecordedEvents& recorded = Analytics::Recorded();
+  ASSERT_EQ(recorded.size(), Analytics::RECORDED_MAX);
+  EXPECT_EQ(recorded.front().values[0].value, EventValue(static_cast<int>(extra)));
+  EXPECT_EQ(recorded.back().values[0].value,
+            EventValue(static_cast<int>(Analytics::RECORDED_MAX + extra - 1)));
+  int expected = static_cast<int>(extra), walked = 0;
+  for (const AnalyticsEvent& e : recorded) {
+    EXPECT_EQ(e.values[0].value, EventValue(expected++));
+    ++walked;
+  }
+  EXPECT_EQ(walked, static_cast<int>(Analytics::RECORDED_MAX));
+  EXPECT_EQ(recorded.rbegin()->values[0].value, recorded.back().values[0].value);
+  Analytics::ClearRecorded();
+  EXPECT_TRUE(Analytics::Recorded().empty());
+  Analytics::CustomEvent("after");
+  ASSERT_EQ(Analytics::Recorded().size(), 1u);
+  EXPECT_EQ(Analytics::Recorded()[0].name, "after");
+  EXPECT_TRUE(Analytics::Recorded()[0].values.empty());
 }
 
 TEST_F(ServicesAnalyticsTest, WithoutAnOpenLogEventsGoToTheDebugLogOnly) {

@@ -51,6 +51,8 @@ class Transform {
   // Re-parents. worldPositionStays keeps the world placement (local values are recomputed); false keeps the
   // local values. A parent that is this transform or one of its children is refused with an error line.
   void SetParent(Transform* parent, bool worldPositionStays = true);
+  // Room for n children, so that parenting up to n objects here later allocates nothing.
+  void ReserveChildren(std::size_t n) { m_Children.reserve(n); }
 
   Vec3 localPosition() const { return m_LocalPosition; }
   void SetLocalPosition(Vec3 p) { m_LocalPosition = p; }

@@ -16,6 +16,7 @@ constexpr std::size_t kClasses = 64;
 
 struct FramePool {
   std::vector<void*> free[kClasses];
+  std::size_t made[kClasses] = {};  // frames of each class taken from the heap
   ~FramePool() {
     for (auto& list : free)
       for (void* p : list) std::free(p);
@@ -40,7 +41,11 @@ void* Routine::promise_type::operator new(std::size_t size) {
       list.pop_back();
       return p;
     }
+    // The free list gets room for every frame of its class as the frame is made, so that giving frames back
+    // never allocates.
+    if (list.capacity() < ++Pool().made[c]) list.reserve(Pool().made[c] * 2);
     if (void* p = std::malloc(c * kClassSize)) return p;
+    --Pool().made[c];
     throw std::bad_alloc();
   }
   if (void* p = std::malloc(size)) return p;
@@ -52,7 +57,6 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
   std::size_t c = ClassOf(size);
   if (c < kClasses) {
     auto& list = Pool().free[c];
-    if (list.capacity() == list.size()) list.reserve(list.size() * 2 + 8);
     list.push_back(p);
     return;
   }

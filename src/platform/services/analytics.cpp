@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -29,7 +31,10 @@ struct AnalyticsState {
   int fd = -1;
   std::filesystem::path file;
   bool writeFailed = false;
-  std::deque<AnalyticsEvent> recorded;
+  RecordedEvents recorded;
+  // Kept between events so that an event allocates nothing once they have grown.
+  std::string line;
+  std::string logLine;
 };
 
 AnalyticsState& State() {
@@ -37,32 +42,118 @@ AnalyticsState& State() {
   return s;
 }
 
-std::string NowUtc() {
+// The time now in UTC, ISO 8601 with milliseconds ("2024-05-01T12:00:00.123Z"), into buf; returns its length.
+std::size_t NowUtc(char (&buf)[40]) {
   auto now = std::chrono::system_clock::now();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   std::time_t seconds = static_cast<std::time_t>(ms / 1000);
   std::tm tm{};
   gmtime_r(&seconds, &tm);
-  char buf[40];
   std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms % 1000));
-  return buf;
+  const int more = std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms % 1000));
+  return std::min(sizeof buf - 1, n + static_cast<std::size_t>(std::max(0, more)));
 }
 
-// A float as the double with the same shortest decimal form, so 0.1f is written as 0.1.
-double ShortestDouble(float f) {
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes there are not one.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = at(i);
+  std::size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+  return n;
+}
+
+// A JSON string; bytes that are not UTF-8 are written as the replacement character rather than failing.
+void AppendJsonString(std::string& out, std::string_view s) {
+  out += '"';
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const std::size_t n = Utf8Length(s, i);
+      if (n == 0) {
+        out += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        out.append(s.substr(i, n));
+        i += n;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      default:
+        if (c < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+// A value as JSON: a float keeps a decimal point (so it reads back as a float) and is null when it is not a
+// number.
+void AppendJsonValue(std::string& out, const EventValue& value) {
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-  double d = static_cast<double>(f);
-  if (ec == std::errc()) std::from_chars(buf, end, d);
-  return d;
-}
-
-Json ToJson(const EventValue& value) {
-  if (const int* i = std::get_if<int>(&value)) return *i;
-  if (const float* f = std::get_if<float>(&value)) return ShortestDouble(*f);
-  if (const bool* b = std::get_if<bool>(&value)) return *b;
-  return std::get<std::string>(value);
+  if (const int* i = std::get_if<int>(&value)) {
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *i);
+    out.append(buf, ec == std::errc() ? end : buf);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    if (!std::isfinite(*f)) {
+      out += "null";
+      return;
+    }
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
+    const std::string_view text(buf, ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0);
+    out += text;
+    if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+  } else if (const bool* b = std::get_if<bool>(&value)) {
+    out += *b ? "true" : "false";
+  } else {
+    AppendJsonString(out, std::get<std::string>(value));
+  }
 }
 
 bool FromJson(const Json& j, EventValue& out) {
@@ -128,6 +219,9 @@ bool Analytics::Open(const std::filesystem::path& dataDir) {
   }
   s.fd = fd;
   s.file = std::move(file);
+  s.recorded.Reserve(RECORDED_MAX);
+  s.line.reserve(1024);
+  s.logLine.reserve(512);
   s.writeFailed = false;
   // A line cut short by a crash is ended first (the file is open for reading too, for this one byte), so the
   // next event starts a line of its own.
@@ -151,30 +245,61 @@ void Analytics::CustomEvent(std::string_view name) { CustomEvent(name, EventPara
 
 void Analytics::CustomEvent(std::string_view name, const EventParams& values) {
   AnalyticsState& s = State();
-  std::string time = NowUtc();
-  if (values.empty())
-    Debug::Log(Format("Analytics: {0}", name));
-  else
-    Debug::Log(Format("Analytics: {0} {1}", name, DescribeParams(values)));
+  s.recorded.Reserve(RECORDED_MAX);
+  char timeBuf[40];
+  const std::string_view time(timeBuf, NowUtc(timeBuf));
+  s.logLine.assign("Analytics: ");
+  s.logLine += name;
+  if (!values.empty()) {
+    s.logLine += ' ';
+    AppendParams(s.logLine, values);
+  }
+  Debug::Log(s.logLine);
 
   if (s.fd >= 0) {
-    Json line;
-    line["time"] = time;
-    line["event"] = std::string(name);
-    Json object = Json::object();
-    for (const EventParam& p : values) object[p.name] = ToJson(p.value);
-    line["values"] = std::move(object);
-    // Text that is not UTF-8 is written with replacement characters rather than failing the event.
-    WriteLine(s, line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+    std::string& line = s.line;
+    line.assign("{\"time\":");
+    AppendJsonString(line, time);
+    line += ",\"event\":";
+    AppendJsonString(line, name);
+    line += ",\"values\":{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) line += ',';
+      AppendJsonString(line, values[i].name);
+      line += ':';
+      AppendJsonValue(line, values[i].value);
+    }
+    line += "}}\n";
+    WriteLine(s, line);
   }
 
-  if (s.recorded.size() >= RECORDED_MAX) s.recorded.pop_front();
-  s.recorded.push_back({std::move(time), std::string(name), values});
+  AnalyticsEvent& slot = s.recorded.Push();
+  slot.time.assign(time);
+  slot.name.assign(name);
+  slot.values = values;
 }
 
-const std::deque<AnalyticsEvent>& Analytics::Recorded() { return State().recorded; }
+void RecordedEvents::Reserve(std::size_t slots) {
+  if (!m_Slots.empty() || slots == 0) return;
+  m_Slots.resize(slots);
+  for (AnalyticsEvent& e : m_Slots) {
+    e.time.reserve(32);
+    e.name.reserve(32);
+    e.values.reserve(8);
+  }
+}
 
-void Analytics::ClearRecorded() { State().recorded.clear(); }
+AnalyticsEvent& RecordedEvents::Push() {
+  if (m_Slots.empty()) Reserve(1);
+  if (m_Count < m_Slots.size()) return m_Slots[(m_First + m_Count++) % m_Slots.size()];
+  AnalyticsEvent& slot = m_Slots[m_First];
+  m_First = (m_First + 1) % m_Slots.size();
+  return slot;
+}
+
+const RecordedEvents& Analytics::Recorded() { return State().recorded; }
+
+void Analytics::ClearRecorded() { State().recorded.Clear(); }
 
 std::vector<AnalyticsEvent> Analytics::ReadLog(const std::filesystem::path& dataDir) {
   std::vector<AnalyticsEvent> events;

@@ -7,10 +7,12 @@
 //   {"time":"2024-05-01T12:00:00.123Z","event":"gameOver","values":{"score":12,"isHighScore":true}}
 // The file is a log the player can read; it is opened for appending and each line is written in one call, so
 // a crash loses at most the line being written. The most recent events are also kept in memory for tests.
-// Main thread only.
+// Once the memory of recent events has been made (at Open, or at the first event), sending an event
+// allocates nothing: the line and the log text are written into buffers that are kept, and the recent
+// events are a ring whose slots are reused. Main thread only.
 #include <cstddef>
-#include <deque>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +27,77 @@ struct AnalyticsEvent {
   EventParams values;
 };
 
+// The most recent events, oldest first: a ring of fixed size; when it is full the oldest slot is reused.
+class RecordedEvents {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = AnalyticsEvent;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const AnalyticsEvent*;
+    using reference = const AnalyticsEvent&;
+    const_iterator() = default;
+    const_iterator(const RecordedEvents* owner, std::size_t index) : m_Owner(owner), m_Index(index) {}
+    reference operator*() const { return (*m_Owner)[m_Index]; }
+    pointer operator->() const { return &(*m_Owner)[m_Index]; }
+    const_iterator& operator++() {
+      ++m_Index;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++m_Index;
+      return old;
+    }
+    const_iterator& operator--() {
+      --m_Index;
+      return *this;
+    }
+    const_iterator operator--(int) {
+      const_iterator old = *this;
+      --m_Index;
+      return old;
+    }
+    bool operator==(const const_iterator& o) const { return m_Index == o.m_Index && m_Owner == o.m_Owner; }
+
+   private:
+    const RecordedEvents* m_Owner = nullptr;
+    std::size_t m_Index = 0;
+  };
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  std::size_t size() const { return m_Count; }
+  bool empty() const { return m_Count == 0; }
+  // i = 0 is the oldest kept event.
+  const AnalyticsEvent& operator[](std::size_t i) const { return m_Slots[(m_First + i) % m_Slots.size()]; }
+  const AnalyticsEvent& front() const { return (*this)[0]; }
+  const AnalyticsEvent& back() const { return (*this)[m_Count - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, m_Count}; }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+  // Makes the slots (each with room for a usual event) unless they exist.
+  void Reserve(std::size_t slots);
+  // The slot for a new event, dropping the oldest when the ring is full.
+  AnalyticsEvent& Push();
+  void Clear() {
+    m_First = 0;
+    m_Count = 0;
+  }
+
+ private:
+  std::vector<AnalyticsEvent> m_Slots;
+  std::size_t m_First = 0;
+  std::size_t m_Count = 0;
+};
+
 class Analytics {
  public:
   static constexpr const char* FILE_NAME = "events.jsonl";
   // How many events Recorded() keeps; older ones are dropped.
-  static constexpr std::size_t RECORDED_MAX = 4096;
+  static constexpr std::size_t RECORDED_MAX = 256;
 
   // Appends later events to "events.jsonl" in dataDir (creating the folder with mode 0700). False, with an
   // error line, when the file cannot be opened; events then go to the debug log only.
@@ -41,7 +109,7 @@ class Analytics {
   static void CustomEvent(std::string_view name, const EventParams& values);
 
   // The events sent in this process, oldest first (at most RECORDED_MAX).
-  static const std::deque<AnalyticsEvent>& Recorded();
+  static const RecordedEvents& Recorded();
   static void ClearRecorded();
 
   // Reads the event log of a data folder. Lines that are not events (a line cut short by a crash) are skipped

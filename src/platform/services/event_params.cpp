@@ -7,7 +7,9 @@ namespace {
 
 void AppendValue(std::string& out, const EventValue& value) {
   if (const int* i = std::get_if<int>(&value)) {
-    out += std::to_string(*i);
+    char buf[16];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *i);
+    out.append(buf, ec == std::errc() ? end : buf);
   } else if (const float* f = std::get_if<float>(&value)) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
@@ -22,16 +24,21 @@ void AppendValue(std::string& out, const EventValue& value) {
 }  // namespace
 
 std::string DescribeParams(const EventParams& params) {
-  if (params.empty()) return {};
-  std::string out = "{";
+  std::string out;
+  AppendParams(out, params);
+  return out;
+}
+
+void AppendParams(std::string& out, const EventParams& params) {
+  if (params.empty()) return;
+  out += '{';
   for (std::size_t i = 0; i < params.size(); ++i) {
     if (i > 0) out += ", ";
     out += params[i].name;
     out += ": ";
     AppendValue(out, params[i].value);
   }
-  out += "}";
-  return out;
+  out += '}';
 }
 
 }  // namespace juggle

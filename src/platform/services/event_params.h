@@ -20,5 +20,7 @@ using EventParams = std::vector<EventParam>;
 
 // The values as a log text: "{score: 12, isHighScore: true, Type: FISH}"; empty for no values.
 std::string DescribeParams(const EventParams& params);
+// The same text appended to out (nothing for no values); allocates nothing when out has the room.
+void AppendParams(std::string& out, const EventParams& params);
 
 }  // namespace juggle
