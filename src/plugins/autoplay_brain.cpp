@@ -166,12 +166,46 @@ float AutoplayBrain::AvoidAim(float x, float aim, float radius, const TargetView
   return aim;
 }
 
+bool AutoplayBrain::PredictKnock(const BallView& bomb, const BallView* balls, int count,
+                                 BallView& after) const {
+  const Config& c = m_Config;
+  const float footBottom = c.groundY - c.footHalfHeight;
+  const auto at = [&](const BallView& b, float t) {
+    return Vec2{LandingX(b, t), b.position.y + b.velocity.y * t - 0.5f * c.gravity * t * t};
+  };
+  constexpr float kStep = 1.f / 120.f;
+  for (float t = 0; t <= c.knockHorizon; t += kStep) {
+    const Vec2 pb = at(bomb, t);
+    if (pb.y + bomb.radius < footBottom) return false;  // past the feet first
+    for (int i = 0; i < count && i < 8; ++i) {
+      const BallView& o = balls[i];
+      if (o.bomb) continue;
+      const Vec2 po = at(o, t);
+      const Vec2 d = pb - po;
+      const float dist = std::sqrt(d.x * d.x + d.y * d.y);
+      if (dist >= bomb.radius + o.radius || dist <= 1e-4f) continue;
+      const Vec2 n = d * (1.f / dist);
+      // Velocities at the meeting (the sideways ones as they are then, past any wall).
+      const float dt = 1e-3f;
+      const Vec2 vb{(LandingX(bomb, t + dt) - pb.x) / dt, bomb.velocity.y - c.gravity * t};
+      const Vec2 vo{(LandingX(o, t + dt) - po.x) / dt, o.velocity.y - c.gravity * t};
+      const float closing = (vb.x - vo.x) * n.x + (vb.y - vo.y) * n.y;
+      if (closing >= 0) continue;  // moving apart already
+      after = bomb;
+      after.position = pb;
+      after.velocity = vb - n * (0.5f * (1 + c.knockBounce) * closing);
+      return true;
+    }
+  }
+  return false;
+}
+
 void AutoplayBrain::DodgeBombs(const BallView* balls, int count, float goalX[2], bool kickNow[2]) {
   const Config& c = m_Config;
   const float contactY = c.groundY + c.footHalfHeight;
   const float footBottom = c.groundY - c.footHalfHeight;
   bool dodging = false;
-  for (int i = 0; i < count && i < 8; ++i) {
+  for (int i = 0; i < count && i < 16; ++i) {
     const BallView& b = balls[i];
     if (!b.bomb) continue;
     if (b.position.y + b.radius < footBottom - 0.05f) continue;  // gone past the feet
@@ -233,6 +267,14 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
   const Config& c = m_Config;
   float tContact = 0;
   int target = PickBall(balls, count, tContact);
+  // With no ball in play (between rounds) the player forgets how hard the last targets wanted the kicks:
+  // the next round starts with the usual kick.
+  bool anyBall = false;
+  for (int i = 0; i < count && i < 8; ++i) anyBall = anyBall || !balls[i].bomb;
+  if (!anyBall) {
+    m_KickScale = 1;
+    m_WantedApex = kNoApex;
+  }
 
   float goalX[2] = {m_Feet[0].position.x, m_Feet[1].position.x};
   bool kickNow[2] = {false, false};
@@ -324,7 +366,17 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     }
   }
 
-  DodgeBombs(balls, count, goalX, kickNow);
+  // A bomb about to be knocked by another ball is dodged where the knock will send it, as well as where it
+  // goes now.
+  std::array<BallView, 16> bombs{};
+  int bombCount = 0;
+  for (int i = 0; i < count && i < 8; ++i) {
+    if (!balls[i].bomb) continue;
+    bombs[static_cast<std::size_t>(bombCount++)] = balls[i];
+    BallView after;
+    if (PredictKnock(balls[i], balls, count, after)) bombs[static_cast<std::size_t>(bombCount++)] = after;
+  }
+  DodgeBombs(bombs.data(), bombCount, goalX, kickNow);
 
   for (int i = 0; i < 2; ++i) {
     FootState& f = m_Feet[static_cast<std::size_t>(i)];
@@ -360,9 +412,30 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
   // one foot.
   const float apart = std::max(c.footGap * 0.8f, 2 * c.footHalfWidth + 0.02f);
   if (m_Feet[1].position.x - m_Feet[0].position.x < apart) {
-    float mid = (m_Feet[0].position.x + m_Feet[1].position.x) / 2;
-    m_Feet[0].position.x = std::max(c.minX, mid - apart / 2);
-    m_Feet[1].position.x = std::min(c.maxX, mid + apart / 2);
+    // A standing foot makes way for a kicking one (moving a rising foot would change its kick); with both
+    // standing or both kicking, each moves half the way.
+    float& x0 = m_Feet[0].position.x;
+    float& x1 = m_Feet[1].position.x;
+    const bool kick0 = m_Feet[0].kickTime >= 0, kick1 = m_Feet[1].kickTime >= 0;
+    if (kick0 != kick1) {
+      if (kick0)
+        x1 = x0 + apart;
+      else
+        x0 = x1 - apart;
+    } else {
+      const float mid = (x0 + x1) / 2;
+      x0 = mid - apart / 2;
+      x1 = mid + apart / 2;
+    }
+    // At a wall the other foot gives way too.
+    if (x0 < c.minX) {
+      x0 = c.minX;
+      x1 = std::max(x1, x0 + apart);
+    }
+    if (x1 > c.maxX) {
+      x1 = c.maxX;
+      x0 = std::min(x0, x1 - apart);
+    }
   }
 }
 

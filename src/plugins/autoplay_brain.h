@@ -50,7 +50,7 @@ class AutoplayBrain {
     float bombClearance = 0.2f;   // kept between a foot's edge and a falling bomb
     float bombHorizon = 1.2f;     // seconds ahead that a bomb's fall is watched
     float apexTolerance = 0.08f;  // a ball topping out this close to the wanted height needs no change
-    float minKickScale = 0.35f, maxKickScale = 1.5f;  // softest and hardest kick, relative to kickSpeed
+    float minKickScale = 0.6f, maxKickScale = 1.5f;  // softest and hardest kick, relative to kickSpeed
     float footGap = 0.30f;                            // centre distance kept between the two feet
     // The inner faces of the side walls (x = -wallX and wallX; 0: no walls, the balls' flight is reflected
     // at the edges of the feet's reach) and the share of a ball's sideways speed that a wall gives back.
@@ -65,7 +65,10 @@ class AutoplayBrain {
     // Things to avoid are kept this far (between edges) from a kicked ball's path, up to this height above
     // the feet.
     float avoidGap = 0.06f;
-    float avoidHeight = 1.3f;  // how far above the feet a falling bomb is in the way of a kicked ball
+    float avoidHeight = 1.3f;
+    float knockBounce = 0.6f;   // share of the closing speed two balls keep after a knock
+    float knockHorizon = 0.8f;  // seconds ahead that knocks on a bomb are foreseen  // how far above the feet
+                                // a falling bomb is in the way of a kicked ball
   };
 
   AutoplayBrain() = default;
@@ -115,6 +118,10 @@ class AutoplayBrain {
   // Moves the aim of a ball kicked at x so that its flight passes beside the things to avoid.
   float AvoidAim(float x, float aim, float radius, const TargetView* targets, int count) const;
   void LearnFromApex(float apexY);
+  // Where a bomb goes once another ball knocks it, when the two are about to meet before the bomb is past
+  // the feet (the player sees two balls about to hit each other): the bomb as it leaves the knock. Balls are
+  // taken as equally heavy, the knock as losing part of the speed along the line between them.
+  bool PredictKnock(const BallView& bomb, const BallView* balls, int count, BallView& after) const;
   // Keeps each foot on one side of every falling bomb's path until the bomb has passed the feet: a foot
   // crosses under a bomb only while it is high enough for the foot to be through in time, and a foot near its
   // path does not rise.
