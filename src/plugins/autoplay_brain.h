@@ -51,7 +51,7 @@ class AutoplayBrain {
     float bombHorizon = 1.2f;     // seconds ahead that a bomb's fall is watched
     float apexTolerance = 0.08f;  // a ball topping out this close to the wanted height needs no change
     float minKickScale = 0.6f, maxKickScale = 1.5f;  // softest and hardest kick, relative to kickSpeed
-    float footGap = 0.30f;                            // centre distance kept between the two feet
+    float footGap = 0.30f;                           // centre distance kept between the two feet
     // The inner faces of the side walls (x = -wallX and wallX; 0: no walls, the balls' flight is reflected
     // at the edges of the feet's reach) and the share of a ball's sideways speed that a wall gives back.
     float wallX = 0.f;
