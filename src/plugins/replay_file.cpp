@@ -46,15 +46,23 @@ bool ReplayFile::Parse(std::string_view content, std::string_view origin, std::v
       const std::size_t space = line.find(' ');
       const std::string_view stamp =
           line.substr(1, space == std::string_view::npos ? line.size() - 1 : space - 1);
-      double t = 0;
-      const auto [ptr, ec] = std::from_chars(stamp.data(), stamp.data() + stamp.size(), t);
-      if (stamp.empty() || ec != std::errc() || ptr != stamp.data() + stamp.size() || !std::isfinite(t)) {
+      // '<time>' or '<time>/<clock>'.
+      const std::size_t slash = stamp.find('/');
+      const std::string_view timeText = stamp.substr(0, slash);
+      const auto number = [](std::string_view text, double& value) {
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return !text.empty() && ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value);
+      };
+      double t = 0, clock = 0;
+      const bool clockOk = slash == std::string_view::npos || number(stamp.substr(slash + 1), clock);
+      if (!number(timeText, t) || !clockOk) {
         error = Format(
-            "{0}, line {1}: a line starting with '@' needs a time in seconds and a space before the "
-            "result text (write '@1.25 {{...}}')",
+            "{0}, line {1}: a line starting with '@' needs a time in seconds (and, after a '/', the real "
+            "clock's) and a space before the result text (write '@1.25 {{...}}' or '@1.25/1.5 {{...}}')",
             origin, static_cast<int>(lineNo));
         return false;
       }
+      if (slash != std::string_view::npos) r.clock = clock;
       r.time = t;
       if (space != std::string_view::npos) r.text = std::string(line.substr(space + 1));
     } else {
@@ -65,15 +73,29 @@ bool ReplayFile::Parse(std::string_view content, std::string_view origin, std::v
   return true;
 }
 
-void ReplayFile::FormatLine(double time, std::string_view text, std::string& out) {
-  char stamp[40];
-  const int n = std::snprintf(stamp, sizeof(stamp), "@%.9f ", std::isfinite(time) ? time : 0.0);
-  out.assign(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
+namespace {
+void AppendText(std::string_view text, std::string& out) {
   const std::size_t start = out.size();
   out.append(text);
   for (std::size_t i = start; i < out.size(); ++i)
     if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
   out.push_back('\n');
+}
+}  // namespace
+
+void ReplayFile::FormatLine(double time, double clock, std::string_view text, std::string& out) {
+  char stamp[64];
+  const int n = std::snprintf(stamp, sizeof(stamp), "@%.9f/%.9f ", std::isfinite(time) ? time : 0.0,
+                              std::isfinite(clock) ? clock : 0.0);
+  out.assign(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
+  AppendText(text, out);
+}
+
+void ReplayFile::FormatLine(double time, std::string_view text, std::string& out) {
+  char stamp[40];
+  const int n = std::snprintf(stamp, sizeof(stamp), "@%.9f ", std::isfinite(time) ? time : 0.0);
+  out.assign(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
+  AppendText(text, out);
 }
 
 }  // namespace juggle

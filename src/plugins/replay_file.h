@@ -9,10 +9,12 @@
 //   {"Recog":[]}
 //
 // - A line is one result text, taken as it stands; an empty line is an empty result (no detection).
-// - A line may start with a time-stamp: '@', the game time in seconds when the result arrived, then one space
-//   and the text (nothing after the time: an empty result). The replay back end answers one line per frame
-//   sent, at the first frame at or after the line's time. The recorder writes nine decimals, so a replay
-//   delivers each result at the very frame it was received at.
+// - A line may start with a time-stamp: '@', the game time in seconds when the result arrived, optionally '/'
+//   and the game's real clock (which goes on while the game is paused) at that moment, then one space and the
+//   text (nothing after the stamp: an empty result). The replay back end answers one line per frame sent, at
+//   the first frame at or after the line's time; of the frames of a pause, which all have the same game time,
+//   at the one the real clock says. The recorder writes both with nine decimals, so a replay delivers each
+//   result at the very frame it was received at, paused or not.
 // - Lines that start with '#' are comments. A result text that itself starts with '#' or '@' needs a
 //   time-stamp in front (the recorder always writes one).
 // - A line break inside a result text is written as a space (in JSON both are white space). A '\r' before the
@@ -26,7 +28,8 @@
 namespace juggle {
 
 struct ReplayLine {
-  std::optional<double> time;  // seconds; absent without a time-stamp
+  std::optional<double> time;   // seconds; absent without a time-stamp
+  std::optional<double> clock;  // the real clock's seconds; absent when the stamp has no '/'
   std::string text;
   std::size_t line = 0;  // its line number in the file, from 1
 };
@@ -47,10 +50,12 @@ class ReplayFile {
                     std::string& error);
   // One line, as the recorder writes it, with its '\n'. Writes into `out` (reusing its capacity).
   static void FormatLine(double time, std::string_view text, std::string& out);
+  // The same with the real clock after the game time ('@<time>/<clock> <text>').
+  static void FormatLine(double time, double clock, std::string_view text, std::string& out);
   // The first line of a recorded file.
   static constexpr std::string_view kHeader =
-      "# vision results, one per line: '@<game time in seconds> <result text>' (replay with --vision "
-      "replay:FILE)\n";
+      "# vision results, one per line: '@<game time in seconds>/<real clock in seconds> <result text>' "
+      "(replay with --vision replay:FILE)\n";
 };
 
 }  // namespace juggle

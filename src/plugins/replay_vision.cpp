@@ -1,6 +1,7 @@
 #include "plugins/replay_vision.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/format.h"
 
@@ -30,16 +31,25 @@ ReplayVision* ReplayVision::Current() { return g_Current; }
 void ReplayVision::OnFrame(CommEnum::VisionMode /*mode*/, std::int32_t /*texture*/) {
   ++m_Requested;
   // A line without a stamp (or one already due) is answered at once.
-  Tick(m_Time);
+  Tick(m_Time, m_Clock);
 }
 
-void ReplayVision::Tick(double time) {
+void ReplayVision::Tick(double time, double clock) {
   m_Time = time;
+  m_Clock = clock;
   while (m_Answered < m_Requested) {
     const std::uint64_t index = m_Answered;
     if (index < m_Lines->size()) {
       const ReplayLine& line = (*m_Lines)[index];
       if (line.time && time + kStampTolerance < *line.time) return;  // not due yet
+      // At the line's very game time (a pause holds it there for many frames), the real clock says which of
+      // those frames it came at.
+      if (line.time && line.clock && std::isfinite(clock)) {
+        const double lead = clock - time, recordedLead = *line.clock - *line.time;
+        if (std::isnan(m_LeadOffset)) m_LeadOffset = recordedLead - lead;
+        if (time <= *line.time + kStampTolerance && lead + m_LeadOffset + kStampTolerance < recordedLead)
+          return;
+      }
     } else if (time + kStampTolerance < m_LastAnswer + m_LastGap) {
       // Past the last line the empty answers keep the recording's last pace, so the frames up to where the
       // recording ends see what the recorded run saw.

@@ -3,12 +3,16 @@
 // gets the first line, the next frame the next line, and so on; after the last line every frame gets an empty
 // text. A line with a time-stamp is answered at the first frame whose game time is at or after its stamp
 // (never before its frame was sent), so a run replays at the pace it was recorded at; a line without one is
-// answered at once. After the last line every frame gets an empty text, at the pace of the recording's last
-// two lines. Answers are given on the main thread, once per frame (Tick, before the plug-in messages
-// are delivered), so a headless replay reaches the game at frames that depend only on the file.
+// answered at once. While the game is paused its time stands still, so of the frames at a line's game time
+// the line waits for the one at its real-clock stamp (taken relative to the first line's, so a replay that
+// started sooner or later after the program than the recording did keeps its pace). After the last line
+// every frame gets an empty text, at the pace of the recording's last two lines. Answers are given on the
+// main thread, once per frame (Tick, before the plug-in messages are delivered), so a headless replay reaches
+// the game at frames that depend only on the file.
 //
 // It names the file and line of each result for messages about bad results (IResultOrigin).
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +35,9 @@ class ReplayVision final : public VisionPlugin, public IResultOrigin {
 
   // The live instance (null when the back end is not running).
   static ReplayVision* Current();
-  // Once per frame, on the main thread, with the frame's game time: answers the frames that are due.
-  void Tick(double time);
+  // Once per frame, on the main thread, with the frame's game time and real clock: answers the frames that
+  // are due.
+  void Tick(double time, double clock = std::numeric_limits<double>::quiet_NaN());
 
   std::uint64_t framesAnswered() const { return m_Answered; }
   std::size_t lineCount() const { return m_Lines->size(); }
@@ -51,6 +56,10 @@ class ReplayVision final : public VisionPlugin, public IResultOrigin {
   std::uint64_t m_Requested = 0;  // frames sent
   std::uint64_t m_Answered = 0;   // frames answered
   double m_Time = 0;
+  double m_Clock = std::numeric_limits<double>::quiet_NaN();
+  // How far the recording's real clock ran ahead of its game time, less this run's, at the first line with a
+  // clock (NaN before): pauses the recording had are found again by comparing the two leads.
+  double m_LeadOffset = std::numeric_limits<double>::quiet_NaN();
   double m_LastAnswer = -1e9;  // game time of the last answer
   double m_LastGap = 0;        // the recording's last interval between results
 };

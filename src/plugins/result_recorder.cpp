@@ -1,5 +1,7 @@
 #include "plugins/result_recorder.h"
 
+#include <cmath>
+
 #include <cerrno>
 #include <cstring>
 
@@ -58,11 +60,14 @@ void ResultRecorder::Detach() {
   m_Attached = false;
 }
 
-void ResultRecorder::OnJsonData(const std::string& text) { Record(Time::time(), text); }
+void ResultRecorder::OnJsonData(const std::string& text) { Record(Time::time(), text, Time::unscaledTime()); }
 
-void ResultRecorder::Record(double time, std::string_view text) {
+void ResultRecorder::Record(double time, std::string_view text, double clock) {
   if (!m_File) return;
-  ReplayFile::FormatLine(time, text, m_Line);
+  if (std::isfinite(clock))
+    ReplayFile::FormatLine(time, clock, text, m_Line);
+  else
+    ReplayFile::FormatLine(time, text, m_Line);
   if (std::fwrite(m_Line.data(), 1, m_Line.size(), m_File) != m_Line.size() || std::fflush(m_File) != 0) {
     Debug::LogError(
         Format("Recording the vision results to '{0}' stopped: the write failed (disk full?); the "

@@ -9,6 +9,7 @@
 // keeps what it received. Main thread.
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,8 @@ class ResultRecorder {
   void Detach();
 
   // Writes one result received at `time` (game seconds). A failed write is logged once and closes the file.
-  void Record(double time, std::string_view text);
+  // One result at game time `time`; `clock`, the real clock then, is written after it unless it is NaN.
+  void Record(double time, std::string_view text, double clock = std::numeric_limits<double>::quiet_NaN());
   // Writes one result received now.
   void OnJsonData(const std::string& text);
 

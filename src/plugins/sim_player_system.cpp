@@ -11,7 +11,7 @@ void SimPlayerSystem::BeginFrame() {
   if (AutoplayVision* a = AutoplayVision::Current())
     a->Tick(Time::time(), Time::deltaTime(), Time::unscaledTime());
   if (PointerVision* p = PointerVision::Current()) p->Tick(Time::deltaTime());
-  if (ReplayVision* r = ReplayVision::Current()) r->Tick(Time::time());
+  if (ReplayVision* r = ReplayVision::Current()) r->Tick(Time::time(), Time::unscaledTime());
 }
 
 }  // namespace juggle

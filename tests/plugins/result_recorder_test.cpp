@@ -40,7 +40,21 @@ TEST(ReplayFileFormat, LinesReadAsWritten) {
     EXPECT_EQ(out[0].time, c.time) << c.line;
     EXPECT_EQ(out[0].text, c.text) << c.line;
   }
-  for (const char* bad : {"@", "@ x", "@1x y", "@nan y", "@inf"}) {
+  // With the real clock after the game time.
+  {
+    std::vector<ReplayLine> out;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Parse("@1.5/2.25 x\n@3 y\n", "t", out, error)) << error;
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].time, 1.5);
+    EXPECT_EQ(out[0].clock, 2.25);
+    EXPECT_EQ(out[0].text, "x");
+    EXPECT_FALSE(out[1].clock.has_value());
+    std::string line;
+    ReplayFile::FormatLine(1.5, 2.25, "x", line);
+    EXPECT_EQ(line, "@1.500000000/2.250000000 x\n");
+  }
+  for (const char* bad : {"@", "@ x", "@1x y", "@nan y", "@inf", "@1/ y", "@1/x y", "@/2 y", "@1/inf y"}) {
     std::vector<ReplayLine> out;
     std::string error;
     EXPECT_FALSE(ReplayFile::Parse(std::string("ok\n") + bad, "f.replay", out, error)) << bad;

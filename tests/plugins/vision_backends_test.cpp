@@ -120,6 +120,33 @@ TEST_F(ReplayVisionTest, StampsPaceTheAnswersToTheFrame) {
   EXPECT_LE(frameOf(3), frameOf(2) + 2) << "a line without a stamp waits for nothing but its frame";
 }
 
+// A pause holds the game time still for many frames: the lines recorded during it come at the frames their
+// real-clock stamps name, not one per frame sent, so a paused run replays as it was recorded.
+TEST_F(ReplayVisionTest, DuringAPauseTheRealClockPacesTheAnswers) {
+  WriteFile(file,
+            "@0.100000000/0.100000000 a\n"
+            "@0.100000000/0.200000000 b\n"
+            "@0.100000000/0.300000000 c\n"
+            "@0.200000000/0.400000000 d\n");
+  ASSERT_TRUE(VisionBackends::Select("replay:" + file.string()));
+  VisionRun run;
+  // The game pauses as the first answer arrives and goes on at 0.3 s of the real clock.
+  for (int frame = 0; frame < 60 && run.results.size() < 4; ++frame) {
+    run.engine().Frame(1.0 / 60);
+    if (run.results.size() == 1 && Time::timeScale() > 0 && Time::unscaledTime() < 0.3) Time::SetTimeScale(0);
+    if (Time::unscaledTime() >= 0.3 - 1e-9) Time::SetTimeScale(1);
+  }
+  Time::SetTimeScale(1);
+  ASSERT_EQ(run.results.size(), 4u);
+  auto frameOf = [](double seconds) { return static_cast<int>(std::lround(seconds * 60)); };
+  EXPECT_EQ(frameOf(run.resultClocks[0]), 6);
+  EXPECT_EQ(frameOf(run.resultClocks[1]), 12) << "b waits for its clock, not for the next frame sent";
+  EXPECT_EQ(frameOf(run.resultClocks[2]), 18);
+  EXPECT_NEAR(run.resultTimes[1], 0.1, 1e-9);
+  EXPECT_NEAR(run.resultTimes[2], 0.1, 1e-9);
+  EXPECT_NEAR(run.resultTimes[3], 0.2, 1e-9);
+}
+
 // Frames queued up (a camera re-armed while one was out) are each answered exactly once, on the main thread.
 TEST_F(ReplayVisionTest, AnswersEveryFrameExactlyOnce) {
   std::string content;

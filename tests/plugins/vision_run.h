@@ -57,7 +57,8 @@ class VisionRun {
   void SetSending(bool on) { m_Sending = on; }
 
   std::vector<std::string> results;
-  std::vector<double> resultTimes;  // the game time each result arrived at
+  std::vector<double> resultTimes;   // the game time each result arrived at
+  std::vector<double> resultClocks;  // the real clock then (it goes on while the game is paused)
   int sent = 0;
 
  private:
@@ -74,6 +75,7 @@ class VisionRun {
   void OnResult(const std::string& text) {
     results.push_back(text);
     resultTimes.push_back(Time::time());
+    resultClocks.push_back(Time::unscaledTime());
   }
 
   static inline bool s_Ready = true;

@@ -68,4 +68,34 @@ TEST(ArcadePlay, RoundsEndWithTheirEventsTheBestIsStoredAndTheTutorialsComeFirst
   PlayerPrefs::Close();
 }
 
+// The first round pauses the game for each of its four item tutorials: a recorded round replays to the same
+// state, pauses included.
+TEST(ArcadePlay, ARecordedRoundWithItsTutorialsReplaysToTheSameState) {
+  test::TempDir tmp{"juggle-arcade-replay"};
+  Debug::SetEcho(false);
+  auto play = [&](Options options, const char* dir) {
+    options.headless = true;
+    options.seed = 1;
+    options.arcade = true;
+    options.rounds = 1;
+    options.dataDir = (tmp.Path() / dir).string();
+    GameSession session(options, true);
+    EXPECT_TRUE(session.Start()) << session.error();
+    RunReport report(options, true);
+    for (int frame = 0; frame < 60 * 60 * 10 && !report.Finished(); ++frame) {
+      session.Frame();
+      report.AfterFrame();
+    }
+    EXPECT_TRUE(report.Finished());
+    return RunReport::StateHash();
+  };
+  Options record;
+  record.recordVision = (tmp.Path() / "round.replay").string();
+  const std::uint64_t recorded = play(record, "a");
+  Options replay;
+  replay.vision = "replay:" + record.recordVision;
+  EXPECT_EQ(play(replay, "b"), recorded);
+  Debug::SetEcho(true);
+}
+
 }  // namespace
