@@ -1,5 +1,6 @@
 #include "plugins/replay_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,10 @@ bool ReplayFile::Parse(std::string_view content, std::string_view origin, std::v
 }
 
 namespace {
+// Room for any finite double written with nine decimals (up to 309 digits before the point), the '@' or '/'
+// and the space.
+constexpr std::size_t kStampChars = 330;
+
 void AppendText(std::string_view text, std::string& out) {
   const std::size_t start = out.size();
   out.append(text);
@@ -84,17 +89,17 @@ void AppendText(std::string_view text, std::string& out) {
 }  // namespace
 
 void ReplayFile::FormatLine(double time, double clock, std::string_view text, std::string& out) {
-  char stamp[64];
+  char stamp[2 * kStampChars];
   const int n = std::snprintf(stamp, sizeof(stamp), "@%.9f/%.9f ", std::isfinite(time) ? time : 0.0,
                               std::isfinite(clock) ? clock : 0.0);
-  out.assign(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
+  out.assign(stamp, std::min(sizeof(stamp) - 1, static_cast<std::size_t>(n > 0 ? n : 0)));
   AppendText(text, out);
 }
 
 void ReplayFile::FormatLine(double time, std::string_view text, std::string& out) {
-  char stamp[40];
+  char stamp[kStampChars];
   const int n = std::snprintf(stamp, sizeof(stamp), "@%.9f ", std::isfinite(time) ? time : 0.0);
-  out.assign(stamp, static_cast<std::size_t>(n > 0 ? n : 0));
+  out.assign(stamp, std::min(sizeof(stamp) - 1, static_cast<std::size_t>(n > 0 ? n : 0)));
   AppendText(text, out);
 }
 
