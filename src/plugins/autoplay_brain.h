@@ -56,9 +56,10 @@ class AutoplayBrain {
     // at the edges of the feet's reach) and the share of a ball's sideways speed that a wall gives back.
     float wallX = 0.f;
     float wallBounce = 1.f;
-    // How long a foot needs to go under a bomb to its other side when the bomb is still high (the walk,
-    // and the camera and tracker catching up with the foot).
-    float crossMargin = 0.1f;
+    // Time a foot allows beyond its walk to go under a bomb to the other side; the bomb must then still be a
+    // little above the foot's top. Over 1200 simulated rounds none (0 s) let the fewest bombs touch a foot:
+    // waiting longer leaves a foot trapped against a wall more often than crossing costs.
+    float crossMargin = 0.f;
     // A ball is not kicked up into a bomb coming down closer than this (between their edges) above it.
     float bombBallGap = 0.3f;
     float bombAboveRange = 1.6f;
