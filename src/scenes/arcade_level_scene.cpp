@@ -85,13 +85,19 @@ void BuildArcadeLevel(Scene&) {
   manager._UI_Text_Score = frame.script->scoreText[0];
   manager._UI_Text_Result = frame.script->completeText;
 
-  mode_hud::GoldPanel gold = mode_hud::MakeGoldPanel(h);
+  mode_hud::GoldPanel gold = mode_hud::MakeGoldPanel(h, tuning::kArcadeGoldPanelFromTopLeft);
+  gold.panel->transform().SetLocalScale({tuning::kArcadeGoldPanelScale, tuning::kArcadeGoldPanelScale, 1});
   gold.panel->SetActive(false);
   manager.goldPanel = Ref<GameObject>(*gold.panel);
   manager._UI_Text_Gold = Ref<UILabel>(*gold.count);
 
-  UILabel& multi = mode_hud::TopLine(h, "MultiBall", -215, 44);
+  UILabel& multi = mode_hud::TopLine(h, "MultiBall", 0, 44);
   multi.color = Color{1, 0.85f, 0.3f, 1};
+  multi.alignment = TextAlignment::Right;
+  if (UIAnchor* anchor = multi.gameObject().GetComponent<UIAnchor>()) {
+    anchor->side = UIAnchor::Side::TopRight;
+    anchor->pixelOffset = tuning::kMultiBallFromTopRight;
+  }
   manager.multiBall = Ref<UILabel>(multi);
 
   UILabel& high = CreateLabel(h, "HighScoreText", "High Score: 0", 36, {0, 0, 0}, Color::White());

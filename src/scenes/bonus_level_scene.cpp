@@ -63,15 +63,15 @@ void BuildBonusLevel(Scene&) {
   manager._AudioClip_Spawn = Ref<const AudioClip>(Resources::LoadClip("level_start"));
   manager._AudioClip_CoinColect = Ref<const AudioClip>(Resources::LoadClip("coin"));
 
-  // The fish counter in the top left corner: where the coins fly to.
-  mode_hud::GoldPanel gold = mode_hud::MakeGoldPanel(h);
+  // The fish counter at the left beside the clock: where the coins fly to.
+  mode_hud::GoldPanel gold = mode_hud::MakeGoldPanel(h, tuning::kBonusGoldPanelFromTopLeft);
   manager.goldPanel = Ref<GameObject>(*gold.panel);
   manager._UI_Text_Gold = Ref<UILabel>(*gold.count);
   manager._UI_CoinCollector = Ref<GameObject>(*gold.icon);
   gold.panel->SetActive(false);
 
   // The clock, under the "Time Left" line.
-  UILabel& clock = mode_hud::TopLine(h, "LeftTime", -150, 72);
+  UILabel& clock = mode_hud::TopLine(h, "LeftTime", tuning::kBonusClockFromTop, 72);
   clock.color = frame.script->timeColor;
   manager._UI_Label_LeftTime = Ref<UILabel>(clock);
 

@@ -29,8 +29,10 @@ constexpr Color kSignColor{1, 0.97f, 0.88f, 1};
 // Layout of the 720 x 1280 view, top to bottom: the finder's icons along the top edge, the two score lines,
 // the combo hint (or the arcade notice), the level sign, the mascot, then the buttons side by side, above
 // where the player's feet rest (the lowest fifth of the view belongs to the feet).
-constexpr float kLine0FromTop = -110;
-constexpr float kLine1FromTop = -175;
+// The two lines are far enough apart to stay clear of each other while a kick's pulse enlarges them by a
+// fifth.
+constexpr float kLine0FromTop = -100;
+constexpr float kLine1FromTop = -190;
 constexpr float kHintY = 380;
 constexpr Vec3 kSignPosition{0, 200, 0};
 constexpr Vec2 kSignSize{440, 250};

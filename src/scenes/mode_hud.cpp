@@ -9,17 +9,19 @@
 
 namespace juggle::mode_hud {
 
-GoldPanel MakeGoldPanel(Transform* hud) {
+GoldPanel MakeGoldPanel(Transform* hud, Vec2 fromTopLeft) {
   GoldPanel g;
   GameObject& panel = CreateGameObject("GoldPanel", hud);
-  panel.AddComponent<UIAnchor>(UIAnchor::Side::TopLeft, tuning::kGoldPanelFromTopLeft);
-  UISprite& back = CreateSprite(&panel.transform(), "Back", "panel", {170, 84}, {36, 0, 0}, kPanelColor);
+  panel.AddComponent<UIAnchor>(UIAnchor::Side::TopLeft, fromTopLeft);
+  UISprite& back = CreateSprite(&panel.transform(), "Back", "panel", {250, 84}, {72, 0, 0}, kPanelColor);
   back.border = {36, 36, 36, 36};
   back.alpha = 0.85f;
   back.sortingOrder = 20;
   UISprite& fish = CreateSprite(&panel.transform(), "Fish", "fish", {70, 70}, {-12, 0, 0});
   fish.sortingOrder = 21;
-  UILabel& count = CreateLabel(&panel.transform(), "Count", "x0", 44, {66, 0, 0}, kInk);
+  // The count starts right of the fish and grows to the right.
+  UILabel& count = CreateLabel(&panel.transform(), "Count", "x0", 44, {30, 0, 0}, kInk);
+  count.alignment = TextAlignment::Left;
   count.sortingOrder = 21;
   g.panel = &panel;
   g.icon = &fish.gameObject();

@@ -19,8 +19,9 @@ struct GoldPanel {
   GameObject* icon = nullptr;  // the fish picture (the coins' collector)
   UILabel* count = nullptr;    // "x{0}"
 };
-// The fish counter in the top left corner.
-GoldPanel MakeGoldPanel(Transform* hud);
+// The fish counter at the left, its centre fromTopLeft UI units from the view's top left corner; room for a
+// count of up to five characters ("x9999") beside the fish.
+GoldPanel MakeGoldPanel(Transform* hud, Vec2 fromTopLeft);
 
 // A centred outlined label anchored to the top of the view at fromTop UI units.
 UILabel& TopLine(Transform* hud, const char* name, float fromTop, int fontSize);

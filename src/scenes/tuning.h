@@ -121,9 +121,14 @@ inline constexpr CoinPlace kCoinBundle3[] = {{-170, 0}, {-170, 110}, {-170, 220}
 // 4: a wide high arch, its ends near the walls.
 inline constexpr CoinPlace kCoinBundle4[] = {{-240, 160}, {-170, 280}, {-80, 360}, {0, 390},
                                              {80, 360},   {170, 280},  {240, 160}};
-// The collector (the fish counter) sits in the top left corner, under the score line (which grows with the
-// score).
-inline constexpr Vec2 kGoldPanelFromTopLeft{80, -150};
+// The fish counter (the coins' collector) sits at the left below the score lines, which grow with their
+// numbers: in a bonus level beside the clock, in the arcade beside the multi-ball line (which keeps to the
+// right) and a fifth smaller, so that it stays clear of the level sign on the result screen.
+inline constexpr Vec2 kBonusGoldPanelFromTopLeft{80, -190};
+inline constexpr Vec2 kArcadeGoldPanelFromTopLeft{70, -270};
+inline constexpr float kArcadeGoldPanelScale = 0.8f;
+inline constexpr Vec2 kMultiBallFromTopRight{-24, -270};
+inline constexpr float kBonusClockFromTop = -190;
 
 // Block level: rows of blocks over the kicking area; one hit a block, two for the strapped middle one above.
 struct BlockPlace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,10 +11,16 @@
 #include "app/game_session.h"
 #include "app/run_report.h"
 #include "modes/arcade_mode_level_manager.h"
+#include "modes/bonus_level_manager.h"
 #include "platform/engine/debug_log.h"
+#include "platform/render/render_system.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/player_prefs.h"
+#include "platform/widgets/ui_label.h"
+#include "platform/widgets/ui_sprite.h"
+#include "support/screen_texts.h"
 #include "support/temp_dir.h"
+#include "ui/ui_script.h"
 
 using namespace juggle;
 
@@ -66,6 +73,95 @@ TEST(ArcadePlay, RoundsEndWithTheirEventsTheBestIsStoredAndTheTutorialsComeFirst
   ASSERT_TRUE(PlayerPrefs::Open(tmp.Path()));
   EXPECT_EQ(PlayerPrefs::GetInt("highScore", -1), best);
   PlayerPrefs::Close();
+}
+
+// JUGGLE_LAYOUT_SHOTS=FOLDER writes the screens these layout tests check as pictures there.
+
+// The arcade HUD with the largest numbers a long round reaches: score, combo, the multi-ball text, the fish
+// counter and the best score stay apart and in view, while playing and on the result screen.
+TEST(ArcadePlay, BigNumbersKeepTheHudTextsApartAndInView) {
+  test::TempDir tmp{"juggle-arcade-layout"};
+  Debug::SetEcho(false);
+  Options options;
+  options.headless = true;
+  options.seed = 1;
+  options.arcade = true;
+  options.dataDir = tmp.Path().string();
+  GameSession session(options, true);
+  ASSERT_TRUE(session.Start()) << session.error();
+  for (const char* kind : {"BALL", "SIZEUP", "SIZEDOWN", "BOMB", "Invalid"})
+    PlayerPrefs::SetInt(std::string("ItemTutorialType_") + kind + "_Complete", 1);
+  ArcadeModeLevelManager* arcade = nullptr;
+  for (int frame = 0; frame < 600 && !(arcade && ArcadeModeLevelManager::IsPlaying()); ++frame) {
+    session.Frame();
+    arcade = ArcadeModeLevelManager::Instance();
+    if (arcade && !ArcadeModeLevelManager::IsPlaying() && frame > 60) arcade->StartGame();
+  }
+  ASSERT_TRUE(arcade && ArcadeModeLevelManager::IsPlaying());
+  UIScript* ui = arcade->uiScript.get();
+  ASSERT_NE(ui, nullptr);
+  const auto fill = [&] {
+    ui->UpdateArcadeText(0, "Score", 99999);
+    ui->UpdateComboText(1, "Combo", 99);
+    if (UILabel* l = arcade->multiBall.get()) l->SetText("9x Ball Bonus!");
+    if (UILabel* l = arcade->_UI_Text_Gold.get()) l->SetText("x9999");
+    if (UILabel* l = arcade->highScoreText.get()) l->SetText("High Score: 99999");
+  };
+  fill();
+  if (const char* shot = std::getenv("JUGGLE_LAYOUT_SHOTS"))
+    session.render().RequestScreenshot(std::string(shot) + "/playing.png");
+  session.Frame();
+  {
+    SCOPED_TRACE("playing");
+    test::ExpectTextsApartAndInView();
+    GameObject* gold = arcade->goldPanel.get();
+    ASSERT_NE(gold, nullptr);
+    const UISprite* back = gold->transform().Find("Back")->gameObject().GetComponent<UISprite>();
+    test::ExpectTextInside(*arcade->_UI_Text_Gold.get(), back->ScreenRect());
+  }
+  arcade->score = 99999;
+  arcade->StopPlaying(false);
+  fill();
+  if (const char* shot = std::getenv("JUGGLE_LAYOUT_SHOTS"))
+    session.render().RequestScreenshot(std::string(shot) + "/result.png");
+  session.Frame();
+  {
+    SCOPED_TRACE("result");
+    test::ExpectTextsApartAndInView();
+  }
+  Debug::SetEcho(true);
+}
+
+// The bonus level's top: "Time Left", the clock and the fish counter with a count of five characters stay
+// apart, in view and, for the count, inside its panel.
+TEST(BonusPlay, TheClockAndABigFishCountKeepTheirPlaces) {
+  test::TempDir tmp{"juggle-bonus-layout"};
+  Debug::SetEcho(false);
+  Options options;
+  options.headless = true;
+  options.seed = 1;
+  options.level = 3;
+  options.dataDir = tmp.Path().string();
+  GameSession session(options, true);
+  ASSERT_TRUE(session.Start()) << session.error();
+  BonusLevelManager* bonus = nullptr;
+  for (int frame = 0; frame < 600 && !(bonus && BonusLevelManager::IsPlaying()); ++frame) {
+    session.Frame();
+    bonus = BonusLevelManager::Instance();
+    if (bonus && !BonusLevelManager::IsPlaying() && frame > 60) bonus->StartGame();
+  }
+  ASSERT_TRUE(bonus && BonusLevelManager::IsPlaying());
+  if (UILabel* l = bonus->_UI_Text_Gold.get()) l->SetText("x9999");
+  session.Frame();
+  if (const char* shot = std::getenv("JUGGLE_LAYOUT_SHOTS"))
+    session.render().RequestScreenshot(std::string(shot) + "/bonus.png");
+  session.Frame();
+  test::ExpectTextsApartAndInView();
+  GameObject* gold = bonus->goldPanel.get();
+  ASSERT_NE(gold, nullptr);
+  const UISprite* back = gold->transform().Find("Back")->gameObject().GetComponent<UISprite>();
+  test::ExpectTextInside(*bonus->_UI_Text_Gold.get(), back->ScreenRect());
+  Debug::SetEcho(true);
 }
 
 // The first round pauses the game for each of its four item tutorials: a recorded round replays to the same

@@ -16,6 +16,7 @@
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_sprite.h"
+#include "support/screen_texts.h"
 #include "support/temp_dir.h"
 #include "ui/ui_script.h"
 #include "vision/vision_ctrl.h"
@@ -25,35 +26,14 @@ using namespace juggle;
 
 namespace {
 
-bool Overlap(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-std::string Describe(const UILabel& l, const Rect& r) {
-  return "'" + l.GetText() + "' at (" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") size " +
-         std::to_string(r.width) + " x " + std::to_string(r.height);
-}
+using test::Describe;
+using test::Overlap;
 
 // Checks the screen as it stands; `screen` names it in failures.
 void CheckScreen(const std::string& screen) {
   SCOPED_TRACE(screen);
+  test::ExpectTextsApartAndInView();
   const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-  std::vector<std::pair<UILabel*, Rect>> shown;
-  for (UILabel* label : FindObjectsOfType<UILabel>()) {
-    if (label->GetText().empty() || label->alpha <= 0) continue;
-    label->Refresh();
-    const Rect r = label->ScreenRect();
-    if (r.width <= 0) continue;
-    EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.width <= w + 1 && r.y + r.height <= h + 1)
-        << Describe(*label, r) << " leaves the " << w << " x " << h << " view";
-    shown.emplace_back(label, r);
-  }
-  EXPECT_FALSE(shown.empty());
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    for (std::size_t j = i + 1; j < shown.size(); ++j)
-      EXPECT_FALSE(Overlap(shown[i].second, shown[j].second))
-          << Describe(*shown[i].first, shown[i].second) << " overlaps "
-          << Describe(*shown[j].first, shown[j].second);
 
   GameManager* gm = GameManager::Instance();
   ASSERT_NE(gm, nullptr);
