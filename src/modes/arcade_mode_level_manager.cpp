@@ -143,27 +143,18 @@ void ArcadeModeLevelManager::StartGame() {
   SpawnBall();
 }
 
-void ArcadeModeLevelManager::SpawnBall() {
-  BallScript* ball = LevelLoader::ProvideBallInCurrentLevel();
-  if (!ball) return;
-  ball->_ScaleChangeByItem = BallScript::ScaleChangeEvent{BallScript::ScaleChangeMode::STAY, -1, -1, 1};
-  ball->InitializePhysicsWithLocalPosition(BALL_START_POSITION);
-  ball->Show();
-  m_ActiveBalls.emplace_back(ball);
-  CountBalls();
-}
+void ArcadeModeLevelManager::SpawnBall() { PutInPlay(LevelLoader::ProvideBallInCurrentLevel()); }
 
 void ArcadeModeLevelManager::SpawnBallWithType(BallType ballType) {
-  BallScript* ball = LevelLoader::ProvideBallWithType(ballType);
-  if (!ball) return;
+  PutInPlay(LevelLoader::ProvideBallWithType(ballType));
+}
+
+void ArcadeModeLevelManager::PutInPlay(BallScript* ball) {
+  if (!ball) return;  // the pool has none free: the round goes on with the balls it has
   ball->_ScaleChangeByItem = BallScript::ScaleChangeEvent{BallScript::ScaleChangeMode::STAY, -1, -1, 1};
   ball->InitializePhysicsWithLocalPosition(BALL_START_POSITION);
   ball->Show();
   m_ActiveBalls.emplace_back(ball);
-  CountBalls();
-}
-
-void ArcadeModeLevelManager::CountBalls() {
   m_Round.mostBalls = std::max(m_Round.mostBalls, LevelLoader::GetActiveBallCount());
 }
 

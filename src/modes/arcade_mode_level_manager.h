@@ -174,7 +174,8 @@ class ArcadeModeLevelManager : public SceneSingleton<ArcadeModeLevelManager> {
   GameObject* TutorialPanel(ItemTutorialType type) const;
   float DesignHeight() const;
   float DesignWidth() const;
-  void CountBalls();
+  // A ball from a pool at the spawn point, neutral in size, into the round's list (nothing without a ball).
+  void PutInPlay(BallScript* ball);
   void ScaleBall(Collider2D* collider, float factor);
   Routine DoingGoNextLevel();
   Routine DoingTextAnimation();

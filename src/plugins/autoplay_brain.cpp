@@ -74,10 +74,13 @@ bool AutoplayBrain::BombComing(const BallView* balls, int count, float x, float&
   return found;
 }
 
+float AutoplayBrain::AwayFrom(float x, float bombX) const {
+  return std::clamp(x + (x < bombX ? -0.15f : 0.15f), m_Config.minX, m_Config.maxX);
+}
+
 float AutoplayBrain::SafeAim(const BallView* balls, int count, float x) const {
   float bombX = 0;
-  if (!BombComing(balls, count, x, bombX)) return 0.f;
-  return std::clamp(x + (x < bombX ? -0.15f : 0.15f), m_Config.minX, m_Config.maxX);
+  return BombComing(balls, count, x, bombX) ? AwayFrom(x, bombX) : 0.f;
 }
 
 bool AutoplayBrain::UnderBomb(const BallView* balls, int count, float t, float x, float radius) const {
@@ -226,13 +229,13 @@ void AutoplayBrain::DodgeBombs(const BallView* balls, int count, float goalX[2],
     const bool roomLeft = lo >= c.minX, roomRight = hi <= c.maxX;
     bool left[2] = {true, false};
     if (!roomLeft || !roomRight) left[0] = left[1] = !roomRight || lo - c.footGap >= c.minX;
+    // A foot on the ground passes under the bomb until the bomb comes down to its top.
+    const float tGround = TimeToHeight(b, contactY + b.radius + 0.05f);
     for (int k = 0; k < 2; ++k) {
       const float x = m_Feet[static_cast<std::size_t>(k)].position.x;
       const bool onLeft = x < middle;
       if (left[k] == onLeft) continue;
-      // A foot on the ground passes under the bomb until the bomb comes down to its top.
       const float edge = left[k] ? lo : hi;
-      const float tGround = TimeToHeight(b, contactY + b.radius + 0.05f);
       if (tGround <= std::fabs(edge - x) / c.walkSpeed + c.crossMargin) left[k] = onLeft;
     }
     // With both feet on one side, the one nearer the bomb stands at the edge of the clearance and the other
@@ -297,7 +300,7 @@ void AutoplayBrain::Step(float dt, const BallView* balls, int count, const Targe
     float bombX = 0;
     if (BombComing(balls, count, x, bombX)) {
       m_AimIndex = -1;
-      m_AimX = SafeAim(balls, count, x);
+      m_AimX = AwayFrom(x, bombX);
     } else {
       m_AimX = ChooseAim(x, targets, targetCount);
       const float avoided = AvoidAim(x, m_AimX, b.radius, targets, targetCount);

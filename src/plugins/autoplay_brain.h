@@ -113,6 +113,8 @@ class AutoplayBrain {
   bool BombComing(const BallView* balls, int count, float x, float& bombX) const;
   // Where to steer a ball kicked at x: the middle, or straight up and away from a falling bomb.
   float SafeAim(const BallView* balls, int count, float x) const;
+  // A little to the side of x that is away from a bomb coming down at bombX.
+  float AwayFrom(float x, float bombX) const;
   // A ball kicked at time t from x would fly up into a falling bomb: the player lets it go instead.
   bool UnderBomb(const BallView* balls, int count, float t, float x, float radius) const;
   float ChooseAim(float ballX, const TargetView* targets, int count);

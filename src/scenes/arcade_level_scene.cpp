@@ -91,13 +91,9 @@ void BuildArcadeLevel(Scene&) {
   manager.goldPanel = Ref<GameObject>(*gold.panel);
   manager._UI_Text_Gold = Ref<UILabel>(*gold.count);
 
-  UILabel& multi = mode_hud::TopLine(h, "MultiBall", 0, 44);
+  UILabel& multi = mode_hud::AnchoredLine(h, "MultiBall", UIAnchor::Side::TopRight,
+                                          tuning::kMultiBallFromTopRight, TextAlignment::Right, 44);
   multi.color = Color{1, 0.85f, 0.3f, 1};
-  multi.alignment = TextAlignment::Right;
-  if (UIAnchor* anchor = multi.gameObject().GetComponent<UIAnchor>()) {
-    anchor->side = UIAnchor::Side::TopRight;
-    anchor->pixelOffset = tuning::kMultiBallFromTopRight;
-  }
   manager.multiBall = Ref<UILabel>(multi);
 
   UILabel& high = CreateLabel(h, "HighScoreText", "High Score: 0", 36, {0, 0, 0}, Color::White());

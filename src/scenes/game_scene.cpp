@@ -4,7 +4,6 @@
 #include "core/pools.h"
 #include "foundation/c_resolution.h"
 #include "foundation/transfer_through_scene.h"
-#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/physics2d.h"
 #include "platform/widgets/ui_anchor.h"
@@ -18,7 +17,6 @@
 #include "scenes/tuning.h"
 #include "ui/pause_on_focus_loss.h"
 #include "ui/ui_script.h"
-#include "vision/vision_camera.h"
 #include "vision/vision_ctrl.h"
 #include "vision/vision_warning_text.h"
 
@@ -49,12 +47,7 @@ void BuildGame(Scene&) {
   // The pieces of broken blocks fly through everything.
   for (int layer = 0; layer < 32; ++layer) Physics2D::IgnoreLayerCollision(tuning::kDebrisLayer, layer);
 
-  // The scene camera shows the camera picture; the vision camera hands its frames to the plug-in.
-  GameObject& sceneCamera = CreateGameObject("Main Camera");
-  Camera& sc = sceneCamera.AddComponent<Camera>();
-  sc.role = Camera::Role::Scene;
-  sc.depth = -1;
-  sceneCamera.AddComponent<VisionCamera>();
+  templates::CameraPictureCamera();
 
   // The sound player survives scene loads; a later scene's copy is refused.
   EnsureSoundPlayer();

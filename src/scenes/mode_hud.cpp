@@ -30,12 +30,18 @@ GoldPanel MakeGoldPanel(Transform* hud, Vec2 fromTopLeft) {
 }
 
 UILabel& TopLine(Transform* hud, const char* name, float fromTop, int fontSize) {
+  return AnchoredLine(hud, name, UIAnchor::Side::Top, {0, fromTop}, TextAlignment::Center, fontSize);
+}
+
+UILabel& AnchoredLine(Transform* hud, const char* name, UIAnchor::Side side, Vec2 offset,
+                      TextAlignment alignment, int fontSize) {
   UILabel& line = CreateLabel(hud, name, "", fontSize, {0, 0, 0}, Color::White());
   line.effect = TextEffect::Outline;
   line.effectColor = Color{0, 0, 0, 0.6f};
   line.effectDistance = 3;
   line.sortingOrder = 25;
-  line.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Top, Vec2{0, fromTop});
+  line.alignment = alignment;
+  line.gameObject().AddComponent<UIAnchor>(side, offset);
   return line;
 }
 

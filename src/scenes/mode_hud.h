@@ -3,11 +3,11 @@
 // colours of the kick levels' HUD.
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
+#include "platform/widgets/ui_anchor.h"
+#include "platform/widgets/ui_label.h"
 #include "scenes/gameplay_scenes.h"
 
 namespace juggle {
-
-class UILabel;
 
 namespace mode_hud {
 
@@ -25,6 +25,9 @@ GoldPanel MakeGoldPanel(Transform* hud, Vec2 fromTopLeft);
 
 // A centred outlined label anchored to the top of the view at fromTop UI units.
 UILabel& TopLine(Transform* hud, const char* name, float fromTop, int fontSize);
+// The same outlined label anchored to any side of the view, aligned as given.
+UILabel& AnchoredLine(Transform* hud, const char* name, UIAnchor::Side side, Vec2 offset,
+                      TextAlignment alignment, int fontSize);
 
 // The "LEVEL" caption of the level sign has no place on the sign of a mode that shows a name instead.
 void HideLevelCaption(const LevelFrame& frame);

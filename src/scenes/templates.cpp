@@ -10,6 +10,7 @@
 #include "modes/block_broken_effect.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/resources.h"
+#include "platform/engine/camera.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/render/drawable.h"
@@ -19,6 +20,7 @@
 #include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_sprite.h"
 #include "scenes/tuning.h"
+#include "vision/vision_camera.h"
 #include "vision/vision_mark_ui.h"
 
 namespace juggle::templates {
@@ -266,6 +268,15 @@ Template FinderIcon() {
     ring.sortingOrder = 20;
     return icon;
   };
+}
+
+GameObject& CameraPictureCamera() {
+  GameObject& camera = CreateGameObject("Main Camera");
+  Camera& c = camera.AddComponent<Camera>();
+  c.role = Camera::Role::Scene;
+  c.depth = -1;
+  camera.AddComponent<VisionCamera>();
+  return camera;
 }
 
 }  // namespace juggle::templates

@@ -16,4 +16,8 @@ Template FinderIcon();
 // An arcade item showing the named icon (its kind is the pool it is put in).
 Template ArcadeItem(const char* image, bool avoidByPlayer = false, int playerRank = 1);
 
+// The scene's "Main Camera", built at once: it shows the camera picture, and its vision camera hands the
+// frames to the plug-in.
+GameObject& CameraPictureCamera();
+
 }  // namespace juggle::templates

@@ -3,7 +3,6 @@
 #include "core/shoes_inventory.h"
 #include "core/sound_manager.h"
 #include "foundation/c_resolution.h"
-#include "platform/engine/camera.h"
 #include "platform/engine/scene.h"
 #include "platform/physics/physics2d.h"
 #include "platform/widgets/ui_anchor.h"
@@ -15,7 +14,6 @@
 #include "scenes/tuning.h"
 #include "ui/vision_ctrl_dev.h"
 #include "ui/vision_dev_overlay.h"
-#include "vision/vision_camera.h"
 #include "vision/vision_ctrl.h"
 #include "vision/vision_mark_ui.h"
 
@@ -73,12 +71,7 @@ UISlider& ToolSlider(Transform* parent, const char* name, float value, Ref<UILab
 
 void BuildVisionDev(Scene&) {
   Physics2D::SetGravity({0, -tuning::kGravity});
-  // The scene camera shows the camera picture; the vision camera hands its frames to the plug-in.
-  GameObject& sceneCamera = CreateGameObject("Main Camera");
-  Camera& sc = sceneCamera.AddComponent<Camera>();
-  sc.role = Camera::Role::Scene;
-  sc.depth = -1;
-  sceneCamera.AddComponent<VisionCamera>();
+  templates::CameraPictureCamera();
   EnsureSoundPlayer();
 
   UIRoot& root = CreateUIRoot("UI Root", 720, 1280, false, true);
