@@ -75,13 +75,19 @@ void BuildBonusLevel(Scene&) {
   clock.color = frame.script->timeColor;
   manager._UI_Label_LeftTime = Ref<UILabel>(clock);
 
-  // The end panel: the fish total after the round, above the level sign.
-  UISprite& end = CreateSprite(h, "EndPanel", "panel", {300, 110}, {0, 385, 0}, mode_hud::kPanelColor);
+  // The end panel: the fish total after the round, in the caption's place on the level sign (the sign is its
+  // panel), clear of the clock above the sign.
+  GameObject* sign = frame.script->levelSign.get();
+  UISprite& end = CreateSprite(sign ? &sign->transform() : h, "EndPanel", "panel", {300, 110},
+                               sign ? Vec3{0, 72, 0} : Vec3{0, 385, 0}, mode_hud::kPanelColor);
   end.border = {40, 40, 40, 40};
   end.sortingOrder = 20;
-  UISprite& endFish = CreateSprite(&end.transform(), "Fish", "fish", {80, 80}, {-70, 0, 0});
+  if (sign) end.alpha = 0;
+  // The total starts right of the fish and grows to the right (room for "x9999").
+  UISprite& endFish = CreateSprite(&end.transform(), "Fish", "fish", {80, 80}, {-100, 0, 0});
   endFish.sortingOrder = 21;
-  UILabel& endTotal = CreateLabel(&end.transform(), "Total", "x0", 56, {40, 0, 0}, mode_hud::kInk);
+  UILabel& endTotal = CreateLabel(&end.transform(), "Total", "x0", 56, {-50, 0, 0}, mode_hud::kInk);
+  endTotal.alignment = TextAlignment::Left;
   endTotal.sortingOrder = 21;
   end.gameObject().SetActive(false);
   manager.endPanel = Ref<GameObject>(end.gameObject());

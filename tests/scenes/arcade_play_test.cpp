@@ -133,7 +133,7 @@ TEST(ArcadePlay, BigNumbersKeepTheHudTextsApartAndInView) {
 }
 
 // The bonus level's top: "Time Left", the clock and the fish counter with a count of five characters stay
-// apart, in view and, for the count, inside its panel.
+// apart, in view and, for the count, inside its panel; at the end the fish total sits on the level sign.
 TEST(BonusPlay, TheClockAndABigFishCountKeepTheirPlaces) {
   test::TempDir tmp{"juggle-bonus-layout"};
   Debug::SetEcho(false);
@@ -161,6 +161,24 @@ TEST(BonusPlay, TheClockAndABigFishCountKeepTheirPlaces) {
   ASSERT_NE(gold, nullptr);
   const UISprite* back = gold->transform().Find("Back")->gameObject().GetComponent<UISprite>();
   test::ExpectTextInside(*bonus->_UI_Text_Gold.get(), back->ScreenRect());
+
+  // The end: the fish total on the level sign, clear of the clock.
+  bonus->StopPlaying();
+  GameObject* end = bonus->endPanel.get();
+  ASSERT_NE(end, nullptr);
+  UILabel* total = end->GetComponentInChildren<UILabel>(true);
+  ASSERT_NE(total, nullptr);
+  total->SetText("x9999");
+  if (const char* shot = std::getenv("JUGGLE_LAYOUT_SHOTS"))
+    session.render().RequestScreenshot(std::string(shot) + "/bonus_end.png");
+  session.Frame();
+  {
+    SCOPED_TRACE("end");
+    test::ExpectTextsApartAndInView();
+    const UISprite* sign = end->transform().parent()->gameObject().GetComponent<UISprite>();
+    ASSERT_NE(sign, nullptr);
+    test::ExpectTextInside(*total, sign->ScreenRect());
+  }
   Debug::SetEcho(true);
 }
 
