@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         ArcadeModeLevelManager* a = ArcadeModeLevelManager::Instance();
         if (!a || !ArcadeModeLevelManager::IsPlaying()) return false;
         bool itemShown = false;
-        for (const auto& item : a->m_ObtainableItems) itemShown |= item && !item->m_IsSpawning;
+        for (const auto& item : a->field().items()) itemShown |= item && !item->m_IsSpawning;
         if (!itemShown) return false;
         if (LevelLoader::GetActiveBallCount() < 3) return false;
         int inView = 0;

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
       // once and each pooled copy has been shown.
       if (frame % 60 == 0) a->SpawnRandomItem();
       mostBalls = std::max<std::uint64_t>(mostBalls, static_cast<std::uint64_t>(a->m_ActiveBalls.size()));
-      items = std::max<std::uint64_t>(items, static_cast<std::uint64_t>(a->m_ObtainableItems.size()));
+      items = std::max<std::uint64_t>(items, static_cast<std::uint64_t>(a->field().items().size()));
     };
     auto keepPlaying = [&] {
       if (arcade) {

@@ -81,7 +81,7 @@ PoolCheck CheckPools() {
                        Out<ArcadeItemSoccerBallPool>("ArcadeItemSoccerBallPool", detail);
   int onField = 0;
   if (const ArcadeModeLevelManager* arcade = ArcadeModeLevelManager::Instance())
-    onField = static_cast<int>(arcade->m_ObtainableItems.size());
+    onField = static_cast<int>(arcade->field().items().size());
   const int items = itemsOut - onField;
   if (itemsOut > 0) detail += ", " + std::to_string(onField) + " items on the field";
   // An effect still within its life time is playing (a touch just before the round ended), not lost.

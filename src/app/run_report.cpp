@@ -292,13 +292,13 @@ void RunReport::PilotArcade() {
   if (arcade->RoundsEnded() > m_RoundsSeen) {
     m_RoundsSeen = arcade->RoundsEnded();
     const auto& r = arcade->roundStats();
-    m_BestScore = std::max(m_BestScore, arcade->score);
+    m_BestScore = std::max(m_BestScore, arcade->rules().score);
     std::printf(
         "arcade round %d: score %d, best combo %d, balls at most %d, items collected %d, fish %d, ended by "
         "%s, "
         "game time %.1f s\n",
-        m_RoundsSeen, arcade->score, r.bestCombo, r.mostBalls, r.itemsCollected, arcade->fishCollected,
-        r.bomb ? "bomb" : "fall", now - m_RoundStart);
+        m_RoundsSeen, arcade->rules().score, r.bestCombo, r.mostBalls, r.itemsCollected,
+        arcade->rules().fishCollected, r.bomb ? "bomb" : "fall", now - m_RoundStart);
     if (m_RoundsSeen == 1) {
       std::string items;
       for (const auto& s : arcade->spawnLog()) {

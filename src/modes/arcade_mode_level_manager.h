@@ -1,21 +1,14 @@
 #pragma once
-// The endless arcade mode ("QMVArcadeModeLevel"). A round starts with one ball; every kick scores combo x
-// balls in play (bombs do not count), the combo growing by one with each kick of the other foot and falling
-// back to 1 with the same foot. Pick-up items appear on free tiles of a grid over the upper half of the view
-// and are collected by the balls: more balls, a bomb ball, a fish, a bigger or smaller ball. The round ends
-// when the last ball has left the view, or at once when a bomb ball touches a foot. Its end is reported as
-// the analytics event "gameOver" (score, prevHighScore, isHighScore, bomb, fishCollected, in that order), and
-// a better score is stored under "highScore" and flushed at once (an equal score is no new best).
+// The endless arcade mode ("QMVArcadeModeLevel"). A round starts with one ball; kicks score by the round
+// rules (arcade_round_rules.h); pick-up items appear on the item field (arcade_item_field.h) and are
+// collected by the balls, with their effects (arcade_item_effects.h); the first item of each kind brings its
+// tutorial (arcade_item_tutorials.h). The round ends when the last ball has left the view, or at once when a
+// bomb ball touches a foot; the items left on the field then fade out. Its end is reported as the analytics
+// event "gameOver" (score, prevHighScore, isHighScore, bomb, fishCollected, in that order).
 //
-// Items: one pool per kind. A spawn draws a kind with a weight of how many of it may appear now (a ball item
-// only while its ball pool has a ball left too), then a free tile at random. The first item of each kind a
-// player meets brings its tutorial: the game pauses (time scale 0) behind a curtain with a panel next to the
-// item until the player closes it; the first one of each kind is forced, three seconds apart, in the order
-// size-up, size-down, ball, bomb. A tutorial is stored as done ("ItemTutorialType_<kind>_Complete" = 1) when
-// its item spawns.
-//
-// Invariant of the grid: a tile is either in the free list (once) or held by exactly one item on the field.
-#include <array>
+// Play writes nothing to the stored settings: the fish, the tutorial marks and a new best are written at the
+// flush points, in FlushStoredState (a round's end, the restart, leaving the scene; a stopped game leaves its
+// scene before it closes the settings).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +17,12 @@
 #include "foundation/comm_enum.h"
 #include "foundation/scene_singleton.h"
 #include "foundation/wait_for_seconds_ext.h"
+#include "modes/arcade_item_effects.h"
+#include "modes/arcade_item_field.h"
+#include "modes/arcade_item_kinds.h"
 #include "modes/arcade_item_script.h"
+#include "modes/arcade_item_tutorials.h"
+#include "modes/arcade_round_rules.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -40,22 +38,21 @@ class UILabel;
 class UIScript;
 class UIWidget;
 
-class ArcadeModeLevelManager : public SceneSingleton<ArcadeModeLevelManager> {
+class ArcadeModeLevelManager : public SceneSingleton<ArcadeModeLevelManager>,
+                               private ArcadeItemListener,
+                               private ArcadeItemEffects::Round {
  public:
   static constexpr Vec3 BALL_START_POSITION{0, 941, 5000};  // local, under the UI root
-  static constexpr const char* PLAYERPREF_HIGHSCORE = "highScore";
-  static constexpr float TUTORIAL_SPACING = 3.f;  // seconds between the forced tutorial items
+  static constexpr const char* PLAYERPREF_HIGHSCORE = ArcadeRoundRules::PLAYERPREF_HIGHSCORE;
+  static constexpr float TUTORIAL_SPACING = 3.f;    // seconds between the forced tutorial items
+  static constexpr float ITEM_FADE_SECONDS = 0.6f;  // the fade of the items left at a round's end
 
-  enum class ItemTutorialType : std::int32_t { Invalid = -1, BALL = 0, SIZEUP = 1, SIZEDOWN = 2, BOMB = 3 };
+  using ItemTutorialType = juggle::ItemTutorialType;
+  using SpawnableItemInfo = ArcadeItemField::SpawnableItemInfo;
+  using RoundStats = ArcadeRoundRules::RoundStats;
 
-  struct SpawnableItemInfo {
-    std::int32_t _Count = 0;
-    ArcadeItemScript* (*_FuncSpawn)() = nullptr;
-    ItemTutorialType _TutorialType = ItemTutorialType::Invalid;
-  };
-
-  // The stored key of a tutorial kind: "ItemTutorialType_" + its name + "_Complete".
-  static const char* TutorialKey(ItemTutorialType type);
+  static const char* TutorialKey(ItemTutorialType type) { return juggle::TutorialKey(type); }
+  static const char* KindName(std::int32_t kind) { return ArcadeItemKindName(kind); }
 
   Ref<UIScript> uiScript;
   Ref<UILabel> multiBall;
@@ -85,19 +82,7 @@ class ArcadeModeLevelManager : public SceneSingleton<ArcadeModeLevelManager> {
   Ref<UIWidget> _TutorialUI_Screen_RectTF;
   std::vector<Ref<BallScript>> m_ActiveBalls;
   bool m_IsPlaying = false;
-  CommEnum::FootType m_PrevFootType = CommEnum::FootType::INVALID;
-  std::int32_t combo = 1;
-  std::int32_t score = 0;
-  std::int32_t addedScore = 0;
-  std::int32_t fishCollected = 0;
   double m_NextItemEventTime = 0;
-  std::vector<Ref<ArcadeItemScript>> m_ObtainableItems;
-  std::vector<ItemTile> m_AvailableTileIndice;
-  struct ReservedTutorial {
-    ItemTutorialType type = ItemTutorialType::Invalid;
-    Ref<ArcadeItemScript> item;
-  };
-  std::vector<ReservedTutorial> m_ItemTutorialReserved;  // first in, first out
 
   static bool IsPlaying();
 
@@ -106,47 +91,46 @@ class ArcadeModeLevelManager : public SceneSingleton<ArcadeModeLevelManager> {
   // Restart listener; also the first step of StartGame.
   void GoBackToInitialState();
   void SpawnBall();
-  void SpawnBallWithType(CommEnum::BallType ballType);
+  void SpawnBallWithType(CommEnum::BallType ballType) override;
   // Score listener.
   void AddScore(CommEnum::BallType ballType, CommEnum::FootType footType, Vec3 position);
   // Explode listener: a bomb ball touched a foot.
   void Explode();
   void StopPlaying(bool bombDeath);
-  void ShowMultiBall();
-  std::int32_t GetHighScore() const;
+  void ShowMultiBall() override;
+  std::int32_t GetHighScore() const { return m_Rules.GetHighScore(); }
+  // Shows, keeps and writes a new best (with whatever else play kept, see FlushStoredState).
   void SaveHighScore(std::int32_t highScore);
   void GoNextLevel();
   void PlayTextAnimation();
   void StopTextAnimation();
   void StartPlaying() { m_IsPlaying = true; }
+  // Writes what play kept in memory (fish, tutorial marks, a new best) and flushes the stored settings; does
+  // nothing when nothing changed. The one place a round's end writes.
+  void FlushStoredState();
 
   // Items.
   static void ObtainItem(ArcadeItemScript* item, Collider2D* collider);
   static void Disappear(ArcadeItemScript* item);
-  static void NotifyItemSpawned();
+  static void NotifyItemSpawned(ArcadeItemScript* item);
   void SpawnRandomItem();
   void ReturnAllItems();
   void ScaleUpBalls(Collider2D* collider);
   void ScaleDownBalls(Collider2D* collider);
-  bool NeedToDoItemTutorial(ItemTutorialType type) const;
-  void CheckItemTutorial(ItemTutorialType type, ArcadeItemScript* item);
-  void StartItemTutorial();
+  bool NeedToDoItemTutorial(ItemTutorialType type) const { return m_Tutorials.NeedToDoItemTutorial(type); }
   // The close control of the tutorial panels.
   void ReceiveItemTutorialEnd();
   // Whether a tutorial panel is up (the game is paused).
-  bool IsTutorialShown() const { return m_TutorialShown; }
+  bool IsTutorialShown() const { return m_Tutorials.IsTutorialShown(); }
 
-  // Figures of the round running or ended last, for the run report.
-  struct RoundStats {
-    std::int32_t bestCombo = 0;
-    std::int32_t mostBalls = 0;
-    std::int32_t itemsCollected = 0;
-    std::int32_t itemsSpawned = 0;
-    bool bomb = false;
-    bool ended = false;
-  };
-  const RoundStats& roundStats() const { return m_Round; }
-  std::int32_t RoundsEnded() const { return m_RoundsEnded; }
+  // The pieces, for the run report and the tests.
+  const ArcadeRoundRules& rules() const { return m_Rules; }
+  ArcadeRoundRules& rules() { return m_Rules; }
+  const ArcadeItemField& field() const { return m_Field; }
+  const ArcadeItemTutorials& tutorials() const { return m_Tutorials; }
+  const ArcadeItemEffects& effects() const { return m_Effects; }
+  const RoundStats& roundStats() const { return m_Rules.roundStats(); }
+  std::int32_t RoundsEnded() const { return m_Rules.RoundsEnded(); }
   // Every item spawned so far in the scene's life, as (kind, game time), the first 16 kept.
   struct SpawnRecord {
     ItemTutorialType tutorial = ItemTutorialType::Invalid;
@@ -155,8 +139,6 @@ class ArcadeModeLevelManager : public SceneSingleton<ArcadeModeLevelManager> {
     double time = 0;
   };
   const std::vector<SpawnRecord>& spawnLog() const { return m_SpawnLog; }
-  // Name of a kind by its index in that order.
-  static const char* KindName(std::int32_t kind);
 
   void Update() override;
 
@@ -165,26 +147,30 @@ class ArcadeModeLevelManager : public SceneSingleton<ArcadeModeLevelManager> {
   void Deinit() override;
 
  private:
-  void GiveBackTile(ItemTile tile);
-  void ForgetItem(ArcadeItemScript* item);
-  static std::int32_t ReturnToItsPool(ArcadeItemScript* item);
-  void BuildCandidates(std::array<SpawnableItemInfo, 7>& out) const;
+  // The item field's listener.
+  void OnItemAppeared(ArcadeItemScript& item) override;
+  void OnItemCollected(ArcadeItemScript& item, Collider2D& ball) override;
+  void OnItemGone(ArcadeItemScript& item) override;
+  // The item effects' round.
+  void FishCollected() override;
+  const std::vector<Ref<BallScript>>& Balls() const override { return m_ActiveBalls; }
+
+  ArcadeItemTutorials::Panels TutorialPanels() const;
   void RefreshGold();
-  void HideTutorialPanels();
-  GameObject* TutorialPanel(ItemTutorialType type) const;
+  void ShowHighScoreText(std::int32_t highScore);
   float DesignHeight() const;
   float DesignWidth() const;
   // A ball from a pool at the spawn point, neutral in size, into the round's list (nothing without a ball).
   void PutInPlay(BallScript* ball);
-  void ScaleBall(Collider2D* collider, float factor);
-  Routine DoingGoNextLevel();
   Routine DoingTextAnimation();
 
-  RoundStats m_Round;
+  ArcadeRoundRules m_Rules;
+  ArcadeItemField m_Field;
+  ArcadeItemEffects m_Effects;
+  ArcadeItemTutorials m_Tutorials;
   EventParams m_GameOverValues;
-  std::int32_t m_RoundsEnded = 0;
   std::vector<SpawnRecord> m_SpawnLog;
-  bool m_TutorialShown = false;
+  bool m_HighScoreDirty = false;
   std::string m_Text;
 };
 

@@ -6,12 +6,12 @@
 #include "foundation/comm_func.h"
 #include "foundation/comm_value.h"
 #include "modes/block_bundle.h"
+#include "modes/level_advance.h"
 #include "platform/audio/audio_clip.h"
 
 namespace juggle {
 namespace {
 constexpr const char* kRespawnRoutine = "DoingRespawnBall";
-constexpr const char* kNextLevelRoutine = "DoingGoNextLevel";
 constexpr const char* kStopRoutine = "DoingStopPlaying";
 }  // namespace
 
@@ -121,15 +121,7 @@ void BlockLevelManager::GoBackToInitialState() {
   if (BlockBundle* bundle = _BlockBundle.get()) bundle->GoBackToInitialState();
 }
 
-void BlockLevelManager::GoNextLevel() {
-  StopCoroutine(kNextLevelRoutine);
-  StartCoroutine(kNextLevelRoutine, DoingGoNextLevel());
-}
-
-Routine BlockLevelManager::DoingGoNextLevel() {
-  co_await _WaitForNextLevel.yield();
-  LevelLoader::LoadNextLevel();
-}
+void BlockLevelManager::GoNextLevel() { level_advance::GoNextLevel(*this, _WaitForNextLevel); }
 
 void BlockLevelManager::RespawnBall() {
   StopCoroutine(kRespawnRoutine);

@@ -66,7 +66,6 @@ class BlockLevelManager : public SceneSingleton<BlockLevelManager>, public IBloc
 
  private:
   Routine DoingRespawnBall();
-  Routine DoingGoNextLevel();
   Routine DoingStopPlaying();
   void SetBundleShown(bool shown);
 

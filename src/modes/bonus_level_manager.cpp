@@ -10,6 +10,7 @@
 #include "foundation/comm_func.h"
 #include "foundation/comm_value.h"
 #include "modes/coin_bundle.h"
+#include "modes/level_advance.h"
 #include "modes/mode_text.h"
 #include "platform/engine/time.h"
 #include "platform/widgets/ui_label.h"
@@ -18,7 +19,6 @@
 namespace juggle {
 namespace {
 constexpr const char* kRespawnRoutine = "DoingRespawnBall";
-constexpr const char* kNextLevelRoutine = "DoingGoNextLevel";
 constexpr const char* kNextBundleRoutine = "DoingShowNextCoinBundle";
 SoundManager* Sound() { return SoundManager::Instance(); }
 }  // namespace
@@ -73,12 +73,7 @@ void BonusLevelManager::Init() {
   m_Text.reserve(32);
   if (UIScript* ui = uiScript.get()) ui->ShowStartScreen();
   if (SoundManager* sound = Sound()) sound->PlayBonusLoop();
-  m_ActiveBall = LevelLoader::ProvideBallInCurrentLevel();
-  m_CoinBundleIndex = 0;
-  m_PlayTime = _PlayDuration;
-  m_IsPlaying = false;
-  m_CoinBundleCount = static_cast<std::int32_t>(_CoinBundles.size());
-  RefreshGold();
+  GoBackToInitialState();
   RefreshTime();
   LevelLoader::RegisterRestartLevelEvent(this, &BonusLevelManager::GoBackToInitialState);
 }
@@ -164,15 +159,7 @@ void BonusLevelManager::GoBackToInitialState() {
   ShowCurrentCoinBundle();
 }
 
-void BonusLevelManager::GoNextLevel() {
-  StopCoroutine(kNextLevelRoutine);
-  StartCoroutine(kNextLevelRoutine, DoingGoNextLevel());
-}
-
-Routine BonusLevelManager::DoingGoNextLevel() {
-  co_await _WaitForNextLevel.yield();
-  LevelLoader::LoadNextLevel();
-}
+void BonusLevelManager::GoNextLevel() { level_advance::GoNextLevel(*this, _WaitForNextLevel); }
 
 // ------------------------------------------------------------------ bundles
 

@@ -91,7 +91,6 @@ class BonusLevelManager : public SceneSingleton<BonusLevelManager> {
   void RefreshGold();
   void RefreshTime();
   Routine DoingRespawnBall();
-  Routine DoingGoNextLevel();
   Routine DoingShowNextCoinBundle();
 
   std::int32_t m_CoinsCollected = 0;

@@ -227,7 +227,9 @@ Template ArcadeItem(const char* image, bool avoidByPlayer, int playerRank) {
     GameObject& icon = CreateGameObject("Icon", &item.transform());
     auto& sprite = icon.AddComponent<UISprite>(image);
     sprite.size = {tuning::kItemSize, tuning::kItemSize};
-    sprite.sortingOrder = 32;  // above the tutorial curtain, so a paused tutorial shows its item
+    // Among the play field, under the HUD's signs (20 and up); a tutorial lifts its own item above the
+    // curtain.
+    sprite.sortingOrder = 12;
     GameObject& spawn = CreateGameObject("SpawnAni", &item.transform());
     auto& sparkle = spawn.AddComponent<ParticleEffect>();
     sparkle.playOnEnable = true;
@@ -239,11 +241,12 @@ Template ArcadeItem(const char* image, bool avoidByPlayer, int playerRank) {
     sparkle.startColor = Color{1, 0.95f, 0.55f, 1};
     sparkle.spreadAngle = 360;
     sparkle.gravity = 0;
-    sparkle.sortingOrder = 32;
+    sparkle.sortingOrder = 12;
     spawn.SetActive(false);
     auto& script = item.AddComponent<ArcadeItemScript>();
     script.avoidByPlayer = avoidByPlayer;
     script.playerRank = playerRank;
+    script.spotlightSortingOrder = 32;  // the curtain is 31, the panels 33 and up
     script._SpawnTime = tuning::kItemSpawnSeconds;
     script._SpawnAni = Ref<GameObject>(spawn);
     script._Others.emplace_back(icon);

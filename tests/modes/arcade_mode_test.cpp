@@ -85,6 +85,37 @@ class ArcadeModeTest : public ModeTest {
          {Tutorial::Invalid, Tutorial::BALL, Tutorial::SIZEUP, Tutorial::SIZEDOWN, Tutorial::BOMB})
       PlayerPrefs::SetInt(ArcadeModeLevelManager::TutorialKey(t), 1);
   }
+  static GameObject* PanelOf(const ArcadeModeLevelManager& m, Tutorial t) {
+    switch (t) {
+      case Tutorial::BALL:
+        return m._TutorialUI_Ball_Item.get();
+      case Tutorial::SIZEUP:
+        return m._TutorialUI_SizeUp_Item.get();
+      case Tutorial::SIZEDOWN:
+        return m._TutorialUI_SizeDown_Item.get();
+      default:
+        return m._TutorialUI_Bomb_Item.get();
+    }
+  }
+  // The item a tutorial lifts above the curtain (null when none is).
+  static ArcadeItemScript* Spotlighted(const ArcadeModeLevelManager& m) {
+    ArcadeItemScript* found = nullptr;
+    for (const auto& item : m.field().items())
+      if (item && item->_SpriteUI->sortingOrder == item->spotlightSortingOrder) {
+        EXPECT_EQ(found, nullptr) << "two items above the curtain";
+        found = item.get();
+      }
+    return found;
+  }
+  // Collects items with the first ball until a fish has come (the round goes on: bombs only join it).
+  static void CollectAFish(ArcadeModeLevelManager& m) {
+    for (int i = 0; i < 300 && m.rules().fishCollected == 0; ++i) {
+      m.SpawnRandomItem();
+      if (m.field().items().empty()) continue;
+      m.field().items().back()->OnTriggerEnter2D(*m.m_ActiveBalls.front()->collider2D.get());
+    }
+    ASSERT_GT(m.rules().fishCollected, 0) << "no fish item in 300 spawns";
+  }
   static void Kick(FootType foot) { LevelLoader::AddScoreEvent(BallType::SOCCER, foot, {}); }
   static void DropAllBalls(ArcadeModeLevelManager& m) {
     for (auto& b : m.m_ActiveBalls) b->InitializePhysicsWithLocalPosition({0, -4000, 0});
@@ -104,13 +135,13 @@ TEST_F(ArcadeModeTest, KickScoresComboTimesBallsInPlayWithoutTheBombs) {
   m.StartGame();
   ASSERT_EQ(m.m_ActiveBalls.size(), 1u);
   Kick(FootType::LEFT);
-  EXPECT_EQ(m.combo, 2);
-  EXPECT_EQ(m.score, 2);
+  EXPECT_EQ(m.rules().combo, 2);
+  EXPECT_EQ(m.rules().score, 2);
   EXPECT_EQ(Line(*m.uiScript, 0), "Score: 2");
   EXPECT_EQ(Line(*m.uiScript, 1), "Combo x2");
   Kick(FootType::LEFT);  // the same foot again
-  EXPECT_EQ(m.combo, 1);
-  EXPECT_EQ(m.score, 3);
+  EXPECT_EQ(m.rules().combo, 1);
+  EXPECT_EQ(m.rules().score, 3);
   EXPECT_EQ(Line(*m.uiScript, 1), "");
 
   m.SpawnBallWithType(BallType::BOMBBALL);
@@ -120,8 +151,8 @@ TEST_F(ArcadeModeTest, KickScoresComboTimesBallsInPlayWithoutTheBombs) {
   m.ShowMultiBall();
   EXPECT_EQ(m.multiBall->text, "2x Ball Bonus!");
   Kick(FootType::RIGHT);
-  EXPECT_EQ(m.addedScore, 4);  // combo 2 x two balls
-  EXPECT_EQ(m.score, 7);
+  EXPECT_EQ(m.rules().addedScore, 4);  // combo 2 x two balls
+  EXPECT_EQ(m.rules().score, 7);
 }
 
 TEST_F(ArcadeModeTest, EqualScoreIsNoNewBestAndEveryRoundEndsWithItsFiveValues) {
@@ -185,9 +216,9 @@ TEST_F(ArcadeModeTest, UnusableStoredBestAndTutorialMarksFallBackToTheirDefaults
 // Every tile is free once or held by exactly one item on the field.
 void ExpectTilesIntact(const ArcadeModeLevelManager& m, int step) {
   std::set<std::pair<int, int>> seen;
-  for (const ItemTile& t : m.m_AvailableTileIndice)
+  for (const ItemTile& t : m.field().freeTiles())
     ASSERT_TRUE(seen.insert({t.column, t.row}).second) << "tile twice in the free list at step " << step;
-  for (const auto& item : m.m_ObtainableItems) {
+  for (const auto& item : m.field().items()) {
     const ItemTile t = item->GetTileIndex();
     ASSERT_TRUE(seen.insert({t.column, t.row}).second) << "a held tile is also free, at step " << step;
   }
@@ -204,13 +235,14 @@ TEST_F(ArcadeModeTest, FreeTilesStayWholeThroughSpawnsCollectionsVanishingsAndRe
     const int action = Random::Range(0, 10);
     if (action < 5) {
       m.SpawnRandomItem();
-    } else if (action < 7 && !m.m_ObtainableItems.empty()) {
-      ArcadeItemScript* item = m.m_ObtainableItems[static_cast<std::size_t>(Random::Range(
-                                                       0, static_cast<int>(m.m_ObtainableItems.size())))]
-                                   .get();
+    } else if (action < 7 && !m.field().items().empty()) {
+      ArcadeItemScript* item =
+          m.field()
+              .items()[static_cast<std::size_t>(Random::Range(0, static_cast<int>(m.field().items().size())))]
+              .get();
       item->OnTriggerEnter2D(*m.m_ActiveBalls.front()->collider2D.get());
-    } else if (action < 9 && !m.m_ObtainableItems.empty()) {
-      ArcadeModeLevelManager::Disappear(m.m_ObtainableItems.front().get());
+    } else if (action < 9 && !m.field().items().empty()) {
+      ArcadeModeLevelManager::Disappear(m.field().items().front().get());
     } else {
       m.StartGame();
     }
@@ -234,7 +266,8 @@ TEST_F(ArcadeModeTest, FreshSettingsBringTheFourTutorialItemsThreeSecondsApartAn
           EXPECT_EQ(Time::timeScale(), 0.f);
           EXPECT_TRUE(m._TutorialUI_BlackCurtain->activeSelf());
           EXPECT_FALSE(m.uiScript->scoreText[0]->gameObject().activeSelf()) << "the score lines stay up";
-          shown.push_back(m.m_ItemTutorialReserved.front().type);
+          shown.push_back(m.tutorials().ShownType());
+          EXPECT_TRUE(PanelOf(m, m.tutorials().ShownType())->activeSelf()) << "another kind's panel is up";
           m.ReceiveItemTutorialEnd();
           EXPECT_EQ(Time::timeScale(), 1.f);
           EXPECT_TRUE(m.uiScript->scoreText[0]->gameObject().activeSelf());
@@ -252,6 +285,15 @@ TEST_F(ArcadeModeTest, FreshSettingsBringTheFourTutorialItemsThreeSecondsApartAn
       EXPECT_NEAR(m.spawnLog()[i].time - m.spawnLog()[i - 1].time, 3.0, 1.5 / 60) << i;
     }
   }
+  // Read in play, written at the round's end.
+  for (Tutorial t : {Tutorial::SIZEUP, Tutorial::SIZEDOWN, Tutorial::BALL, Tutorial::BOMB}) {
+    EXPECT_FALSE(m.NeedToDoItemTutorial(t));
+    EXPECT_EQ(PlayerPrefs::GetInt(ArcadeModeLevelManager::TutorialKey(t), -1), -1)
+        << ArcadeModeLevelManager::TutorialKey(t) << " written during play";
+  }
+  DropAllBalls(m);
+  Frames(2);
+  ASSERT_FALSE(ArcadeModeLevelManager::IsPlaying());
   for (Tutorial t : {Tutorial::SIZEUP, Tutorial::SIZEDOWN, Tutorial::BALL, Tutorial::BOMB})
     EXPECT_EQ(PlayerPrefs::GetInt(ArcadeModeLevelManager::TutorialKey(t), -1), 1)
         << ArcadeModeLevelManager::TutorialKey(t);
@@ -264,19 +306,119 @@ TEST_F(ArcadeModeTest, PausedTutorialFreezesTheBallsAndTheItemRoutines) {
   m.StartGame();
   ASSERT_TRUE(FramesUntil([&] { return m.IsTutorialShown(); }, 120));
   BallScript& ball = *m.m_ActiveBalls.front().get();
-  ArcadeItemScript& item = *m.m_ObtainableItems.front().get();
+  ArcadeItemScript& item = *m.field().items().front().get();
   const Vec3 before = ball.GetWorldPosition();
   const double t = Time::time();
   const float alpha = item._SpriteUI->alpha;
   Frames(90);
   EXPECT_EQ(ball.GetWorldPosition(), before) << "the ball moved during the pause";
   EXPECT_EQ(Time::time(), t);
-  EXPECT_EQ(m.m_ObtainableItems.size(), 1u) << "an item spawned during the pause";
+  EXPECT_EQ(m.field().items().size(), 1u) << "an item spawned during the pause";
   EXPECT_EQ(item._SpriteUI->alpha, alpha) << "the item blinked during the pause";
   EXPECT_TRUE(item.gameObject().activeSelf()) << "the item's life ran on during the pause";
   m.ReceiveItemTutorialEnd();
   Frames(5);
   EXPECT_LT(ball.GetWorldPosition().y, before.y) << "the ball does not fall again after the pause";
+}
+
+// A tutorial belongs to the item that appeared, in a running round: an item that appears after its round has
+// ended shows nothing, its tutorial is not done (nothing stored), and it comes again with the next item of
+// its kind, spotlighted alone above the curtain.
+TEST_F(ArcadeModeTest, TutorialComesWithItsOwnItemOnlyInARunningRoundAndIsDoneWhenRead) {
+  g_Options.spawnTime = 0.5f;
+  physics.SetGravity({0, 0});
+  ArcadeModeLevelManager& m = Play();
+  m.StartGame();
+  Frames(1);
+  ASSERT_EQ(m.field().items().size(), 1u) << "the first item comes in the first playing frame";
+  DropAllBalls(m);  // the round ends while the size-up item is still appearing
+  Frames(60);
+  ASSERT_FALSE(ArcadeModeLevelManager::IsPlaying());
+  EXPECT_FALSE(m.IsTutorialShown()) << "a tutorial after the round's end";
+  EXPECT_FALSE(m._TutorialUI_BlackCurtain->activeSelf()) << "the curtain covers RETRY and MENU";
+  EXPECT_FALSE(m._TutorialUI_SizeUp_Item->activeSelf());
+  EXPECT_TRUE(m.uiScript->startButton->gameObject().activeSelf());
+  EXPECT_EQ(Time::timeScale(), 1.f);
+  EXPECT_TRUE(m.NeedToDoItemTutorial(Tutorial::SIZEUP));
+  EXPECT_EQ(PlayerPrefs::GetInt(ArcadeModeLevelManager::TutorialKey(Tutorial::SIZEUP), -1), -1);
+
+  m.StartGame();
+  ASSERT_TRUE(FramesUntil([&] { return m.IsTutorialShown(); }, 60 * 8));
+  EXPECT_EQ(m.tutorials().ShownType(), Tutorial::SIZEUP) << "the unread tutorial does not come again";
+  EXPECT_STREQ(ArcadeModeLevelManager::KindName(m.spawnLog().back().kind), "size-up");
+  EXPECT_TRUE(m._TutorialUI_SizeUp_Item->activeSelf());
+  for (Tutorial other : {Tutorial::SIZEDOWN, Tutorial::BALL, Tutorial::BOMB})
+    EXPECT_FALSE(PanelOf(m, other)->activeSelf());
+  ArcadeItemScript* lit = Spotlighted(m);
+  ASSERT_NE(lit, nullptr) << "the item is not above the curtain";
+  EXPECT_EQ(lit->transform().localPosition().z, -500.f);
+  m.ReceiveItemTutorialEnd();
+  EXPECT_EQ(Spotlighted(m), nullptr) << "the item stays above the HUD's signs after the tutorial";
+  EXPECT_EQ(lit->transform().localPosition().z, 0.f);
+  EXPECT_FALSE(m.NeedToDoItemTutorial(Tutorial::SIZEUP));
+}
+
+// The items left at a round's end fade out (and can no longer be collected), then go back to their pools.
+TEST_F(ArcadeModeTest, ItemsLeftAtTheRoundsEndFadeOutAndGoBackToTheirPools) {
+  physics.SetGravity({0, 0});
+  AllTutorialsDone();
+  ArcadeModeLevelManager& m = Play();
+  m.StartGame();
+  for (int i = 0; i < 4; ++i) m.SpawnRandomItem();
+  DropAllBalls(m);
+  Frames(2);
+  ASSERT_FALSE(ArcadeModeLevelManager::IsPlaying());
+  const double ended = Time::time();
+  const std::size_t onField = m.field().items().size();
+  ASSERT_GE(onField, 4u) << "the items went at once";
+  BallScript* stray =
+      LevelLoader::ProvideBallWithType(BallType::SOCCER);  // a ball that touches one after the end
+  ASSERT_NE(stray, nullptr);
+  ArcadeItemScript* first = m.field().items().front().get();
+  EXPECT_TRUE(first->IsFading());
+  const float alpha = first->_SpriteUI->alpha;
+  Frames(12);
+  EXPECT_LT(first->_SpriteUI->alpha, alpha) << "the item does not fade";
+  first->OnTriggerEnter2D(*stray->collider2D.get());
+  EXPECT_EQ(m.field().items().size(), onField) << "a fading item was collected";
+  ASSERT_TRUE(FramesUntil([&] { return m.field().items().empty(); }, 120));
+  EXPECT_GE(Time::time(), ended + ArcadeModeLevelManager::ITEM_FADE_SECONDS - 3.0 / 60) << "gone too soon";
+  EXPECT_EQ(m.field().freeTiles().size(), 200u);
+  EXPECT_EQ(ArcadeItemFishPool::GetAvailableCount(), ArcadeItemFishPool::GetMaxCount());
+  EXPECT_EQ(ArcadeItemSizeUpPool::GetAvailableCount(), ArcadeItemSizeUpPool::GetMaxCount());
+}
+
+// Play writes nothing: the fish are shown at once and stored at a flush point (the round's end, or leaving
+// the scene), the tutorial marks and a new best with them.
+TEST_F(ArcadeModeTest, FishAndTutorialMarksAreStoredAtTheRoundsEndOrWhenLeavingNotDuringPlay) {
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "leaving the scene" : "the round's end");
+    PlayerPrefs::DeleteAll();
+    FishWallet::Unload();
+    physics.SetGravity({0, 0});
+    for (Tutorial t : {Tutorial::BALL, Tutorial::SIZEUP, Tutorial::SIZEDOWN, Tutorial::BOMB})
+      PlayerPrefs::SetInt(ArcadeModeLevelManager::TutorialKey(t), 1);  // the fish item's kind is not done
+    ArcadeModeLevelManager& m = Play();
+    m.StartGame();
+    CollectAFish(m);
+    if (HasFatalFailure()) return;
+    const int fish = m.rules().fishCollected;
+    EXPECT_FALSE(m.IsTutorialShown()) << "the fish item's kind has no panel and no pause";
+    EXPECT_EQ(m._UI_Text_Gold->text, "x" + std::to_string(fish));
+    EXPECT_FALSE(PlayerPrefs::HasKey(FishWallet::PLAYERPREF_CURRENT)) << "a fish was written during play";
+    EXPECT_FALSE(PlayerPrefs::HasKey(ArcadeModeLevelManager::TutorialKey(Tutorial::Invalid)));
+    if (leave) {
+      ASSERT_TRUE(SceneManager::LoadScene("Splash"));
+      Frames(2);
+    } else {
+      DropAllBalls(m);
+      Frames(2);
+      ASSERT_FALSE(ArcadeModeLevelManager::IsPlaying());
+      EXPECT_EQ(LastGameOver().values.back().value, EventValue{fish});
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt(FishWallet::PLAYERPREF_CURRENT, -1), fish);
+    EXPECT_EQ(PlayerPrefs::GetInt(ArcadeModeLevelManager::TutorialKey(Tutorial::Invalid), -1), 1);
+  }
 }
 
 }  // namespace

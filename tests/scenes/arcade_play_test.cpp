@@ -119,7 +119,7 @@ TEST(ArcadePlay, BigNumbersKeepTheHudTextsApartAndInView) {
     const UISprite* back = gold->transform().Find("Back")->gameObject().GetComponent<UISprite>();
     test::ExpectTextInside(*arcade->_UI_Text_Gold.get(), back->ScreenRect());
   }
-  arcade->score = 99999;
+  arcade->rules().score = 99999;
   arcade->StopPlaying(false);
   fill();
   if (const char* shot = std::getenv("JUGGLE_LAYOUT_SHOTS"))
