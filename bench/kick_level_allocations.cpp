@@ -12,6 +12,7 @@
 #include "core/fx_script.h"
 #include "core/game_manager.h"
 #include "core/level_loader.h"
+#include "core/mark_template.h"
 #include "core/pools.h"
 #include "foundation/transfer_through_scene.h"
 #include "platform/engine/engine.h"
@@ -22,7 +23,6 @@
 #include "platform/physics/rigidbody2d.h"
 #include "platform/widgets/particle_effect.h"
 #include "support/alloc_counter.h"
-#include "support/mark_template.h"
 #include "vision/vision_mark_ui.h"
 
 using namespace juggle;

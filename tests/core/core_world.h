@@ -10,6 +10,7 @@
 #include "core/foot_script.h"
 #include "core/fx_script.h"
 #include "core/level_loader.h"
+#include "core/mark_template.h"
 #include "core/pools.h"
 #include "core_fixture.h"
 #include "foundation/transfer_through_scene.h"
@@ -19,7 +20,6 @@
 #include "platform/physics/collision2d.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/widgets/particle_effect.h"
-#include "support/mark_template.h"
 #include "vision/vision_mark_ui.h"
 
 namespace juggle::core_test {

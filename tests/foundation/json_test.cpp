@@ -10,12 +10,34 @@
 
 #include "foundation/comm_func.h"
 #include "support/temp_dir.h"
-#include "vision/native_detect_data.h"
 
 #include <nlohmann/json.hpp>
 
 namespace juggle {
 namespace {
+
+// A record shaped like the plug-in's detection box (the vision layer's own is tested with it in
+// tests/vision).
+struct Recognition {
+  std::string Category;
+  std::string ModelName;
+  float x = 0;  // left edge
+  float y = 0;  // top edge, measured down from the top of the picture
+  float w = 0;
+  float h = 0;
+  float score = 0;  // confidence, 0 to 1
+
+  template <typename F>
+  void JsonFields(F&& field) {
+    field("Category", Category);
+    field("ModelName", ModelName);
+    field("x", x);
+    field("y", y);
+    field("w", w);
+    field("h", h);
+    field("score", score);
+  }
+};
 
 // The plug-in's result record with its list made optional, to see a missing list apart from an empty one.
 struct Result {

@@ -15,8 +15,8 @@
 #include "platform/widgets/state_player.h"
 #include "platform/widgets/ui_factory.h"
 #include "scenes/sound_player.h"
+#include "ui/ui_fixture.h"
 #include "ui/ui_script.h"
-#include "ui_fixture.h"
 
 namespace juggle::ui_test {
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/widgets/ui_slider.h"
 #include "scenes/settings_scene.h"
 #include "scenes/sound_player.h"
-#include "ui_fixture.h"
+#include "ui/ui_fixture.h"
 
 namespace juggle::ui_test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <vector>
 
+#include "core/core_world.h"
 #include "core/fx_script.h"
-#include "core_world.h"
 #include "platform/widgets/ui_label.h"
 #include "ui/ui_script.h"
 
