@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "core/ball_finder.h"
-#include "core/foot_script.h"
-#include "core/level_loader.h"
+#include "core/foot_contact.h"
 #include "core/sound_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/engine/time.h"
@@ -119,7 +118,9 @@ void BallScript::OnCollisionEnter2D(const Collision2D& collision) {
 
 void BallScript::OnFootContact(const Collision2D& collision) {
   if (ballType == BallType::BOMBBALL) {
-    LevelLoader::ExplodeEvent();
+    // The foot raises the explosion, as it raises the score of a kick.
+    if (FootContact* footScript = collision.gameObject->GetComponentInChildren<FootContact>())
+      footScript->OnBombContact();
     return;
   }
   if (!canCollide) return;
@@ -145,7 +146,7 @@ void BallScript::OnFootContact(const Collision2D& collision) {
     point = contact.point;
     normal = contact.normal;
   }
-  if (FootScript* footScript = foot.GetComponentInChildren<FootScript>())
+  if (FootContact* footScript = foot.GetComponentInChildren<FootContact>())
     footScript->OnHit(ballType, point, normal);
 
   const Vec2 footVelocity = [&] {

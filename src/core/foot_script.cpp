@@ -24,6 +24,8 @@ float FootScript::HitRotation(Vec2 n) {
   return sign * degrees * 0.017453292f;
 }
 
+void FootScript::OnBombContact() { LevelLoader::ExplodeEvent(); }
+
 void FootScript::OnHit(CommEnum::BallType ballType, Vec2 contactPoint, Vec2 contactNormal) {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayClip(kickClip.get());
   LevelLoader::AddScoreEvent(ballType, footType, Vec3{contactPoint.x, contactPoint.y, 0});

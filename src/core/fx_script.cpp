@@ -1,6 +1,5 @@
 #include "core/fx_script.h"
 
-#include "core/level_loader.h"
 #include "platform/engine/time.h"
 
 namespace juggle {
@@ -10,7 +9,7 @@ void FXScript::Show() { gameObject().SetActive(true); }
 void FXScript::OnEnable() { m_EndTime = Time::time() + static_cast<double>(_LifeTime); }
 
 void FXScript::Update() {
-  if (Time::time() > m_EndTime) LevelLoader::ReturnFX(this);
+  if (Time::time() > m_EndTime) ReturnToPool();
 }
 
 }  // namespace juggle

@@ -11,25 +11,6 @@
 
 namespace juggle {
 
-float SettingsManager::ToDecibels(float value) {
-  return VOLUME_MININUM + (VOLUME_MAXIMUM - VOLUME_MININUM) * Clamp01(value);
-}
-
-void SettingsManager::SetVolume(std::string_view parameter, float value) {
-  if (AudioMixer* mixer = s_AudioMixer.get()) mixer->SetFloat(parameter, ToDecibels(value));
-}
-
-AudioMixer* SettingsManager::Mixer() { return s_AudioMixer.get(); }
-
-void SettingsManager::Initialize() {
-  if (s_AudioMixer) return;  // this mixer has its stored volumes already
-  s_AudioMixer = Resources::LoadAudioMixer(AUDIOMIXER_RESOURCE);
-  SetVolume(AUDIOPARAM_MUSICVOLUME,
-            PlayerPrefs::GetFloatInRange(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
-  SetVolume(AUDIOPARAM_SFXVOLUME,
-            PlayerPrefs::GetFloatInRange(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
-}
-
 void SettingsManager::Awake() {
   m_MusicValue = PlayerPrefs::GetFloatInRange(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
   m_SFXValue = PlayerPrefs::GetFloatInRange(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
@@ -41,12 +22,12 @@ void SettingsManager::Awake() {
 
 void SettingsManager::OnMusicVolumeChanged(float val) {
   m_MusicValue = val;
-  SetVolume(AUDIOPARAM_MUSICVOLUME, val);
+  AudioVolumes::SetVolume(AUDIOPARAM_MUSICVOLUME, val);
 }
 
 void SettingsManager::OnSFXVolumeChanged(float val) {
   m_SFXValue = val;
-  SetVolume(AUDIOPARAM_SFXVOLUME, val);
+  AudioVolumes::SetVolume(AUDIOPARAM_SFXVOLUME, val);
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayOneShot(sfxTestClip.get());
 }
 

@@ -1,6 +1,6 @@
 #include "core/sound_manager.h"
 
-#include "core/settings_manager.h"
+#include "core/audio_volumes.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
@@ -9,12 +9,12 @@ namespace juggle {
 
 void SoundManager::Init() {
   gameObject().DontDestroyOnLoad();
-  SettingsManager::Initialize();
+  AudioVolumes::Initialize();
   RouteSources();
 }
 
 void SoundManager::RouteSources() {
-  AudioMixer* mixer = SettingsManager::Mixer();
+  AudioMixer* mixer = AudioVolumes::Mixer();
   if (!mixer) return;  // no audio: the sources play nothing anyway
   auto route = [](const Ref<AudioSource>& source, AudioMixerGroup& group) {
     if (AudioSource* s = source.get(); s && !s->outputAudioMixerGroup) s->outputAudioMixerGroup = &group;

@@ -3,7 +3,7 @@
 // one-shots) and a music source (one track), and the clips every screen uses for buttons, items and music.
 //
 // The first copy registers as the scene singleton, survives scene loads and applies the stored volumes to
-// the mixer (SettingsManager::Initialize); a copy that a later scene brings is destroyed and its clips are
+// the mixer (AudioVolumes::Initialize); a copy that a later scene brings is destroyed and its clips are
 // never used. At registration the music source is routed to the mixer's music group and both effect sources
 // to its effects group, unless the scene routed them already.
 //

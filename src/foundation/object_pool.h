@@ -21,9 +21,11 @@
 // type; without one it answers null, 0 or false and does nothing.
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/comm_func.h"
+#include "foundation/pooled_item.h"
 #include "foundation/scene_singleton.h"
 #include "foundation/type_name.h"
 #include "platform/engine/debug_log.h"
@@ -136,6 +138,9 @@ class ObjectPool : public SceneSingleton<T_OWNER> {
         Destroy(&copy);
         return;
       }
+      if constexpr (std::is_base_of_v<PooledItem, T_Item>)
+        static_cast<PooledItem*>(item)->SetReturnToPool(
+            [](PooledItem* self) { return ReturnSingle(static_cast<T_Item*>(self)); });
       m_PoolingList.push_back(item);
       CommFunc::SetActive(item, false);
     }
