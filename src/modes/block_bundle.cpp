@@ -9,8 +9,17 @@ void BlockBundle::Awake() {
   gameObject().GetComponentsInChildren<BlockScript>(blocks, true);
   m_Blocks.clear();
   m_Blocks.reserve(blocks.size());
-  for (BlockScript* b : blocks) m_Blocks.emplace_back(b);
+  for (BlockScript* b : blocks) {
+    b->SetBreakListener(m_BreakListener);
+    m_Blocks.emplace_back(b);
+  }
   m_BreakableCount = GetTotalCount();
+}
+
+void BlockBundle::SetBreakListener(BlockBreakListener* listener) {
+  m_BreakListener = listener;
+  for (const Ref<BlockScript>& b : m_Blocks)
+    if (BlockScript* block = b.get()) block->SetBreakListener(listener);
 }
 
 void BlockBundle::GoBackToInitialState() {

@@ -10,6 +10,7 @@
 namespace juggle {
 
 class BlockScript;
+class BlockBreakListener;
 
 class BlockBundle : public Behaviour {
  public:
@@ -22,8 +23,13 @@ class BlockBundle : public Behaviour {
   std::int32_t GetBrokenCount() const { return GetTotalCount() - m_BreakableCount; }
   // Every block whole and shown again.
   void GoBackToInitialState();
+  // Who hears of each break (its blocks tell it), also for blocks gathered later.
+  void SetBreakListener(BlockBreakListener* listener);
 
   void Awake() override;
+
+ private:
+  BlockBreakListener* m_BreakListener = nullptr;
 };
 
 }  // namespace juggle

@@ -46,6 +46,7 @@ void BlockLevelManager::Init() {
     ui->ShowStartScreen();
   }
   SetBundleShown(false);
+  if (BlockBundle* bundle = _BlockBundle.get()) bundle->SetBreakListener(this);
   m_ActiveBall = LevelLoader::ProvideBallInCurrentLevel();
   m_IsPlaying = false;
   LevelLoader::RegisterRestartLevelEvent(this, &BlockLevelManager::GoBackToInitialState);
@@ -53,6 +54,7 @@ void BlockLevelManager::Init() {
 
 void BlockLevelManager::Deinit() {
   LevelLoader::UnregisterRestartLevelEvent(this, &BlockLevelManager::GoBackToInitialState);
+  if (BlockBundle* bundle = _BlockBundle.get()) bundle->SetBreakListener(nullptr);
   if (UIScript* ui = uiScript.get(); ui && ui->blockGoal == this) ui->blockGoal = nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/scene_singleton.h"
 #include "foundation/wait_for_seconds_ext.h"
+#include "modes/block_script.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -22,7 +23,9 @@ class AudioClip;
 class BallScript;
 class BlockBundle;
 
-class BlockLevelManager : public SceneSingleton<BlockLevelManager>, public IBlockGoal {
+class BlockLevelManager : public SceneSingleton<BlockLevelManager>,
+                          public IBlockGoal,
+                          private BlockBreakListener {
  public:
   static constexpr Vec3 BALL_START_POSITION{0, 941, 5000};  // local, under the UI root
   static constexpr float COMPLETE_DELAY = 1.f;              // seconds from the last break to the completion
@@ -65,6 +68,8 @@ class BlockLevelManager : public SceneSingleton<BlockLevelManager>, public IBloc
   void Deinit() override;
 
  private:
+  // Its bundle's blocks tell it of each break.
+  void OnBlockBroken(BlockScript& /*block*/) override { NotifyBlockBreak(); }
   Routine DoingRespawnBall();
   Routine DoingStopPlaying();
   void SetBundleShown(bool shown);

@@ -3,7 +3,6 @@
 #include "core/pools.h"
 #include "core/sound_manager.h"
 #include "modes/block_broken_effect.h"
-#include "modes/block_level_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/physics/collision2d.h"
 #include "platform/physics/rigidbody2d.h"
@@ -37,7 +36,7 @@ void BlockScript::OnCollisionEnter2D(const Collision2D& collision) {
 }
 
 void BlockScript::Break(const Collision2D& collision) {
-  BlockLevelManager::NotifyBlockBreak();
+  if (m_BreakListener) m_BreakListener->OnBlockBroken(*this);
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayOneShot(breakClip.get());
   gameObject().SetActive(false);
 

@@ -1,7 +1,7 @@
 #pragma once
 // One block of the block level: a static box that the ball bounces off. Each touch of a ball takes one of its
-// _HealthPoint hits; the last one breaks it: the manager counts the break, the block plays its clip, hides,
-// and a broken-block effect from the pool throws its pieces away from the ball.
+// _HealthPoint hits; the last one breaks it: its listener (the manager) counts the break, the block plays its
+// clip, hides, and a broken-block effect from the pool throws its pieces away from the ball.
 #include <cstdint>
 
 #include "platform/engine/game_object.h"
@@ -10,7 +10,17 @@
 namespace juggle {
 
 class AudioClip;
+class BlockScript;
 struct Collision2D;
+
+// Told when a block breaks: the block level's manager, handed down through the bundle.
+class BlockBreakListener {
+ public:
+  virtual void OnBlockBroken(BlockScript& block) = 0;
+
+ protected:
+  ~BlockBreakListener() = default;
+};
 
 class BlockScript : public Behaviour {
  public:
@@ -23,12 +33,14 @@ class BlockScript : public Behaviour {
 
   // Full health and shown again.
   void GoBackToInitialState();
+  void SetBreakListener(BlockBreakListener* listener) { m_BreakListener = listener; }
 
   void Awake() override;
   void OnCollisionEnter2D(const Collision2D& collision) override;
 
  private:
   void Break(const Collision2D& collision);
+  BlockBreakListener* m_BreakListener = nullptr;
 };
 
 }  // namespace juggle

@@ -73,6 +73,8 @@ void BonusLevelManager::Init() {
   m_Text.reserve(32);
   if (UIScript* ui = uiScript.get()) ui->ShowStartScreen();
   if (SoundManager* sound = Sound()) sound->PlayBonusLoop();
+  for (const Ref<CoinBundle>& b : _CoinBundles)
+    if (CoinBundle* bundle = b.get()) bundle->SetCollector(this);
   GoBackToInitialState();
   RefreshTime();
   LevelLoader::RegisterRestartLevelEvent(this, &BonusLevelManager::GoBackToInitialState);
@@ -80,6 +82,8 @@ void BonusLevelManager::Init() {
 
 void BonusLevelManager::Deinit() {
   LevelLoader::UnregisterRestartLevelEvent(this, &BonusLevelManager::GoBackToInitialState);
+  for (const Ref<CoinBundle>& b : _CoinBundles)
+    if (CoinBundle* bundle = b.get()) bundle->SetCollector(nullptr);
 }
 
 // ------------------------------------------------------------------ round

@@ -14,6 +14,7 @@
 #include "core/animation_curve.h"
 #include "foundation/scene_singleton.h"
 #include "foundation/wait_for_seconds_ext.h"
+#include "modes/coin_script.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -27,7 +28,7 @@ class CoinBundle;
 class UILabel;
 class UIScript;
 
-class BonusLevelManager : public SceneSingleton<BonusLevelManager> {
+class BonusLevelManager : public SceneSingleton<BonusLevelManager>, private CoinCollector {
  public:
   static constexpr Vec3 BALL_START_POSITION{0, 941, 5000};  // local, under the UI root
 
@@ -88,6 +89,15 @@ class BonusLevelManager : public SceneSingleton<BonusLevelManager> {
   void Deinit() override;
 
  private:
+  // The coins of its bundles fly to the collector and pay here.
+  bool IsCollecting() const override { return m_IsPlaying; }
+  GameObject* CollectorTarget() const override { return _UI_CoinCollector.get(); }
+  float CollectDuration() const override { return _CoinCollectDuration; }
+  const AnimationCurve* CollectCurve() const override { return &_CoinCollectCurve; }
+  void OnCoinCollected() override {
+    CollectGold();
+    PlayCoinCollectAudioClip();
+  }
   void RefreshGold();
   void RefreshTime();
   Routine DoingRespawnBall();

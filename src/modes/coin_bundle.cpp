@@ -9,8 +9,17 @@ void CoinBundle::Awake() {
   gameObject().GetComponentsInChildren<CoinScript>(coins, true);
   m_Coins.clear();
   m_Coins.reserve(coins.size());
-  for (CoinScript* c : coins) m_Coins.emplace_back(c);
+  for (CoinScript* c : coins) {
+    c->SetCollector(m_Collector);
+    m_Coins.emplace_back(c);
+  }
   m_CollectableCount = static_cast<std::int32_t>(m_Coins.size());
+}
+
+void CoinBundle::SetCollector(CoinCollector* collector) {
+  m_Collector = collector;
+  for (const Ref<CoinScript>& c : m_Coins)
+    if (CoinScript* coin = c.get()) coin->SetCollector(collector);
 }
 
 void CoinBundle::Appear() { gameObject().SetActive(true); }

@@ -9,6 +9,7 @@
 
 namespace juggle {
 
+class CoinCollector;
 class CoinScript;
 
 class CoinBundle : public Behaviour {
@@ -23,8 +24,13 @@ class CoinBundle : public Behaviour {
   std::int32_t GetTotalCount() const { return static_cast<std::int32_t>(m_Coins.size()); }
   // All coins back in place and collectable; the bundle hidden.
   void GoBackToInitialState();
+  // Who its coins fly to and pay, also for coins gathered later.
+  void SetCollector(CoinCollector* collector);
 
   void Awake() override;
+
+ private:
+  CoinCollector* m_Collector = nullptr;
 };
 
 }  // namespace juggle

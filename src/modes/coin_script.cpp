@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/animation_curve.h"
-#include "modes/bonus_level_manager.h"
 #include "modes/coin_rotator.h"
 #include "platform/engine/time.h"
 #include "platform/physics/collider2d.h"
@@ -28,7 +27,7 @@ void CoinScript::Record() {
 void CoinScript::OnDisable() { m_Flying = false; }
 
 void CoinScript::OnTriggerEnter2D(Collider2D& other) {
-  if (!BonusLevelManager::IsPlaying() || m_Flying) return;
+  if (!m_Collector || !m_Collector->IsCollecting() || m_Flying) return;
   if (!other.gameObject().CompareTag(kBallTag)) return;
   if (Collider2D* c = m_Collider.get()) c->SetEnabled(false);
   FlyToCollector();
@@ -41,9 +40,10 @@ void CoinScript::FlyToCollector() {
 }
 
 Routine CoinScript::DoingFlyToCollector() {
-  GameObject* target = BonusLevelManager::GetCoinCollector();
-  const float duration = BonusLevelManager::GetCoinCollectDuration();
-  const AnimationCurve* curve = BonusLevelManager::GetCoinCollectCurve();
+  CoinCollector* collector = m_Collector;
+  GameObject* target = collector ? collector->CollectorTarget() : nullptr;
+  const float duration = collector ? collector->CollectDuration() : 0.f;
+  const AnimationCurve* curve = collector ? collector->CollectCurve() : nullptr;
   const Vec3 from = transform().position();
   const Vec3 to = target ? target->transform().position() : from;
   const double start = Time::time();
@@ -58,8 +58,7 @@ Routine CoinScript::DoingFlyToCollector() {
       // Hidden before it pays: the payment may end the round, whose reset shows the coin again.
       m_Flying = false;
       gameObject().SetActive(false);
-      BonusLevelManager::CollectGold();
-      BonusLevelManager::PlayCoinCollectAudioClip();
+      if (CoinCollector* c = m_Collector) c->OnCoinCollected();
       co_return;
     }
     co_await NextFrame{};

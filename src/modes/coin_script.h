@@ -1,8 +1,8 @@
 #pragma once
 // One coin of a bonus level: a trigger that the ball flies through. While a round is playing, the first touch
 // of a ball switches the trigger off and sends the coin to the collector point; on arrival, one
-// _CoinCollectDuration later, it pays one fish (BonusLevelManager::CollectGold) and hides itself. Hiding the
-// coin or its bundle ends the flight, so a coin still in the air when the round ends pays nothing.
+// _CoinCollectDuration later, it pays one fish (its collector, the bonus manager) and hides itself. Hiding
+// the coin or its bundle ends the flight, so a coin still in the air when the round ends pays nothing.
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -10,8 +10,24 @@
 
 namespace juggle {
 
+class AnimationCurve;
 class Collider2D;
 class CoinRotator;
+
+// Where a coin flies and who it pays: the bonus level's manager, handed down through the bundle.
+class CoinCollector {
+ public:
+  // Whether a touch collects a coin now (a round is playing).
+  virtual bool IsCollecting() const = 0;
+  virtual GameObject* CollectorTarget() const = 0;
+  virtual float CollectDuration() const = 0;
+  virtual const AnimationCurve* CollectCurve() const = 0;
+  // A coin reached the collector (it has hidden itself).
+  virtual void OnCoinCollected() = 0;
+
+ protected:
+  ~CoinCollector() = default;
+};
 
 class CoinScript : public Behaviour {
  public:
@@ -26,6 +42,7 @@ class CoinScript : public Behaviour {
   void GoBackToInitialState();
   // Whether the coin is on its way to the collector.
   bool IsFlying() const { return m_Flying; }
+  void SetCollector(CoinCollector* collector) { m_Collector = collector; }
 
   void Awake() override;
   void OnDisable() override;
@@ -34,6 +51,7 @@ class CoinScript : public Behaviour {
  private:
   void Record();
   Routine DoingFlyToCollector();
+  CoinCollector* m_Collector = nullptr;
   bool m_Flying = false;
   bool m_Recorded = false;
 };
