@@ -421,5 +421,94 @@ TEST_F(ArcadeModeTest, FishAndTutorialMarksAreStoredAtTheRoundsEndOrWhenLeavingN
   }
 }
 
+// The item field alone: a spawn takes one free tile and one item, or neither; a tutorial kind asked for comes
+// first whatever its weight, and an empty pool of that kind leaves the choice to the weights.
+TEST_F(ArcadeModeTest, ItemFieldTakesATileOnlyWithAnItemAndPutsATutorialKindFirst) {
+  physics.SetGravity({0, 0});
+  AllTutorialsDone();
+  Play();
+  ArcadeItemField field;
+  field.Reset(2, 1);
+  ASSERT_EQ(field.freeTiles().size(), 2u);
+  const ArcadeItemField::Spawned up = field.Spawn(ItemTutorialType::SIZEUP, nullptr, nullptr, 720, 1280);
+  ASSERT_NE(up.item, nullptr);
+  EXPECT_EQ(up.kind, ArcadeItemKind::SizeUp);
+  EXPECT_TRUE(up.tutorialAsked);
+  EXPECT_EQ(field.freeTiles().size(), 1u);
+  // The grid spans -w..w across (w = 720 / 2 - 100) and -100.. upwards, each item at its tile's corner.
+  const Vec3 at = up.item->transform().localPosition();
+  EXPECT_TRUE(at.x == -260.f || at.x == 0.f) << at.x;
+  EXPECT_EQ(at.y, -100.f);
+
+  while (ArcadeItemSizeDownPool::ProvideSingle()) {
+  }
+  const ArcadeItemField::Spawned down = field.Spawn(ItemTutorialType::SIZEDOWN, nullptr, nullptr, 720, 1280);
+  ASSERT_NE(down.item, nullptr) << "an empty pool of the asked kind leaves the choice to the weights";
+  EXPECT_NE(down.kind, ArcadeItemKind::SizeDown);
+  EXPECT_TRUE(field.freeTiles().empty());
+  EXPECT_EQ(field.Spawn(ItemTutorialType::Invalid, nullptr, nullptr, 720, 1280).item, nullptr)
+      << "a spawn without a free tile";
+
+  EXPECT_EQ(field.Collect(*up.item), ArcadeItemKind::SizeUp);
+  EXPECT_EQ(field.freeTiles().size(), 1u);
+  EXPECT_EQ(field.Collect(*up.item), ArcadeItemKind::None) << "an item collected twice";
+  EXPECT_EQ(field.freeTiles().size(), 1u) << "a tile given back twice";
+  field.Clear();
+  EXPECT_EQ(field.freeTiles().size(), 2u);
+  EXPECT_TRUE(field.items().empty());
+}
+
+// The effects' size change: only the ball that touched the item, by the factor, within the limits.
+TEST_F(ArcadeModeTest, SizeItemsScaleOnlyTheirBallWithinTheLimits) {
+  physics.SetGravity({0, 0});
+  ArcadeModeLevelManager& m = Play();
+  m.StartGame();
+  m.SpawnBallWithType(BallType::SOCCER);
+  ASSERT_EQ(m.m_ActiveBalls.size(), 2u);
+  BallScript& a = *m.m_ActiveBalls[0].get();
+  BallScript& b = *m.m_ActiveBalls[1].get();
+  struct Case {
+    float start, factor, expected;
+  };
+  const Case cases[] = {{1.f, 1.1f, 1.1f}, {1.9f, 1.1f, 2.f},   {2.f, 1.1f, 2.f},
+                        {1.f, 0.9f, 0.9f}, {0.52f, 0.9f, 0.5f}, {0.5f, 0.9f, 0.5f}};
+  for (const Case& c : cases) {
+    a.ScaleChangeByItem(c.start);
+    b.ScaleChangeByItem(1.f);
+    ArcadeItemEffects::ScaleBall(m.m_ActiveBalls, a.collider2D.get(), c.factor, m._BallScale_Min,
+                                 m._BallScale_Max);
+    EXPECT_NEAR(a.GetCurrentScaleByItem(), c.expected, 1e-5f) << c.start << " x " << c.factor;
+    EXPECT_EQ(b.GetCurrentScaleByItem(), 1.f) << "another ball changed";
+  }
+  ArcadeItemEffects::ScaleBall(m.m_ActiveBalls, nullptr, 1.1f, 0.5f, 2.f);  // no ball: nothing
+  EXPECT_EQ(b.GetCurrentScaleByItem(), 1.f);
+}
+
+// The tutorial marks alone: read once, written back only when one changed, the fish item's kind done at
+// once without a panel or a pause.
+TEST_F(ArcadeModeTest, TutorialMarksAreWrittenOnlyWhenOneWasRead) {
+  PlayerPrefs::SetInt(ArcadeModeLevelManager::TutorialKey(Tutorial::BOMB), 1);
+  Play();
+  ArcadeItemTutorials tutorials;
+  tutorials.Load();
+  EXPECT_FALSE(tutorials.NeedToDoItemTutorial(Tutorial::BOMB));
+  EXPECT_EQ(tutorials.FirstNeeded(), Tutorial::SIZEUP);
+  EXPECT_FALSE(tutorials.Flush()) << "nothing was read";
+  ArcadeItemTutorials::Panels none;  // no panels at all: every kind is done at once
+  ArcadeItemScript* item = ArcadeItemFishPool::ProvideSingle();
+  ASSERT_NE(item, nullptr);
+  tutorials.CheckItemTutorial(Tutorial::Invalid, *item, none);
+  tutorials.CheckItemTutorial(Tutorial::SIZEUP, *item, none);
+  EXPECT_FALSE(tutorials.IsTutorialShown());
+  EXPECT_EQ(Time::timeScale(), 1.f);
+  EXPECT_FALSE(tutorials.NeedToDoItemTutorial(Tutorial::SIZEUP));
+  EXPECT_EQ(tutorials.FirstNeeded(), Tutorial::SIZEDOWN);
+  EXPECT_FALSE(PlayerPrefs::HasKey(ArcadeModeLevelManager::TutorialKey(Tutorial::SIZEUP)));
+  EXPECT_TRUE(tutorials.Flush());
+  EXPECT_EQ(PlayerPrefs::GetInt(ArcadeModeLevelManager::TutorialKey(Tutorial::SIZEUP), -1), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt(ArcadeModeLevelManager::TutorialKey(Tutorial::Invalid), -1), 1);
+  EXPECT_FALSE(tutorials.Flush()) << "written twice";
+}
+
 }  // namespace
 }  // namespace juggle::modes_test
