@@ -1,6 +1,6 @@
 #include "vision/vision_camera.h"
 
-#include "vision/vision_latency.h"
+#include <chrono>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
@@ -14,6 +14,10 @@ namespace juggle {
 namespace {
 
 using CommEnum::VisionMode;
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 INativeVision* Bridge() {
   NativeManager* manager = NativeManager::Instance();
@@ -59,6 +63,20 @@ bool VisionCamera::ReadyToSend() {
 
 void VisionCamera::SetReadyToSend(bool ready) {
   if (VisionCamera* self = s_Instance.get()) self->_readyToSend = ready;
+}
+
+FrameStamp VisionCamera::SendingFrame() {
+  const VisionCamera* self = s_Instance.get();
+  if (!self) return {};
+  FrameStamp stamp;
+  stamp.captureClock = self->m_SendingClock;
+  const NativeManager* native = NativeManager::Instance();
+  const float r = native ? native->_ratio : 1.f;
+  const float sw = static_cast<float>(Screen::width());
+  const float sh = static_cast<float>(Screen::height());
+  if (sw > 0 && sh > 0 && r > 0)
+    stamp.detectionRatio = Vec2{self->_detectionWidth / (r * sw), self->_detectionHeight / (r * sh)};
+  return stamp;
 }
 
 void VisionCamera::StartVision() {
@@ -122,6 +140,7 @@ void VisionCamera::Awake() {
   // The bridge reads the mode when it starts the plug-in and re-arms the camera after every result.
   NativeManager::cameraHooks.mode = &VisionCamera::Mode;
   NativeManager::cameraHooks.setReadyToSend = &VisionCamera::SetReadyToSend;
+  NativeManager::cameraHooks.frameStamp = &VisionCamera::SendingFrame;
 }
 
 void VisionCamera::Start() {
@@ -141,8 +160,6 @@ void VisionCamera::Start() {
 }
 
 void VisionCamera::OnPostRender() {
-  // The marks placed in this frame are on the screen now.
-  VisionLatency::FrameShown();
   if (!_visionStart || _capturedRT == kNoTexture || !_readyToSend) return;
   // A camera's picture goes to the plug-in once: a drawn frame that shows no new picture is not sent.
   RenderSystem* render = RenderSystem::Current();
@@ -155,7 +172,9 @@ void VisionCamera::OnPostRender() {
     render->PictureTaken(picture.version);
   }
   _readyToSend = false;
-  VisionLatency::FrameCaptured();
+  // The frame's stamp goes with it: a camera's picture was taken when the camera says; a drawn scene when it
+  // was drawn, which is now.
+  m_SendingClock = picture.live && picture.captured > 0 ? picture.captured : SteadySeconds();
   // A frame that was not drawn (a headless run whose back end does not look at pictures) is sent without
   // copying its pixels: the plug-in gets the frame, and nobody pays for a picture nobody reads.
   if (render && !render->drawingThisFrame()) {

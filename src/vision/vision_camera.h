@@ -17,6 +17,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
 #include "platform/render/texture.h"
+#include "vision/vision_result.h"
 
 namespace juggle {
 
@@ -47,6 +48,9 @@ class VisionCamera : public Behaviour {
   static float DetectionHeight();
   static bool ReadyToSend();
   static void SetReadyToSend(bool ready);
+  // What the registered camera knows of the frame it is handing to the bridge now: the picture's capture time
+  // and the detection ratio (detection size over the scaled screen size). Empty without a camera.
+  static FrameStamp SendingFrame();
   // Arms the frame flow: frames on, ReadyToSend set.
   static void StartVision();
   static void StopVision();
@@ -77,6 +81,7 @@ class VisionCamera : public Behaviour {
   std::uint64_t m_FramesSent = 0;
   std::uint64_t m_LastSentVersion = 0;  // of a camera's picture
   double m_SentCapture = 0;
+  double m_SendingClock = 0;  // steady-clock seconds of the picture being sent
 };
 
 }  // namespace juggle

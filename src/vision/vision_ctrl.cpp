@@ -26,13 +26,6 @@ VisionCtrl::VisionCtrl() {
   _RightFootPool.reserve(16);
 }
 
-bool VisionCtrl::TryGetDetectionRatio(Vec2& ratio) {
-  const VisionCtrl* self = instance.get();
-  if (!self) return false;
-  ratio = self->_detectionRatio;
-  return true;
-}
-
 void VisionCtrl::Init() {
   Application::SetTargetFrameRate(60);
   Debug::SetStackTrace(LogLevel::Info, false);
@@ -88,7 +81,7 @@ void VisionCtrl::StopVision() {
   }
 }
 
-void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
+void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value, const VisionResult& result) {
   if (!_isRun) return;
   if (_maxMarkCount <= 0) {
     VisionCamera::SetReadyToSend(true);
@@ -99,7 +92,7 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
       CommFunc::SetActive(LeftMark(k), false);
       CommFunc::SetActive(RightMark(k), false);
     }
-    VisionLatency::ResultArrived(false);
+    VisionLatency::ResultArrived(false, result.frame.captureClock);
   } else {
     bool moved = false;
     const int n = static_cast<int>(value->size());
@@ -110,32 +103,31 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
           entry && !(entry->score < 0) && !(entry->score > 1) && !(entry->score < _scoreFilterValueCur);
       const bool hasSlot = k < kSlotCount;
       if (usable && hasSlot && trackerInitialized[static_cast<std::size_t>(k)]) {
-        UpdateSlot(k, *entry);
+        UpdateSlot(k, *entry, result.captureTime);
         moved = true;
       } else if (usable && hasSlot && k == static_cast<int>(smoothing.trackers.size())) {
         smoothing.InitTracker(entry->rect);
         trackerInitialized[static_cast<std::size_t>(k)] = true;
         // The tracker starts at the time its first picture was taken.
-        const double capture = NativeManager::resultStamp.captureTime;
+        const double capture = result.captureTime;
         m_TrackerTime[static_cast<std::size_t>(k)] =
             std::isfinite(capture) ? std::min(capture, Time::time()) : Time::time();
         m_Correction[static_cast<std::size_t>(k)] = Vec2{};
         m_LastCapture[static_cast<std::size_t>(k)] = std::isfinite(capture) ? capture : -1;
         moved = true;
-        if (trackerInitialized[1]) feetDetected = true;  // the HUD's tutorial may move on
+        if (trackerInitialized[1]) s_FeetDetected = true;  // the HUD's tutorial may move on
       } else {
         HideFeet(k);
       }
     }
-    VisionLatency::ResultArrived(moved);
+    VisionLatency::ResultArrived(moved, result.frame.captureClock);
   }
   if (_isRun) VisionCamera::SetReadyToSend(true);
 }
 
-void VisionCtrl::UpdateSlot(int slot, const VisionData& entry) {
+void VisionCtrl::UpdateSlot(int slot, const VisionData& entry, double capture) {
   const auto k = static_cast<std::size_t>(slot);
   // How old the picture is, as seen from the tracker's time (the last displayed frame).
-  const double capture = NativeManager::resultStamp.captureTime;
   const double age = std::isfinite(capture) ? std::max(0.0, m_TrackerTime[k] - capture) : 0.0;
   const BoxKalmanFilter::StateVector& x = smoothing.trackers[k].kf.State();
   const Vec2 before{static_cast<float>(x(KalmanBoxTracker::kCx)),
