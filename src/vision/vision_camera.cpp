@@ -1,7 +1,9 @@
 #include "vision/vision_camera.h"
 
 #include <chrono>
+#include <thread>
 
+#include "platform/bridge/bridge.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
@@ -19,7 +21,7 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-INativeVision* Bridge() {
+INativeVision* VisionBridge() {
   NativeManager* manager = NativeManager::Instance();
   if (!manager) return nullptr;
   try {
@@ -96,7 +98,7 @@ void VisionCamera::StopVision() {
 // ------------------------------------------------------------ starting the plug-in
 
 void VisionCamera::InitVision() {
-  if (INativeVision* bridge = Bridge())
+  if (INativeVision* bridge = VisionBridge())
     bridge->InitVision(CommEnum::ToInt(_visionMode), FLOAT_TEXTURE, _visionFilePath, "de_model.tflite",
                        "de_label.txt", "", "", std::nullopt, std::nullopt);
 }
@@ -126,7 +128,7 @@ void VisionCamera::VisionStart(VisionMode mode, std::string_view data_path, std:
                                std::string_view de_label, std::string_view cl_model,
                                std::string_view cl_label, std::optional<std::string_view> find_category,
                                std::optional<std::string_view> find_target) {
-  if (INativeVision* bridge = Bridge())
+  if (INativeVision* bridge = VisionBridge())
     bridge->InitVision(CommEnum::ToInt(mode), FLOAT_TEXTURE, data_path, de_model, de_label, cl_model,
                        cl_label, find_category, find_target);
   _visionStart = true;
@@ -179,10 +181,23 @@ void VisionCamera::OnPostRender() {
   // copying its pixels: the plug-in gets the frame, and nobody pays for a picture nobody reads.
   if (render && !render->drawingThisFrame()) {
     HandToBridge(_texScreen_S);
-    return;
+  } else {
+    Textures::Blit(kNoTexture, _capturedRT);
+    StartCoroutine(kCaptureRoutine, DoingCapture(_capturedRT, _texScreen_S));
   }
-  Textures::Blit(kNoTexture, _capturedRT);
-  StartCoroutine(kCaptureRoutine, DoingCapture(_capturedRT, _texScreen_S));
+  if (render && !render->isHeadless()) TakeAnswerThisFrame();
+}
+
+void VisionCamera::TakeAnswerThisFrame() {
+  if (!(_sameFrameWaitMs > 0) || _readyToSend) return;
+  // The answer re-arms the camera (ReadyToSend) once the game has taken it in.
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::microseconds(static_cast<long long>(_sameFrameWaitMs * 1000));
+  for (;;) {
+    if (juggle::Bridge::PendingCount() > 0) juggle::Bridge::DeliverPending();
+    if (_readyToSend || !s_Instance || std::chrono::steady_clock::now() >= until) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
 }
 
 Routine VisionCamera::DoingCapture(TextureHandle source, TextureHandle target) {
@@ -202,7 +217,7 @@ void VisionCamera::HandToBridge(TextureHandle target) {
   if (_visionMode != VisionMode::DETECT_TO_CLASSIFY_MODE && _visionMode != VisionMode::CLASSIFY_MODE &&
       _visionMode != VisionMode::DETECT_MODE)
     return;
-  INativeVision* bridge = Bridge();
+  INativeVision* bridge = VisionBridge();
   if (!bridge) return;
   ++m_FramesSent;
   switch (_visionMode) {

@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
+#include "platform/render/render_system.h"
 #include "vision/kalman_box_tracker.h"
 #include "vision/native_manager.h"
 #include "vision/vision_camera.h"
@@ -120,6 +121,12 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value, const Visi
         HideFeet(k);
       }
     }
+    // A result taken in after this frame's marks were placed (the camera waited for it) places them again, so
+    // that this frame draws it.
+    if (moved && m_PlacedFrame == Time::frameCount())
+      for (int k = 0; k < kSlotCount; ++k)
+        if (trackerInitialized[static_cast<std::size_t>(k)])
+          PredictSlot(k, SlotFoot(k), m_TrackerTime[static_cast<std::size_t>(k)]);
     VisionLatency::ResultArrived(moved, result.frame.captureClock);
   }
   if (_isRun) VisionCamera::SetReadyToSend(true);
@@ -145,11 +152,24 @@ void VisionCtrl::UpdateSlot(int slot, const VisionData& entry, double capture) {
   m_Correction[k] = (std::isfinite(correction.x) && std::isfinite(correction.y)) ? correction : Vec2{};
 }
 
+FootType VisionCtrl::SlotFoot(int slot) const {
+  return slot == 0 && !trackerInitialized[1] ? FootType::RIGHT
+                                             : (slot == 0 ? FootType::LEFT : FootType::RIGHT);
+}
+
+double VisionCtrl::DisplayLead() const {
+  const RenderSystem* render = RenderSystem::Current();
+  if (!render || render->isHeadless()) return 0;
+  // With the display's pacing, this frame is presented about one frame step after it started.
+  return std::clamp(static_cast<double>(Time::deltaTime()), 0.0, static_cast<double>(_maxDisplayLead));
+}
+
 void VisionCtrl::Update() {
   ApplyPendingValues();
-  const double now = Time::time();
-  if (trackerInitialized[0]) PredictSlot(0, trackerInitialized[1] ? FootType::LEFT : FootType::RIGHT, now);
-  if (trackerInitialized[1]) PredictSlot(1, FootType::RIGHT, now);
+  const double now = Time::time() + DisplayLead();
+  if (trackerInitialized[0]) PredictSlot(0, SlotFoot(0), now);
+  if (trackerInitialized[1]) PredictSlot(1, SlotFoot(1), now);
+  m_PlacedFrame = Time::frameCount();
 }
 
 void VisionCtrl::PredictSlot(int slot, FootType footType, double now) {

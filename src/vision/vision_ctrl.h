@@ -57,6 +57,10 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   std::array<bool, kSlotCount> trackerInitialized{false, false};
   // How long a tracker's correction takes to show in full on its mark (an exponential blend).
   float _correctionBlendSeconds = 0.06f;
+  // In a window the marks drawn in a frame are seen at its present, about one frame after the frame's time:
+  // they are placed where the trackers say the feet are then, at most this far ahead (seconds). Headless
+  // runs place them at the frame's time.
+  float _maxDisplayLead = 1.f / 30.f;
 
   // Where the marks come from (read when enabled).
   MarkSource markSource = nullptr;
@@ -93,6 +97,9 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   void SetFootData(const VisionData& visionData, int index);
   void HideFeet(int index);
   void PredictSlot(int slot, CommEnum::FootType footType, double now);
+  CommEnum::FootType SlotFoot(int slot) const;
+  // How far after the frame's time its marks are seen (0 headless).
+  double DisplayLead() const;
   void UpdateSlot(int slot, const VisionData& entry, double capture);
   VisionMarkUI* LeftMark(int index) const;
   VisionMarkUI* RightMark(int index) const;
@@ -103,6 +110,8 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   std::array<Vec2, kSlotCount> m_Correction{};
   // When each slot's last detection was taken (game time; -1: none yet).
   std::array<double, kSlotCount> m_LastCapture{-1, -1};
+  // The frame whose marks have been placed (a result that comes later in that frame places them again).
+  std::uint64_t m_PlacedFrame = UINT64_MAX;
   inline static bool s_FeetDetected = false;
 };
 

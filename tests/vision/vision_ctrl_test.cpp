@@ -273,6 +273,26 @@ TEST_F(CtrlTest, TheResultRecordCarriesItsFramesRatioAndCaptureTimeToTheTrackers
   world.pool->SetDetectionRatio(std::nullopt);
 }
 
+// A result taken in after the frame's marks were placed (the camera waits for its answer in a window) places
+// them again at once, so that the frame draws it.
+TEST_F(CtrlTest, AResultTakenInAfterTheMarksWerePlacedPlacesThemAgainInTheSameFrame) {
+  Build(1);
+  ctrl->_correctionBlendSeconds = 0;  // the correction shows at once
+  const Rect left{200, 1200, 200, 400}, right{700, 1200, 200, 400};
+  Result({Detection(left, 0.9f)});
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+    Result({Detection(left, 0.9f)});
+  }
+  Frame();
+  const VisionMarkUI& mark = *ctrl->_RightFootPool[0];
+  const float before = mark.transform().localPosition().x;
+  // The same frame: its marks have been placed.
+  Result({Detection(right, 0.9f)});
+  const float after = mark.transform().localPosition().x;
+  EXPECT_GT(after, before + 1.f) << "the mark follows the result in the frame it arrived";
+}
+
 // ---------------------------------------------------------------- marks
 
 TEST(VisionMarkTest, PlacesTheMarkAtTheRectCentreInUiUnits) {
