@@ -1,9 +1,13 @@
-// The time from a camera frame's capture to the first displayed frame whose foot marks follow its result,
-// measured from outside the vision pipeline (the camera's sent-frame counter and the detection pool's event),
-// next to what the vision developer screen shows for the same run. Headless, fixed 1/60 s frames, the
-// simulated player in front of the synthetic picture.
-// Usage: capture_to_mark [--seconds N] [--skill human|expert] [--seed N]
+// The time from a picture's capture to the present of the first frame whose foot marks follow its result,
+// measured from outside the vision pipeline on the real clock: the observer takes the capture time the
+// result carries (the camera's own stamp; for the drawn scene, when the vision camera captured it) and reads
+// the steady clock when the frame that showed it has returned (after the present). Next to it, what the
+// vision developer screen shows for the same run; the two must agree within 2 ms. Headless, fixed 1/60 s
+// frames, the simulated player in front of the synthetic picture, or a camera source (--camera DIR|FILE with
+// --vision webcam).
+// Usage: capture_to_mark [--seconds N] [--skill human|expert] [--seed N] [--camera SRC] [--vision NAME]
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +19,7 @@
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "ui/vision_dev_overlay.h"
-#include "vision/vision_camera.h"
+#include "vision/native_manager.h"
 #include "vision/vision_data_pool.h"
 #include "vision/vision_latency.h"
 
@@ -23,17 +27,20 @@ using namespace juggle;
 
 namespace {
 
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 struct Sample {
   double at, seconds;
 };
 
-// The frames sent and the results that came back, as an outside observer sees them.
+// The results that moved the marks, as an outside observer sees them.
 struct Observer {
-  double captureAt = -1;  // the frame with the plug-in
-  bool resultThisFrame = false;
-  void OnDetections(const std::vector<VisionData>* detections) {
-    // A result that brings detections moves the marks in the frame it arrives in.
-    resultThisFrame = detections && !detections->empty();
+  double pendingCapture = -1;  // steady-clock capture of a result with detections, not yet presented
+  void OnDetections(const std::vector<VisionData>* detections, const VisionResult& result) {
+    if (detections && !detections->empty() && result.frame.captureClock > 0)
+      pendingCapture = result.frame.captureClock;
   }
 };
 
@@ -57,13 +64,18 @@ int main(int argc, char** argv) {
       options.skill = argv[i + 1];
     else if (!std::strcmp(argv[i], "--seed"))
       options.seed = std::stoull(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--camera"))
+      options.camera = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--vision"))
+      options.vision = argv[i + 1];
   }
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("juggle_capture_to_mark_" + std::to_string(::getpid()));
   options.dataDir = dir.string();
   Debug::SetEcho(false);
-  std::printf("capture_to_mark: %.0f s of the developer screen, %s player, seed %llu\n", seconds,
-              options.skill.c_str(), static_cast<unsigned long long>(options.seed));
+  std::printf("capture_to_mark: %.0f s of the developer screen, %s player, seed %llu%s%s\n", seconds,
+              options.skill.c_str(), static_cast<unsigned long long>(options.seed),
+              options.camera.empty() ? "" : ", camera ", options.camera.c_str());
   std::vector<Sample> samples;
   double shownP50 = 0, shownP99 = 0;
   std::string figures;
@@ -75,28 +87,19 @@ int main(int argc, char** argv) {
     }
     Observer observer;
     bool subscribed = false;
-    std::uint64_t sent = 0;
     const auto frames = static_cast<std::uint64_t>(seconds * 60);
     for (std::uint64_t f = 0; f < frames; ++f) {
-      observer.resultThisFrame = false;
       session.Frame();
-      const double now = Time::unscaledTime();
-      if (!subscribed) {
+      const double presented = SteadySeconds();
+      if (!subscribed && VisionDataPool::Instance()) {
         VisionDataPool::Instance()->onNativeVision.AddListener(&observer, &Observer::OnDetections);
         subscribed = true;
       }
-      // The result first (it arrived at the start of this frame), then a capture of this frame's picture.
-      if (observer.resultThisFrame && observer.captureAt >= 0)
-        samples.push_back({now, now - observer.captureAt});
-      if (observer.resultThisFrame || (observer.captureAt >= 0 && VisionCamera::s_Instance &&
-                                       VisionCamera::s_Instance->framesSent() != sent))
-        observer.captureAt = -1;
-      if (const VisionCamera* camera = VisionCamera::s_Instance.get();
-          camera && camera->framesSent() != sent) {
-        sent = camera->framesSent();
-        observer.captureAt = now;
+      if (observer.pendingCapture > 0) {
+        samples.push_back({Time::unscaledTime(), presented - observer.pendingCapture});
+        observer.pendingCapture = -1;
       }
-      if (f % 600 == 599) std::printf("  %.0f s: %zu samples\n", now, samples.size());
+      if (f % 600 == 599) std::printf("  %.0f s: %zu samples\n", Time::unscaledTime(), samples.size());
     }
     shownP50 = VisionLatency::Quantile(0.5, VisionDevOverlay::WINDOW_SECONDS);
     shownP99 = VisionLatency::Quantile(0.99, VisionDevOverlay::WINDOW_SECONDS);
@@ -113,16 +116,17 @@ int main(int argc, char** argv) {
     if (s.at >= end - VisionDevOverlay::WINDOW_SECONDS) last.push_back(s.seconds);
   }
   const double p50 = Quantile(last, 0.5), p99 = Quantile(last, 0.99);
-  std::printf("measured here, whole run: %zu samples, p50 %.1f ms, p99 %.1f ms\n", all.size(),
+  std::printf("measured here (real clock), whole run: %zu samples, p50 %.2f ms, p99 %.2f ms\n", all.size(),
               Quantile(all, 0.5) * 1000, Quantile(all, 0.99) * 1000);
-  std::printf("measured here, last %.0f s: p50 %.1f ms, p99 %.1f ms\n", VisionDevOverlay::WINDOW_SECONDS,
-              p50 * 1000, p99 * 1000);
-  std::printf("developer screen, last %.0f s: p50 %.1f ms, p99 %.1f ms (\"%s\")\n",
+  std::printf("measured here (real clock), last %.0f s: p50 %.2f ms, p99 %.2f ms\n",
+              VisionDevOverlay::WINDOW_SECONDS, p50 * 1000, p99 * 1000);
+  std::printf("developer screen, last %.0f s: p50 %.2f ms, p99 %.2f ms (\"%s\")\n",
               VisionDevOverlay::WINDOW_SECONDS, shownP50 * 1000, shownP99 * 1000, figures.c_str());
-  const double frame = 1.0 / 60;
-  const bool within = std::fabs(p50 - shownP50) <= frame + 1e-9 && std::fabs(p99 - shownP99) <= frame + 1e-9;
-  std::printf("difference: p50 %.1f ms, p99 %.1f ms (%s one frame of %.1f ms)\n",
-              std::fabs(p50 - shownP50) * 1000, std::fabs(p99 - shownP99) * 1000,
-              within ? "within" : "MORE THAN", frame * 1000);
+  constexpr double kAgree = 0.002;
+  const bool within =
+      !last.empty() && std::fabs(p50 - shownP50) <= kAgree && std::fabs(p99 - shownP99) <= kAgree;
+  std::printf("difference: p50 %.2f ms, p99 %.2f ms (%s %.0f ms)\n", std::fabs(p50 - shownP50) * 1000,
+              std::fabs(p99 - shownP99) * 1000, within ? "within" : "MORE THAN", kAgree * 1000);
+  if (last.empty()) std::printf("no samples: no result moved the foot marks; check the vision back end\n");
   return within ? 0 : 1;
 }

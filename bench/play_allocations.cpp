@@ -27,7 +27,7 @@ using namespace juggle;
 namespace {
 struct ResultCounter {
   std::uint64_t results = 0;
-  void On(const std::string&) { ++results; }
+  void On(const VisionResult&) { ++results; }
 };
 }  // namespace
 

@@ -38,7 +38,7 @@ struct CameraStandIn : Behaviour {
 
 struct Receiver : Behaviour {
   std::uint64_t results = 0;
-  void OnResult(const std::string&) { ++results; }
+  void OnResult(const VisionResult&) { ++results; }
 };
 
 void HandOff(const char* choice, int frames) {
@@ -81,7 +81,11 @@ void HandOff(const char* choice, int frames) {
 void Messages(int count) {
   Engine engine;
   Receiver& r = CreateGameObject("Receiver").AddComponent<Receiver>();
-  r.RegisterMethod("SetJsonData", [&r](const std::string& t) { r.OnResult(t); });
+  r.RegisterMethod("SetJsonData", [&r](const std::string& t) {
+    VisionResult result;
+    result.text = t;
+    r.OnResult(result);
+  });
   const std::string text = "{\"Recog\":[{\"Category\":\"Footwear\",\"x\":20,\"y\":100,\"w\":50,\"h\":80}]}";
   Bridge::Clear();
   const std::uint64_t a0 = bench::AllocationCount();

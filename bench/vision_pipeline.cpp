@@ -3,6 +3,10 @@
 // controller, which corrects its two box trackers and re-arms the camera. Prints p50 and p99 nanoseconds per
 // result and heap allocations per result (goal: result to trackers updated <= 5 us p99, no allocation), then
 // one tracker predict + update (goal <= 0.5 us) and the controller's per-frame placement of both feet.
+// The result path is measured twice: in a hot loop, and with the caches evicted before every result (48 MiB
+// touched between results, as a frame of drawing and physics would), which is closer to what one result a
+// frame meets in play. Last, the picture path's conversion of a 640 x 480 camera picture to the 224 x 400
+// detection picture.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "foundation/c_resolution.h"
+#include "platform/camera/picture_reader.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
@@ -112,6 +117,33 @@ void ResultPath() {
         ctrl.smoothing.trackers.size());
   }
 
+  // The same two-box results with the caches evicted between them: each result finds the pool, the
+  // controller and the trackers out of the caches.
+  {
+    const std::vector<std::string> texts = RecordedTexts(2, 64);
+    constexpr std::size_t kEvictBytes = 48u << 20;
+    std::vector<std::uint8_t> evict(kEvictBytes, 1);
+    const int count = 1500;
+    std::vector<std::int64_t> ns(static_cast<std::size_t>(count));
+    std::uint64_t allocations = 0;
+    unsigned sink = 0;
+    for (int i = 0; i < count; ++i) {
+      for (std::size_t b = 0; b < kEvictBytes; b += 64) sink += ++evict[b];
+      const std::string& text = texts[static_cast<std::size_t>(i) % texts.size()];
+      const std::uint64_t a0 = bench::AllocationCount();
+      const auto t0 = Clock::now();
+      bridge->SetJsonData(text);
+      ns[static_cast<std::size_t>(i)] =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+      allocations += bench::AllocationCount() - a0;
+    }
+    const Figures f = Summarise(ns, allocations);
+    std::printf(
+        "  2 boxes, caches evicted (48 MiB touched between results)  p50 %6.0f ns  p99 %6.0f ns  %.3f "
+        "allocations per result  (%u)\n",
+        f.p50, f.p99, f.allocations, sink & 1u);
+  }
+
   // The per-frame work: both trackers predicted and both feet placed and sized through the UI camera, with a
   // result every fourth frame (outside the timing).
   {
@@ -163,6 +195,37 @@ void TrackerStep() {
               f.p50, f.p99, f.allocations);
 }
 
+// A 640 x 480 camera picture (a floor with two dark shoes) to the 224 x 400 detection picture of a 540 x 960
+// portrait window, mirrored as the game does.
+void DetectionPicture() {
+  CameraPicture picture;
+  picture.width = 640;
+  picture.height = 480;
+  picture.rgba.resize(640u * 480u * 4u);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      std::uint8_t* p = &picture.rgba[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 4];
+      const bool shoe = y > 300 && y < 390 && ((x > 220 && x < 280) || (x > 380 && x < 440));
+      const auto v = static_cast<std::uint8_t>(shoe ? 30 : 90 + (80 * y) / 480 + ((x * 7 + y * 3) & 7));
+      p[0] = v, p[1] = v, p[2] = v, p[3] = 255;
+    }
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < 50; ++i) ToDetectionPicture(picture, true, 540, 960, 224, 400, rgb);
+  const int count = 2000;
+  std::vector<std::int64_t> ns(static_cast<std::size_t>(count));
+  const std::uint64_t a0 = bench::AllocationCount();
+  for (int i = 0; i < count; ++i) {
+    const auto t0 = Clock::now();
+    ToDetectionPicture(picture, true, 540, 960, 224, 400, rgb);
+    ns[static_cast<std::size_t>(i)] =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+  }
+  const Figures f = Summarise(ns, bench::AllocationCount() - a0);
+  std::printf(
+      "picture 640 x 480 -> detection picture 224 x 400  p50 %6.0f us  p99 %6.0f us  %.3f allocations\n",
+      f.p50 / 1000, f.p99 / 1000, f.allocations);
+}
+
 }  // namespace
 
 int main() {
@@ -179,5 +242,6 @@ int main() {
   }
   ResultPath();
   TrackerStep();
+  DetectionPicture();
   return 0;
 }

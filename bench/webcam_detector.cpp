@@ -111,7 +111,7 @@ struct Receiver : Behaviour {
   CameraStandIn* camera = nullptr;
   std::uint64_t results = 0;
   double latencyUs = 0;
-  void OnResult(const std::string&) {
+  void OnResult(const VisionResult&) {
     ++results;
     latencyUs += std::chrono::duration<double, std::micro>(Clock::now() - camera->sentAt).count();
   }

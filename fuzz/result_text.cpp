@@ -28,7 +28,7 @@ struct Controller {
   juggle::SORTSmoothing smoothing;
   bool tracked[2] = {false, false};
 
-  void OnNativeVision(const VisionDataPool::VisionList* list) {
+  void OnNativeVision(const VisionDataPool::VisionList* list, const VisionResult&) {
     if (list) {
       // Two fresh detections at most, plus remembered ones that no fresh one claimed: only boxes more than a
       // million pixels apart escape the claim, and then every remembered one ages out within its lifetime.

@@ -1,5 +1,7 @@
 #include "app/detect_tool.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -145,6 +147,21 @@ int RunDetect(const std::vector<std::string>& args) {
   std::vector<std::uint8_t> rgb, rgba;
   std::vector<FootBox> boxes;
   std::string text;
+  std::vector<double> perPicture;  // milliseconds
+  // The closing line on stderr, whatever ends the run.
+  const auto finish = [&perPicture](int code) {
+    const auto quantile = [&perPicture](double q) {
+      if (perPicture.empty()) return 0.0;
+      const auto k = static_cast<std::ptrdiff_t>(q * static_cast<double>(perPicture.size() - 1) + 0.5);
+      std::nth_element(perPicture.begin(), perPicture.begin() + k, perPicture.end());
+      return perPicture[static_cast<std::size_t>(k)];
+    };
+    const double p50 = quantile(0.5), p99 = quantile(0.99);
+    std::fflush(stdout);
+    std::fprintf(stderr, "detect: %zu pictures, per picture p50 %.2f ms, p99 %.2f ms\n", perPicture.size(),
+                 p50, p99);
+    return code;
+  };
   for (const std::string& source : sources) {
     std::string error;
     std::unique_ptr<PictureReader> reader = PictureReader::Open(source, {}, error);
@@ -163,7 +180,7 @@ int RunDetect(const std::vector<std::string>& args) {
       if (ec) {
         std::fprintf(stderr, "juggle detect: cannot make the folder '%s': %s\n", drawInto.string().c_str(),
                      ec.message().c_str());
-        return 1;
+        return finish(1);
       }
     }
     ShoeDetector detector(settings);
@@ -178,9 +195,13 @@ int RunDetect(const std::vector<std::string>& args) {
         exitCode = 1;
         continue;
       }
+      // Timed: the conversion and the detection, not the reading and decoding of the file.
+      const auto detectStart = std::chrono::steady_clock::now();
       ToDetectionPicture(picture, mirror, screenW, screenH, kDetW, kDetH, rgb);
       const ShoeDetector::Status status =
           detector.Detect({rgb.data(), kDetW, kDetH, TextureFormat::RGB8}, boxes);
+      perPicture.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - detectStart).count());
       if (status == ShoeDetector::Status::Failed) {
         text.clear();
       } else {
@@ -196,13 +217,13 @@ int RunDetect(const std::vector<std::string>& args) {
         const std::string png = (drawInto / (std::filesystem::path(name).stem().string() + ".png")).string();
         if (!WritePng(png, rgba.data(), kDetW, kDetH, error)) {
           std::fprintf(stderr, "juggle detect: %s\n", error.c_str());
-          return 1;
+          return finish(1);
         }
       }
     }
     std::fflush(stdout);
   }
-  return exitCode;
+  return finish(exitCode);
 }
 
 }  // namespace juggle

@@ -36,6 +36,7 @@
 #include "scenes/play_view_impl.h"
 #include "scenes/scenes.h"
 #include "vision/aos_manager.h"
+#include "vision/vision_latency.h"
 
 namespace juggle {
 namespace {
@@ -330,7 +331,12 @@ bool GameSession::CheckStart() {
   return true;
 }
 
-void GameSession::Frame(double seconds) { m_Engine->Frame(seconds); }
-void GameSession::Frame() { m_Engine->Frame(m_Engine->options().frameStep); }
+// The frame has been presented when Engine::Frame returns: the capture-to-mark sample of a result shown in
+// it closes here, on the real clock.
+void GameSession::Frame(double seconds) {
+  m_Engine->Frame(seconds);
+  VisionLatency::FramePresented();
+}
+void GameSession::Frame() { Frame(m_Engine->options().frameStep); }
 
 }  // namespace juggle

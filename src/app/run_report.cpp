@@ -25,6 +25,7 @@
 #include "vision/vision_camera.h"
 #include "vision/vision_ctrl.h"
 #include "vision/vision_data_pool.h"
+#include "vision/vision_latency.h"
 #include "vision/vision_mark_ui.h"
 
 namespace juggle {
@@ -65,16 +66,13 @@ RunReport::~RunReport() {
   if (m_Subscribed) VisionDataPool::Instance()->onNativeVision.RemoveListener(this, &RunReport::OnDetections);
 }
 
-void RunReport::OnResult(const std::string& /*text*/) {
+void RunReport::OnResult(const VisionResult& /*result*/) {
   ++m_Results;
-  // The frame with the plug-in was the last one the vision camera sent (the next goes later in this frame).
-  if (const VisionCamera* camera = VisionCamera::s_Instance.get())
-    m_PendingCapture = camera->sentCaptureTime();
   m_Timing = true;
   m_ResultArrived = std::chrono::steady_clock::now();
 }
 
-void RunReport::OnDetections(const std::vector<VisionData>* /*detections*/) {
+void RunReport::OnDetections(const std::vector<VisionData>* /*detections*/, const VisionResult& /*result*/) {
   // Listens after the vision controller, so the trackers have been updated by now.
   if (!m_Timing) return;
   m_Timing = false;
@@ -82,12 +80,10 @@ void RunReport::OnDetections(const std::vector<VisionData>* /*detections*/) {
 }
 
 void RunReport::AfterFrame() {
-  if (m_PendingCapture > 0) {
-    // This frame placed the foot marks of the result; it has been drawn (and shown) by now.
-    const double now =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    m_CaptureToMark.Add(now - m_PendingCapture);
-    m_PendingCapture = 0;
+  // The same samples as the developer screen's: closed after this frame's present.
+  if (const std::uint64_t taken = VisionLatency::SamplesTaken(); taken != m_SamplesSeen) {
+    m_SamplesSeen = taken;
+    m_CaptureToMark.Add(VisionLatency::LastSample());
   }
   if (const VisionCamera* camera = VisionCamera::s_Instance.get()) m_FramesSent = camera->framesSent();
   if (!m_Subscribed) {
@@ -386,6 +382,13 @@ void RunReport::PrintEnd() {
         m_Camera->name().c_str(), m_Camera->width(), m_Camera->height(),
         static_cast<unsigned long long>(m_Camera->picturesShown()), m_CaptureToMark.Quantile(0.5) * 1000,
         m_CaptureToMark.Quantile(0.99) * 1000, static_cast<unsigned long long>(m_CaptureToMark.Count()));
+  // Without a camera the picture is the drawn scene, taken when the vision camera captured it.
+  else if (m_CaptureToMark.Count() > 0)
+    std::printf(
+        "vision: capture to foot mark shown (real clock, after the present) p50 %.2f ms, p99 %.2f ms (%llu "
+        "results)\n",
+        m_CaptureToMark.Quantile(0.5) * 1000, m_CaptureToMark.Quantile(0.99) * 1000,
+        static_cast<unsigned long long>(m_CaptureToMark.Count()));
 }
 
 }  // namespace juggle

@@ -17,6 +17,7 @@ namespace juggle {
 struct Level;
 class UIScript;
 struct VisionData;
+struct VisionResult;
 class WebcamPicture;
 
 class RunReport {
@@ -38,10 +39,10 @@ class RunReport {
   int BonusCoins() const { return m_BonusCoins; }
 
   // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
-  void OnResult(const std::string& text);
+  void OnResult(const VisionResult& result);
   // The camera picture of the run (--camera), for its figures; nullptr when there is none.
   void SetCamera(const WebcamPicture* camera) { m_Camera = camera; }
-  void OnDetections(const std::vector<VisionData>* detections);
+  void OnDetections(const std::vector<VisionData>* detections, const VisionResult& result);
 
  private:
   void Pilot();
@@ -86,9 +87,10 @@ class RunReport {
   bool m_Timing = false;
   std::chrono::steady_clock::time_point m_ResultArrived;
   FrameStats m_Latency;
-  // Camera figures: from a picture's capture to the end of the frame that drew the foot mark for it.
+  // Camera figures: from a picture's capture to the present of the frame that drew the foot mark for it
+  // (the developer screen's samples, every one of the run).
   const WebcamPicture* m_Camera = nullptr;
-  double m_PendingCapture = 0;  // steady-clock seconds; 0: none
+  std::uint64_t m_SamplesSeen = 0;
   FrameStats m_CaptureToMark;
 };
 

@@ -11,19 +11,11 @@
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
 #include "platform/engine/scene.h"
-#include "vision/vision_ctrl.h"
 
 namespace juggle {
 
 using CommEnum::BallType;
 using CommEnum::LevelType;
-
-namespace {
-// The vision controller takes its foot marks from the loader's pools. The source is set before main runs
-// (pointer storage is constant-initialised), so the controller finds it whenever a loader can exist.
-[[maybe_unused]] const bool kMarkSourceSet =
-    (VisionCtrl::markSource = &LevelLoader::GetShoesPool<VisionCtrl::MarkList>, true);
-}  // namespace
 
 std::string_view LevelLoader::SceneNameFor(LevelType levelType) {
   switch (levelType) {

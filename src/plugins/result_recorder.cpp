@@ -60,7 +60,9 @@ void ResultRecorder::Detach() {
   m_Attached = false;
 }
 
-void ResultRecorder::OnJsonData(const std::string& text) { Record(Time::time(), text, Time::unscaledTime()); }
+void ResultRecorder::OnJsonData(const VisionResult& result) {
+  Record(Time::time(), result.text, Time::unscaledTime());
+}
 
 void ResultRecorder::Record(double time, std::string_view text, double clock) {
   if (!m_File) return;

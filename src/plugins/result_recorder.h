@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "vision/vision_result.h"
+
 namespace juggle {
 
 class ResultRecorder {
@@ -35,7 +37,7 @@ class ResultRecorder {
   // One result at game time `time`; `clock`, the real clock then, is written after it unless it is NaN.
   void Record(double time, std::string_view text, double clock = std::numeric_limits<double>::quiet_NaN());
   // Writes one result received now.
-  void OnJsonData(const std::string& text);
+  void OnJsonData(const VisionResult& result);
 
   std::uint64_t count() const { return m_Count; }
 

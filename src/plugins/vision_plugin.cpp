@@ -23,6 +23,14 @@ std::optional<std::string> Nullable(const PluginArg& a) {
 void VisionPlugin::Answer(std::string_view text) { Bridge::SendMessage(kResultObject, kResultMethod, text); }
 
 bool VisionPlugin::Call(std::string_view method, std::span<const PluginArg> args) {
+  // The time the back end spends in its calls is its own processor use.
+  m_Cpu.BeginCall();
+  const bool handled = Dispatch(method, args);
+  m_Cpu.EndCall();
+  return handled;
+}
+
+bool VisionPlugin::Dispatch(std::string_view method, std::span<const PluginArg> args) {
   using CommEnum::VisionMode;
   VisionMode frameMode = VisionMode::INVALID;
   if (method == "Detection")

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "foundation/comm_enum.h"
 #include "platform/bridge/plugin.h"
@@ -28,8 +29,9 @@ class VisionPlugin : public Plugin {
     std::optional<std::string> findCategory, findTarget;  // null when absent
   };
 
-  // The field that reports the processor use, in percent of one core over the last second (the process's:
-  // the detector shares it with the game).
+  // The field that reports the back end's own processor use, in percent of one core over the last second:
+  // the CPU time of its calls (on the game's main thread) and of the threads it registered with TrackThread,
+  // not the game's drawing, physics or sound.
   static constexpr std::string_view kCpuUsageField = "cpuUsage";
 
   bool Call(std::string_view method, std::span<const PluginArg> args) final;
@@ -56,12 +58,18 @@ class VisionPlugin : public Plugin {
   // Methods of a back end's own, outside the contract; false when it has none of that name.
   virtual bool OnOtherCall(std::string_view /*method*/, std::span<const PluginArg> /*args*/) { return false; }
 
+  // A thread of the back end's own, counted in its processor use; untrack it before joining it.
+  void TrackThread(std::thread& thread) { m_Cpu.TrackThread(thread.native_handle()); }
+  void UntrackThread(std::thread& thread) { m_Cpu.UntrackThread(thread.native_handle()); }
+
  private:
   PluginObject m_Activity;
   InitParams m_Init;
   bool m_Initialised = false;
   float m_Weight = 0.5f;
-  mutable CpuMeter m_Cpu;
+  bool Dispatch(std::string_view method, std::span<const PluginArg> args);
+
+  mutable CpuMeter m_Cpu{CpuMeter::Scope::Own};
 };
 
 }  // namespace juggle

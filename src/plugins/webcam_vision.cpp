@@ -166,6 +166,7 @@ void WebcamVision::StartWorker() {
     m_Stop = false;
   }
   m_Worker = std::thread([this] { Run(); });
+  TrackThread(m_Worker);
 }
 
 void WebcamVision::StopWorker() {
@@ -175,6 +176,7 @@ void WebcamVision::StopWorker() {
     m_Stop = true;
   }
   m_Wake.notify_one();
+  UntrackThread(m_Worker);
   m_Worker.join();
   m_Detector.reset();
 }

@@ -84,7 +84,9 @@ void BuildGame(Scene&) {
   CreateGameObject("LevelLoader").AddComponent<LevelLoader>();
 
   // The vision controller: the marks are parented under it, in UI units.
-  CreateGameObject("VisionCtrl", ui).AddComponent<VisionCtrl>();
+  // It takes its foot marks from the loader's pools of the equipped shoes.
+  CreateGameObject("VisionCtrl", ui).AddComponent<VisionCtrl>().markSource =
+      &LevelLoader::GetShoesPool<VisionCtrl::MarkList>;
 
   // The warning shown when a foot is too close or too high.
   UILabel& warning = CreateLabel(ui, "VisionWarningText", "", 46, {0, 0, 0}, Color{1, 0.45f, 0.35f, 1});

@@ -17,6 +17,7 @@
 #include "platform/widgets/state_player.h"
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_label.h"
+#include "vision/vision_ctrl.h"
 
 namespace juggle {
 
@@ -319,10 +320,10 @@ void UIScript::LeaveTutorial() {
 
 void UIScript::Update() {
   GameObject* tutorial = tutorialDisplay.get();
-  if (!tutorial || !tutorial->activeSelf() || !feetDetected) return;
+  if (!tutorial || !tutorial->activeSelf() || !VisionCtrl::FeetDetected()) return;
   CommFunc::SetActive(tutorialNextButton, true);
   Analytics::CustomEvent("feetDetected");
-  feetDetected = false;
+  VisionCtrl::SetFeetDetected(false);
 }
 
 // ------------------------------------------------------------------ helpers

@@ -18,7 +18,6 @@
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
-#include "vision/vision_ctrl.h"
 
 namespace juggle {
 
@@ -69,7 +68,6 @@ class UIScript : public GameHud {
 
   // Raised by the vision controller when both feet are first tracked; the tutorial consumes it. The flag is
   // the vision controller's own: the HUD reads and clears it.
-  static inline bool& feetDetected = VisionCtrl::feetDetected;
 
   void ShowStartScreen() override;
   void StartGame() override;

@@ -59,6 +59,7 @@ class VisionCtrlDev : public SceneSingleton<VisionCtrlDev> {
   void SetModelName(std::string_view name);
   void SetResult(std::string_view name, Color color);
   void ShowResultBG(bool bShow);
+  // The back end's own processor use, in percent of one core (its calls and its worker threads).
   void SetCPUUsage(std::string_view percent);
 
   // The vision back end, or null when there is none (the screen then shows nothing of it).

@@ -20,7 +20,7 @@ std::string VisionDevOverlay::FiguresText() {
   const VisionDataPool* pool = VisionDataPool::Instance();
   const std::size_t accepted = pool ? pool->visionData.size() : 0;
   char text[160];
-  std::snprintf(text, sizeof text, "results %.1f/s  accepted %zu\ncapture to mark p50 %.0f ms  p99 %.0f ms",
+  std::snprintf(text, sizeof text, "results %.1f/s  accepted %zu\ncapture to mark p50 %.1f ms  p99 %.1f ms",
                 VisionLatency::ResultsPerSecond(WINDOW_SECONDS), accepted,
                 VisionLatency::Quantile(0.5, WINDOW_SECONDS) * 1000,
                 VisionLatency::Quantile(0.99, WINDOW_SECONDS) * 1000);

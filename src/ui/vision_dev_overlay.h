@@ -2,7 +2,8 @@
 // What the vision developer screen draws over the camera picture for tuning: the boxes of the last result
 // (thin frames, detection-picture pixels mapped onto the screen), the detections the pool accepted (thicker
 // frames in another colour), and a figures line: results per second, accepted detections, and the time from a
-// frame's capture to its mark on the screen (p50 and p99 over the last seconds).
+// picture's capture (the camera's clock) to the present of the frame that shows its mark, on the real clock
+// (p50 and p99 over the last seconds, to a tenth of a millisecond).
 //
 // The frames are sprites made by the scene, four edges a box; boxes beyond the frames given are not drawn.
 // The figures line is rewritten four times a second.
@@ -31,7 +32,7 @@ class VisionDevOverlay : public Behaviour {
   float resultEdgeWidth = 3;  // UI units
   float acceptedEdgeWidth = 6;
 
-  // The figures line as it is shown: "results 30.0/s  accepted 2\ncapture to mark p50 50 ms  p99 67 ms".
+  // The figures line as it is shown: "results 30.0/s  accepted 2\ncapture to mark p50 18.4 ms  p99 24.1 ms".
   static std::string FiguresText();
 
   void Update() override;

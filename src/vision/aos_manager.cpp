@@ -12,7 +12,6 @@
 #include "platform/engine/time.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/safe_file.h"
-#include "vision/native_manager.h"
 #include "vision/vision_errors.h"
 
 namespace juggle {
@@ -82,8 +81,7 @@ void AOSManager::NativeInit() {
     }
   }
 
-  const CommEnum::VisionMode mode =
-      NativeManager::cameraHooks.mode ? NativeManager::cameraHooks.mode() : CommEnum::VisionMode::INVALID;
+  const CommEnum::VisionMode mode = m_Client ? m_Client->CameraMode() : CommEnum::VisionMode::INVALID;
   if (nativeVisionInstance)
     nativeVisionInstance.Call(
         "InitVision", {PluginArg(static_cast<std::int32_t>(mode)), PluginArg(true), PluginArg(toPath),
@@ -108,6 +106,7 @@ void AOSManager::SendFrame(std::string_view method, TextureHandle tex) {
   // One frame is with the plug-in at a time, so the next result is this frame's: it is stamped with the
   // game time the picture was taken at (the camera captures right after the scene was drawn).
   m_FrameTime = Time::time();
+  m_FrameStamp = m_Client ? m_Client->StampFrame() : FrameStamp{};
   if (!nativeVisionInstance) return;
   // An int argument: the call allocates nothing.
   const PluginArg arg(static_cast<std::int32_t>(tex));
@@ -124,9 +123,12 @@ void AOSManager::StopVision() {
 }
 
 void AOSManager::SetJsonData(const std::string& str) {
-  NativeManager::resultStamp = {m_FrameTime, m_Results++};
-  NativeManager::onJsonData().Invoke(str);
-  if (NativeManager::cameraHooks.setReadyToSend) NativeManager::cameraHooks.setReadyToSend(true);
+  VisionResult result;
+  result.text = str;
+  result.captureTime = m_FrameTime;
+  result.frame = m_FrameStamp;
+  result.index = m_Results++;
+  if (m_Client) m_Client->OnResult(result);
   timer.EndTimer();
 }
 

@@ -19,12 +19,27 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/comm_enum.h"
 #include "foundation/global_singleton.h"
 #include "platform/bridge/plugin.h"
 #include "vision/native_vision.h"
 #include "vision/timer.h"
+#include "vision/vision_result.h"
 
 namespace juggle {
+
+// Who the bridge works for (the NativeManager): it tells the bridge the camera's mode and what it knows of
+// each frame sent, and receives every result as one record. Main thread.
+class IBridgeClient {
+ public:
+  virtual ~IBridgeClient() = default;
+  // The camera's current mode, read when the plug-in is started (INVALID without a camera).
+  virtual CommEnum::VisionMode CameraMode() = 0;
+  // What the sender knows of the frame being handed to the plug-in now.
+  virtual FrameStamp StampFrame() = 0;
+  // One result, with its frame's stamps.
+  virtual void OnResult(const VisionResult& result) = 0;
+};
 
 class AOSManager : public GlobalSingleton<AOSManager>, public INativeVision {
  public:
@@ -61,6 +76,11 @@ class AOSManager : public GlobalSingleton<AOSManager>, public INativeVision {
   void SetWeight(float weight) override;
   float GetWeight() override { return m_Weight; }
 
+  // Who receives the results (not owned; null: nobody, the results are dropped). The client clears itself
+  // when it goes.
+  void SetClient(IBridgeClient* client) { m_Client = client; }
+  IBridgeClient* client() const { return m_Client; }
+
   // Whether the start-up copy has run and "InitVision" was sent.
   bool visionInitialised() const { return m_Initialised; }
 
@@ -74,8 +94,11 @@ class AOSManager : public GlobalSingleton<AOSManager>, public INativeVision {
   void SendFrame(std::string_view method, TextureHandle tex);
 
   bool m_Initialised = false;
-  // The game time of the last frame sent (its capture), NaN before the first; results counted.
+  IBridgeClient* m_Client = nullptr;
+  // The game time of the last frame sent (its capture), NaN before the first, and what the sender knew of
+  // it; results counted.
   double m_FrameTime = std::numeric_limits<double>::quiet_NaN();
+  FrameStamp m_FrameStamp;
   std::uint64_t m_Results = 0;
   float m_Weight = 0.5f;
 };

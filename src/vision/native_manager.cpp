@@ -7,24 +7,44 @@
 namespace juggle {
 
 NativeManager::VisionCameraHooks NativeManager::cameraHooks;
-NativeManager::ResultStamp NativeManager::resultStamp;
 
-void NativeManager::DescribeCurrentResult(std::string& out) {
+void NativeManager::DescribeResult(std::uint64_t index, std::string& out) {
   if (s_ResultOrigin)
-    s_ResultOrigin->DescribeResult(resultStamp.index, out);
+    s_ResultOrigin->DescribeResult(index, out);
   else
     out = "the vision plug-in";
 }
 
-Event<const std::string&>& NativeManager::onJsonData() {
-  static Event<const std::string&> s_Event;
+Event<const VisionResult&>& NativeManager::onJsonData() {
+  static Event<const VisionResult&> s_Event;
   return s_Event;
 }
 
 void NativeManager::Init() {
-  if (AOSManager* bridge = AOSManager::Instance()) SetNativeInstance(bridge, bridge);
+  if (AOSManager* bridge = AOSManager::Instance()) {
+    SetNativeInstance(bridge, bridge);
+    bridge->SetClient(this);
+    m_Bridge = Ref<AOSManager>(bridge);
+  }
   const int width = Screen::width();
   if (width > 720) _ratio = 720.f / static_cast<float>(width);
+}
+
+NativeManager::~NativeManager() {
+  if (AOSManager* bridge = m_Bridge.get(); bridge && bridge->client() == this) bridge->SetClient(nullptr);
+}
+
+CommEnum::VisionMode NativeManager::CameraMode() {
+  return cameraHooks.mode ? cameraHooks.mode() : CommEnum::VisionMode::INVALID;
+}
+
+FrameStamp NativeManager::StampFrame() {
+  return cameraHooks.frameStamp ? cameraHooks.frameStamp() : FrameStamp{};
+}
+
+void NativeManager::OnResult(const VisionResult& result) {
+  onJsonData().Invoke(result);
+  if (cameraHooks.setReadyToSend) cameraHooks.setReadyToSend(true);
 }
 
 void NativeManager::SetNativeInstance(INativeVision* native, Behaviour* owner) {

@@ -4,10 +4,12 @@
 //
 // The bridge reaches the parts that consume its results through two hooks, so that it does not depend on
 // them:
-//   - onJsonData(): raised with every result text (empty texts included) on the main thread, first thing in
-//     SetJsonData. The detection pool subscribes its result handler; a result recorder may listen too.
+//   - onJsonData(): raised with every result (empty texts included) on the main thread, first thing in
+//     SetJsonData, as one record: the text with its frame's capture stamps and detection ratio. The
+//     detection pool subscribes its result handler; a result recorder may listen too.
 //   - cameraHooks: the vision camera's mode (read when the plug-in is started; without a camera the
-//     mode is -1) and its ReadyToSend switch (set to true after every result).
+//     mode is -1), its ReadyToSend switch (set to true after every result) and what it knows of the frame
+//     it is sending (its capture time and detection ratio).
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -15,7 +17,9 @@
 #include "foundation/comm_enum.h"
 #include "foundation/global_singleton.h"
 #include "platform/engine/event.h"
+#include "vision/aos_manager.h"
 #include "vision/native_vision.h"
+#include "vision/vision_result.h"
 
 namespace juggle {
 
@@ -28,19 +32,18 @@ class IResultOrigin {
   virtual void DescribeResult(std::uint64_t index, std::string& out) const = 0;
 };
 
-class NativeManager : public GlobalSingleton<NativeManager> {
+class NativeManager : public GlobalSingleton<NativeManager>, private IBridgeClient {
  public:
-  // The result being handled: the game time its frame was captured at (NaN when not known) and its index
-  // among the results the bridge received. Set by the bridge before onJsonData is raised.
-  struct ResultStamp {
-    double captureTime = std::numeric_limits<double>::quiet_NaN();
-    std::uint64_t index = 0;
-  };
-
   struct VisionCameraHooks {
     CommEnum::VisionMode (*mode)() = nullptr;  // the camera's current Mode
     void (*setReadyToSend)(bool) = nullptr;    // the camera's ReadyToSend
+    FrameStamp (*frameStamp)() = nullptr;      // the frame the camera is sending now
   };
+
+  NativeManager() = default;
+  ~NativeManager() override;
+  NativeManager(const NativeManager&) = delete;
+  NativeManager& operator=(const NativeManager&) = delete;
 
   // The bridge; throws NullReferenceError("Native Instance is null") when there is none.
   INativeVision* GetNativeInstance();
@@ -50,15 +53,14 @@ class NativeManager : public GlobalSingleton<NativeManager> {
   // it, so that a destroyed bridge reads as absent. Null clears it.
   void SetNativeInstance(INativeVision* native, Behaviour* owner = nullptr);
 
-  static Event<const std::string&>& onJsonData();
+  static Event<const VisionResult&>& onJsonData();
   static VisionCameraHooks cameraHooks;
-  static ResultStamp resultStamp;
 
   // Where results come from (null: the vision plug-in). Not owned; the origin clears itself when it goes.
   static void SetResultOrigin(const IResultOrigin* origin) { s_ResultOrigin = origin; }
   static const IResultOrigin* ResultOrigin() { return s_ResultOrigin; }
-  // Where the result being handled came from.
-  static void DescribeCurrentResult(std::string& out);
+  // Where the index-th result came from.
+  static void DescribeResult(std::uint64_t index, std::string& out);
 
   // 720 / screen width for screens wider than 720 pixels, else 1. Read directly by the camera, the detection
   // pool and the controller.
@@ -68,9 +70,15 @@ class NativeManager : public GlobalSingleton<NativeManager> {
   void Init() override;
 
  private:
+  CommEnum::VisionMode CameraMode() override;
+  FrameStamp StampFrame() override;
+  void OnResult(const VisionResult& result) override;
+
   inline static const IResultOrigin* s_ResultOrigin = nullptr;
   INativeVision* _native = nullptr;
   Ref<Behaviour> m_NativeOwner;
+  // The bridge this manager receives results from.
+  Ref<AOSManager> m_Bridge;
   bool m_TrackOwner = false;
 };
 

@@ -1,7 +1,9 @@
 #include "vision/vision_camera.h"
 
-#include "vision/vision_latency.h"
+#include <chrono>
+#include <thread>
 
+#include "platform/bridge/bridge.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
@@ -15,7 +17,11 @@ namespace {
 
 using CommEnum::VisionMode;
 
-INativeVision* Bridge() {
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+INativeVision* VisionBridge() {
   NativeManager* manager = NativeManager::Instance();
   if (!manager) return nullptr;
   try {
@@ -61,6 +67,20 @@ void VisionCamera::SetReadyToSend(bool ready) {
   if (VisionCamera* self = s_Instance.get()) self->_readyToSend = ready;
 }
 
+FrameStamp VisionCamera::SendingFrame() {
+  const VisionCamera* self = s_Instance.get();
+  if (!self) return {};
+  FrameStamp stamp;
+  stamp.captureClock = self->m_SendingClock;
+  const NativeManager* native = NativeManager::Instance();
+  const float r = native ? native->_ratio : 1.f;
+  const float sw = static_cast<float>(Screen::width());
+  const float sh = static_cast<float>(Screen::height());
+  if (sw > 0 && sh > 0 && r > 0)
+    stamp.detectionRatio = Vec2{self->_detectionWidth / (r * sw), self->_detectionHeight / (r * sh)};
+  return stamp;
+}
+
 void VisionCamera::StartVision() {
   if (VisionCamera* self = s_Instance.get()) {
     self->_visionStart = true;
@@ -78,7 +98,7 @@ void VisionCamera::StopVision() {
 // ------------------------------------------------------------ starting the plug-in
 
 void VisionCamera::InitVision() {
-  if (INativeVision* bridge = Bridge())
+  if (INativeVision* bridge = VisionBridge())
     bridge->InitVision(CommEnum::ToInt(_visionMode), FLOAT_TEXTURE, _visionFilePath, "de_model.tflite",
                        "de_label.txt", "", "", std::nullopt, std::nullopt);
 }
@@ -108,7 +128,7 @@ void VisionCamera::VisionStart(VisionMode mode, std::string_view data_path, std:
                                std::string_view de_label, std::string_view cl_model,
                                std::string_view cl_label, std::optional<std::string_view> find_category,
                                std::optional<std::string_view> find_target) {
-  if (INativeVision* bridge = Bridge())
+  if (INativeVision* bridge = VisionBridge())
     bridge->InitVision(CommEnum::ToInt(mode), FLOAT_TEXTURE, data_path, de_model, de_label, cl_model,
                        cl_label, find_category, find_target);
   _visionStart = true;
@@ -122,6 +142,7 @@ void VisionCamera::Awake() {
   // The bridge reads the mode when it starts the plug-in and re-arms the camera after every result.
   NativeManager::cameraHooks.mode = &VisionCamera::Mode;
   NativeManager::cameraHooks.setReadyToSend = &VisionCamera::SetReadyToSend;
+  NativeManager::cameraHooks.frameStamp = &VisionCamera::SendingFrame;
 }
 
 void VisionCamera::Start() {
@@ -141,8 +162,6 @@ void VisionCamera::Start() {
 }
 
 void VisionCamera::OnPostRender() {
-  // The marks placed in this frame are on the screen now.
-  VisionLatency::FrameShown();
   if (!_visionStart || _capturedRT == kNoTexture || !_readyToSend) return;
   // A camera's picture goes to the plug-in once: a drawn frame that shows no new picture is not sent.
   RenderSystem* render = RenderSystem::Current();
@@ -155,15 +174,30 @@ void VisionCamera::OnPostRender() {
     render->PictureTaken(picture.version);
   }
   _readyToSend = false;
-  VisionLatency::FrameCaptured();
+  // The frame's stamp goes with it: a camera's picture was taken when the camera says; a drawn scene when it
+  // was drawn, which is now.
+  m_SendingClock = picture.live && picture.captured > 0 ? picture.captured : SteadySeconds();
   // A frame that was not drawn (a headless run whose back end does not look at pictures) is sent without
   // copying its pixels: the plug-in gets the frame, and nobody pays for a picture nobody reads.
   if (render && !render->drawingThisFrame()) {
     HandToBridge(_texScreen_S);
-    return;
+  } else {
+    Textures::Blit(kNoTexture, _capturedRT);
+    StartCoroutine(kCaptureRoutine, DoingCapture(_capturedRT, _texScreen_S));
   }
-  Textures::Blit(kNoTexture, _capturedRT);
-  StartCoroutine(kCaptureRoutine, DoingCapture(_capturedRT, _texScreen_S));
+  if (render && !render->isHeadless()) TakeAnswerThisFrame();
+}
+
+void VisionCamera::TakeAnswerThisFrame() {
+  if (!(_sameFrameWaitMs > 0) || _readyToSend) return;
+  // The answer re-arms the camera (ReadyToSend) once the game has taken it in.
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::microseconds(static_cast<long long>(_sameFrameWaitMs * 1000));
+  for (;;) {
+    if (juggle::Bridge::PendingCount() > 0) juggle::Bridge::DeliverPending();
+    if (_readyToSend || !s_Instance || std::chrono::steady_clock::now() >= until) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
 }
 
 Routine VisionCamera::DoingCapture(TextureHandle source, TextureHandle target) {
@@ -183,7 +217,7 @@ void VisionCamera::HandToBridge(TextureHandle target) {
   if (_visionMode != VisionMode::DETECT_TO_CLASSIFY_MODE && _visionMode != VisionMode::CLASSIFY_MODE &&
       _visionMode != VisionMode::DETECT_MODE)
     return;
-  INativeVision* bridge = Bridge();
+  INativeVision* bridge = VisionBridge();
   if (!bridge) return;
   ++m_FramesSent;
   switch (_visionMode) {

@@ -17,6 +17,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
 #include "platform/render/texture.h"
+#include "vision/vision_result.h"
 
 namespace juggle {
 
@@ -40,6 +41,11 @@ class VisionCamera : public Behaviour {
   bool FLOAT_TEXTURE = true;
   // Data folder given to the plug-in by VisionStart().
   std::string _visionFilePath;
+  // In a window: how long (milliseconds) the camera waits for the answer to the frame it just sent, so that a
+  // back end that answers within that time (a detector on a thread of its own takes one or two) has its
+  // result taken into the trackers and drawn in this same frame rather than the next. 0: never wait. Headless
+  // runs never wait: their results reach the game at frames that depend only on the input.
+  float _sameFrameWaitMs = 4;
 
   static CommEnum::VisionMode Mode();
   static void SetMode(CommEnum::VisionMode mode);
@@ -47,6 +53,9 @@ class VisionCamera : public Behaviour {
   static float DetectionHeight();
   static bool ReadyToSend();
   static void SetReadyToSend(bool ready);
+  // What the registered camera knows of the frame it is handing to the bridge now: the picture's capture time
+  // and the detection ratio (detection size over the scaled screen size). Empty without a camera.
+  static FrameStamp SendingFrame();
   // Arms the frame flow: frames on, ReadyToSend set.
   static void StartVision();
   static void StopVision();
@@ -73,10 +82,13 @@ class VisionCamera : public Behaviour {
  private:
   Routine DoingCapture(TextureHandle source, TextureHandle target);
   void HandToBridge(TextureHandle target);
+  // Waits up to _sameFrameWaitMs for the answer to the frame just sent and delivers it (windowed runs only).
+  void TakeAnswerThisFrame();
 
   std::uint64_t m_FramesSent = 0;
   std::uint64_t m_LastSentVersion = 0;  // of a camera's picture
   double m_SentCapture = 0;
+  double m_SendingClock = 0;  // steady-clock seconds of the picture being sent
 };
 
 }  // namespace juggle

@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
+#include "platform/render/render_system.h"
 #include "vision/kalman_box_tracker.h"
 #include "vision/native_manager.h"
 #include "vision/vision_camera.h"
@@ -24,13 +25,6 @@ using CommEnum::FootType;
 VisionCtrl::VisionCtrl() {
   _LeftFootPool.reserve(16);
   _RightFootPool.reserve(16);
-}
-
-bool VisionCtrl::TryGetDetectionRatio(Vec2& ratio) {
-  const VisionCtrl* self = instance.get();
-  if (!self) return false;
-  ratio = self->_detectionRatio;
-  return true;
 }
 
 void VisionCtrl::Init() {
@@ -88,7 +82,7 @@ void VisionCtrl::StopVision() {
   }
 }
 
-void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
+void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value, const VisionResult& result) {
   if (!_isRun) return;
   if (_maxMarkCount <= 0) {
     VisionCamera::SetReadyToSend(true);
@@ -99,7 +93,7 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
       CommFunc::SetActive(LeftMark(k), false);
       CommFunc::SetActive(RightMark(k), false);
     }
-    VisionLatency::ResultArrived(false);
+    VisionLatency::ResultArrived(false, result.frame.captureClock);
   } else {
     bool moved = false;
     const int n = static_cast<int>(value->size());
@@ -110,32 +104,37 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value) {
           entry && !(entry->score < 0) && !(entry->score > 1) && !(entry->score < _scoreFilterValueCur);
       const bool hasSlot = k < kSlotCount;
       if (usable && hasSlot && trackerInitialized[static_cast<std::size_t>(k)]) {
-        UpdateSlot(k, *entry);
+        UpdateSlot(k, *entry, result.captureTime);
         moved = true;
       } else if (usable && hasSlot && k == static_cast<int>(smoothing.trackers.size())) {
         smoothing.InitTracker(entry->rect);
         trackerInitialized[static_cast<std::size_t>(k)] = true;
         // The tracker starts at the time its first picture was taken.
-        const double capture = NativeManager::resultStamp.captureTime;
+        const double capture = result.captureTime;
         m_TrackerTime[static_cast<std::size_t>(k)] =
             std::isfinite(capture) ? std::min(capture, Time::time()) : Time::time();
         m_Correction[static_cast<std::size_t>(k)] = Vec2{};
         m_LastCapture[static_cast<std::size_t>(k)] = std::isfinite(capture) ? capture : -1;
         moved = true;
-        if (trackerInitialized[1]) feetDetected = true;  // the HUD's tutorial may move on
+        if (trackerInitialized[1]) s_FeetDetected = true;  // the HUD's tutorial may move on
       } else {
         HideFeet(k);
       }
     }
-    VisionLatency::ResultArrived(moved);
+    // A result taken in after this frame's marks were placed (the camera waited for it) places them again, so
+    // that this frame draws it.
+    if (moved && m_PlacedFrame == Time::frameCount())
+      for (int k = 0; k < kSlotCount; ++k)
+        if (trackerInitialized[static_cast<std::size_t>(k)])
+          PredictSlot(k, SlotFoot(k), m_TrackerTime[static_cast<std::size_t>(k)]);
+    VisionLatency::ResultArrived(moved, result.frame.captureClock);
   }
   if (_isRun) VisionCamera::SetReadyToSend(true);
 }
 
-void VisionCtrl::UpdateSlot(int slot, const VisionData& entry) {
+void VisionCtrl::UpdateSlot(int slot, const VisionData& entry, double capture) {
   const auto k = static_cast<std::size_t>(slot);
   // How old the picture is, as seen from the tracker's time (the last displayed frame).
-  const double capture = NativeManager::resultStamp.captureTime;
   const double age = std::isfinite(capture) ? std::max(0.0, m_TrackerTime[k] - capture) : 0.0;
   const BoxKalmanFilter::StateVector& x = smoothing.trackers[k].kf.State();
   const Vec2 before{static_cast<float>(x(KalmanBoxTracker::kCx)),
@@ -153,11 +152,24 @@ void VisionCtrl::UpdateSlot(int slot, const VisionData& entry) {
   m_Correction[k] = (std::isfinite(correction.x) && std::isfinite(correction.y)) ? correction : Vec2{};
 }
 
+FootType VisionCtrl::SlotFoot(int slot) const {
+  return slot == 0 && !trackerInitialized[1] ? FootType::RIGHT
+                                             : (slot == 0 ? FootType::LEFT : FootType::RIGHT);
+}
+
+double VisionCtrl::DisplayLead() const {
+  const RenderSystem* render = RenderSystem::Current();
+  if (!render || render->isHeadless()) return 0;
+  // With the display's pacing, this frame is presented about one frame step after it started.
+  return std::clamp(static_cast<double>(Time::deltaTime()), 0.0, static_cast<double>(_maxDisplayLead));
+}
+
 void VisionCtrl::Update() {
   ApplyPendingValues();
-  const double now = Time::time();
-  if (trackerInitialized[0]) PredictSlot(0, trackerInitialized[1] ? FootType::LEFT : FootType::RIGHT, now);
-  if (trackerInitialized[1]) PredictSlot(1, FootType::RIGHT, now);
+  const double now = Time::time() + DisplayLead();
+  if (trackerInitialized[0]) PredictSlot(0, SlotFoot(0), now);
+  if (trackerInitialized[1]) PredictSlot(1, SlotFoot(1), now);
+  m_PlacedFrame = Time::frameCount();
 }
 
 void VisionCtrl::PredictSlot(int slot, FootType footType, double now) {

@@ -25,14 +25,16 @@
 #include "vision/sort_smoothing.h"
 #include "vision/vision_data.h"
 #include "vision/vision_mark_ui.h"
+#include "vision/vision_result.h"
 
 namespace juggle {
 
 class VisionCtrl : public SceneSingleton<VisionCtrl> {
  public:
   using MarkList = std::vector<Ref<VisionMarkUI>>;
-  // Who lends the foot marks: appends its marks to both lists and parks them under the parent. The game's
-  // level loader registers itself when it is set up; without a source the lists stay as they are.
+  // Who lends the foot marks: appends its marks to both lists and parks them under the parent. The gameplay
+  // scene hands the level loader's pools to the controller when it is built; without a source the lists
+  // stay as they are.
   using MarkSource = void (*)(Transform* parent, MarkList& left, MarkList& right);
   static constexpr float START_VISION_DELAY = 1.5f;
   static constexpr int kSlotCount = 2;
@@ -49,30 +51,38 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   float _scoreFilterValueCur = 0.2f;
   float _scoreFilterValueNew = 0.2f;
   bool _isRun = false;
-  // Detection picture size over the scaled screen size; read by the detection pool.
+  // Detection picture size over the scaled screen size, as the vision camera puts it on each frame it sends.
   Vec2 _detectionRatio{1, 1};
   SORTSmoothing smoothing;
   std::array<bool, kSlotCount> trackerInitialized{false, false};
   // How long a tracker's correction takes to show in full on its mark (an exponential blend).
   float _correctionBlendSeconds = 0.06f;
+  // In a window the marks drawn in a frame are seen at its present, about one frame after the frame's time:
+  // they are placed where the trackers say the feet are then, at most this far ahead (seconds). Headless
+  // runs place them at the frame's time.
+  float _maxDisplayLead = 1.f / 30.f;
+
+  // Where the marks come from (read when enabled).
+  MarkSource markSource = nullptr;
 
   // Set once both foot slots have a tracker; the HUD's tutorial reads it, and clears it once it moved on.
-  static inline bool feetDetected = false;
-  static inline MarkSource markSource = nullptr;
+  // Class-level: it outlives the controller until the HUD has seen it.
+  static bool FeetDetected() { return s_FeetDetected; }
+  static void SetFeetDetected(bool detected) { s_FeetDetected = detected; }
 
   VisionCtrl();
 
   void StartVision();
   void StopVision();
-  // The detection pool's subscriber: one call per result, with null after an empty result text.
-  void OnNativeVision(const std::vector<VisionData>* value);
+  // The detection pool's subscriber: one call per result, with null after an empty result text, and the
+  // result's record (its frame's capture stamps).
+  void OnNativeVision(const std::vector<VisionData>* value, const VisionResult& result);
+  // A result without stamps (tests, tools).
+  void OnNativeVision(const std::vector<VisionData>* value) { OnNativeVision(value, VisionResult{}); }
   // After a kick by footType, the other foot's marks glow.
   void TurnOnGlows(CommEnum::FootType footType);
   void SetMaxVisibleMarkCount(std::int32_t nCount) { _maxVisibleMarkCountNew = nCount; }
   void SetScoreFilterValue(float fScore) { _scoreFilterValueNew = fScore; }
-
-  // The registered controller's _detectionRatio; false without a controller.
-  static bool TryGetDetectionRatio(Vec2& ratio);
 
   void OnEnable() override;
   void OnDisable() override;
@@ -87,7 +97,10 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   void SetFootData(const VisionData& visionData, int index);
   void HideFeet(int index);
   void PredictSlot(int slot, CommEnum::FootType footType, double now);
-  void UpdateSlot(int slot, const VisionData& entry);
+  CommEnum::FootType SlotFoot(int slot) const;
+  // How far after the frame's time its marks are seen (0 headless).
+  double DisplayLead() const;
+  void UpdateSlot(int slot, const VisionData& entry, double capture);
   VisionMarkUI* LeftMark(int index) const;
   VisionMarkUI* RightMark(int index) const;
 
@@ -97,6 +110,9 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   std::array<Vec2, kSlotCount> m_Correction{};
   // When each slot's last detection was taken (game time; -1: none yet).
   std::array<double, kSlotCount> m_LastCapture{-1, -1};
+  // The frame whose marks have been placed (a result that comes later in that frame places them again).
+  std::uint64_t m_PlacedFrame = UINT64_MAX;
+  inline static bool s_FeetDetected = false;
 };
 
 }  // namespace juggle

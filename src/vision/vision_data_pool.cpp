@@ -7,7 +7,6 @@
 #include "platform/engine/format.h"
 #include "platform/engine/time.h"
 #include "vision/native_manager.h"
-#include "vision/vision_ctrl.h"
 #include "vision/vision_warning_text.h"
 
 namespace juggle {
@@ -44,15 +43,19 @@ void VisionDataPool::Init() {
   NativeManager::onJsonData().AddListener(this, &VisionDataPool::OnNativeVision);
 }
 
-std::optional<Vec2> VisionDataPool::DetectionRatio() const {
-  Vec2 fromController;
-  if (VisionCtrl::TryGetDetectionRatio(fromController)) return fromController;
-  return m_DetectionRatio;
+std::optional<Vec2> VisionDataPool::DetectionRatio(const VisionResult& result) const {
+  return result.frame.detectionRatio ? result.frame.detectionRatio : m_DetectionRatio;
 }
 
-void VisionDataPool::OnNativeVision(const std::string& resp) { OnNativeVision(std::string_view(resp)); }
-
 void VisionDataPool::OnNativeVision(std::string_view resp) {
+  VisionResult result;
+  result.text = resp;
+  result.index = stats.results;
+  OnNativeVision(result);
+}
+
+void VisionDataPool::OnNativeVision(const VisionResult& result) {
+  const std::string_view resp = result.text;
   ++stats.results;
   VisionWarningText::SetIsEnable(false);
   lastWarning = Warning::None;
@@ -69,15 +72,16 @@ void VisionDataPool::OnNativeVision(std::string_view resp) {
   visionData.clear();
 
   if (resp.empty()) {
-    onNativeVision.Invoke(nullptr);
+    onNativeVision.Invoke(nullptr, result);
     return;
   }
 
   SummariseBadResults(Time::unscaledTime());
   m_ParseError.clear();
-  if (!CommFunc::TryJsonPopulate(resp, nativeVisionData, m_ParseError)) ReportBadResult(m_ParseError);
+  if (!CommFunc::TryJsonPopulate(resp, nativeVisionData, m_ParseError))
+    ReportBadResult(m_ParseError, result.index);
 
-  const std::optional<Vec2> detectionRatio = DetectionRatio();
+  const std::optional<Vec2> detectionRatio = DetectionRatio(result);
   std::int32_t accepted = 0;
   for (const Recognition& entry : nativeVisionData.Recog) {
     if (accepted >= maxDetection) break;
@@ -87,8 +91,8 @@ void VisionDataPool::OnNativeVision(std::string_view resp) {
       if (!m_WarnedNoRatio) {
         Debug::LogWarning(
             "The detection pool dropped a result: there is no usable detection ratio to convert boxes to "
-            "screen pixels. Add a VisionCtrl (and a VisionCamera, which gives the detection size) to the "
-            "scene, or supply the ratio with VisionDataPool::SetDetectionRatio");
+            "screen pixels. Add a VisionCamera (which gives the detection size) to the scene, or supply the "
+            "ratio with VisionDataPool::SetDetectionRatio");
         m_WarnedNoRatio = true;
       }
       visionData.clear();
@@ -106,7 +110,7 @@ void VisionDataPool::OnNativeVision(std::string_view resp) {
     VisionWarningText::SetIsEnable(true);
   }
   SetLeftRight();
-  onNativeVision.Invoke(&visionData);
+  onNativeVision.Invoke(&visionData, result);
 }
 
 void VisionDataPool::SummariseBadResults(double now) {
@@ -118,9 +122,9 @@ void VisionDataPool::SummariseBadResults(double now) {
   m_BadWindowStart = now;
 }
 
-void VisionDataPool::ReportBadResult(const std::string& problem) {
+void VisionDataPool::ReportBadResult(const std::string& problem, std::uint64_t index) {
   ++stats.bad;
-  NativeManager::DescribeCurrentResult(m_Origin);
+  NativeManager::DescribeResult(index, m_Origin);
   const double now = Time::unscaledTime();
   if (now - m_BadWindowStart < kBadResultWindow) {
     ++m_BadSuppressed;

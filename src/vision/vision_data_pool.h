@@ -13,8 +13,9 @@
 // ("Foot too close!") or too high ("Foot too high!"): then the warning shows and nothing is re-added.
 // A result that says the picture is too dark shows its own warning when no foot warning applies.
 //
-// Screen pixels come from the detection ratio of the vision controller; before a controller exists the
-// ratio can be supplied with SetDetectionRatio. Without either, a result with an accepted box is dropped.
+// Screen pixels come from the detection ratio the result carries (the vision camera puts it on the frame it
+// sends); a result without one (a tool, a test) uses the ratio supplied with SetDetectionRatio. Without
+// either, a result with an accepted box is dropped.
 //
 // The pool exists once per process, made on first use; it subscribes to the bridge's result hook
 // (NativeManager::onJsonData) when it is made. Main thread only. Once its lists have grown, a result
@@ -29,6 +30,7 @@
 #include "platform/engine/math.h"
 #include "vision/native_detect_data.h"
 #include "vision/vision_data.h"
+#include "vision/vision_result.h"
 
 namespace juggle {
 
@@ -61,9 +63,9 @@ class VisionDataPool : public ISingleton<VisionDataPool> {
   VisionList visionData;
   // The memory: copies of the previous result's detections.
   VisionList previousVisionData;
-  // Raised once per result with visionData, or with null after an empty text. The list is valid only
-  // during the call.
-  Event<const VisionList*> onNativeVision;
+  // Raised once per result with visionData, or with null after an empty text, and the result's record (its
+  // capture stamps). Both are valid only during the call.
+  Event<const VisionList*, const VisionResult&> onNativeVision;
 
   std::int32_t framesToPersist = 40;  // lifetime of a new detection, in results
   float scoreThreshold = 0.4f;        // minimum score, exclusive
@@ -77,16 +79,17 @@ class VisionDataPool : public ISingleton<VisionDataPool> {
   // Screen ratio of the bridge (NativeManager::_ratio), read at set-up.
   float ratio = 1;
 
-  // The result handler: called by the bridge for every result text.
-  void OnNativeVision(const std::string& resp);
+  // The result handler: called by the bridge for every result.
+  void OnNativeVision(const VisionResult& result);
+  // A result text without stamps (tools, tests).
   void OnNativeVision(std::string_view resp);
   // Empties the current list, so the next result starts without memory.
   void ClearVisionData() { visionData.clear(); }
 
-  // The detection ratio used while no vision controller exists (tests, tools); nullopt forgets it.
+  // The detection ratio used for results that carry none (tests, tools); nullopt forgets it.
   void SetDetectionRatio(std::optional<Vec2> detectionRatio) { m_DetectionRatio = detectionRatio; }
-  // The ratio a result would use now: the controller's, else the one supplied; nullopt when there is none.
-  std::optional<Vec2> DetectionRatio() const;
+  // The ratio a result uses: its own, else the one supplied; nullopt when there is none.
+  std::optional<Vec2> DetectionRatio(const VisionResult& result) const;
 
   void Init() override;
 
@@ -107,7 +110,7 @@ class VisionDataPool : public ISingleton<VisionDataPool> {
 
   // A malformed result is reported in one warning line naming where it came from; more within a second of
   // game time are counted and summarised in one line.
-  void ReportBadResult(const std::string& problem);
+  void ReportBadResult(const std::string& problem, std::uint64_t index);
   void SummariseBadResults(double now);
 
   std::optional<Vec2> m_DetectionRatio;

@@ -1,6 +1,7 @@
 #include "vision/vision_latency.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/engine/time.h"
 
@@ -15,10 +16,11 @@ struct Sample {
 struct State {
   std::array<Sample, VisionLatency::kCapacity> samples{};
   std::size_t sampleCount = 0, sampleNext = 0;
+  std::uint64_t taken = 0;
+  double last = 0;
   std::array<double, VisionLatency::kCapacity> results{};
   std::size_t resultCount = 0, resultNext = 0;
-  double captureAt = -1;       // the frame with the plug-in
-  double movedCaptureAt = -1;  // a result that moved the marks, waiting for its frame to be shown
+  double movedCaptureAt = -1;  // a result that moved the marks (its capture, steady clock), not yet shown
   std::array<double, VisionLatency::kCapacity> scratch{};
 };
 
@@ -29,25 +31,29 @@ State& S() {
 
 }  // namespace
 
-void VisionLatency::FrameCaptured() { S().captureAt = Time::unscaledTime(); }
-
-void VisionLatency::ResultArrived(bool moved) {
+void VisionLatency::ResultArrived(bool moved, double captureClock) {
   State& s = S();
   s.results[s.resultNext] = Time::unscaledTime();
   s.resultNext = (s.resultNext + 1) % kCapacity;
   s.resultCount = std::min(s.resultCount + 1, kCapacity);
-  if (moved && s.captureAt >= 0) s.movedCaptureAt = s.captureAt;
-  s.captureAt = -1;
+  // Two results before one present: the marks show the newer one, so the sample is the newer one's.
+  if (moved && captureClock > 0) s.movedCaptureAt = captureClock;
 }
 
-void VisionLatency::FrameShown() {
+bool VisionLatency::FramePresented(double* closed) {
   State& s = S();
-  if (s.movedCaptureAt < 0) return;
-  const double now = Time::unscaledTime();
-  s.samples[s.sampleNext] = Sample{now, now - s.movedCaptureAt};
+  if (s.movedCaptureAt < 0) return false;
+  const double clock =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double seconds = std::max(0.0, clock - s.movedCaptureAt);
+  s.samples[s.sampleNext] = Sample{Time::unscaledTime(), seconds};
   s.sampleNext = (s.sampleNext + 1) % kCapacity;
   s.sampleCount = std::min(s.sampleCount + 1, kCapacity);
   s.movedCaptureAt = -1;
+  ++s.taken;
+  s.last = seconds;
+  if (closed) *closed = seconds;
+  return true;
 }
 
 double VisionLatency::Quantile(double q, double windowSeconds) {
@@ -62,6 +68,9 @@ double VisionLatency::Quantile(double q, double windowSeconds) {
                    s.scratch.begin() + static_cast<std::ptrdiff_t>(n));
   return s.scratch[k];
 }
+
+std::uint64_t VisionLatency::SamplesTaken() { return S().taken; }
+double VisionLatency::LastSample() { return S().last; }
 
 int VisionLatency::SampleCount(double windowSeconds) {
   const State& s = S();
@@ -87,7 +96,9 @@ void VisionLatency::Reset() {
   State& s = S();
   s.sampleCount = s.sampleNext = 0;
   s.resultCount = s.resultNext = 0;
-  s.captureAt = s.movedCaptureAt = -1;
+  s.movedCaptureAt = -1;
+  s.taken = 0;
+  s.last = 0;
 }
 
 }  // namespace juggle

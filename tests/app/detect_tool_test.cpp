@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,9 +47,22 @@ TEST(DetectTool, WritesOneResultLinePerPictureInOrderAndDrawsThem) {
   fs::create_directories(pictures);
   WriteSequence(pictures, 40);
   ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   const int code = RunDetect({pictures.string(), "--draw", (tmp.Path() / "drawn").string()});
+  const std::vector<std::string> errors = Lines(::testing::internal::GetCapturedStderr());
   const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStdout());
   EXPECT_EQ(code, 0);
+  // The run ends with one line of the time per picture (conversion and detection).
+  ASSERT_FALSE(errors.empty());
+  double p50 = -1, p99 = -1;
+  int count = 0;
+  EXPECT_EQ(std::sscanf(errors.back().c_str(), "detect: %d pictures, per picture p50 %lf ms, p99 %lf ms",
+                        &count, &p50, &p99),
+            3)
+      << errors.back();
+  EXPECT_EQ(count, 40);
+  EXPECT_GT(p50, 0);
+  EXPECT_LE(p50, p99);
   ASSERT_EQ(lines.size(), 40u);
   int withTwoShoes = 0;
   for (int i = 0; i < 40; ++i) {

@@ -187,8 +187,21 @@ TEST_F(ReplayVisionTest, SelectionErrorsSayWhatToDoAndKeepTheEarlierChoice) {
 
 namespace {
 
-TEST(VisionPluginFields, TheWeightIsClampedAndTheProcessorUseFollowsTheProcessOverASecond) {
-  NullVision plugin;
+// A back end with a call of its own that keeps the processor busy for a while.
+class BusyVision final : public VisionPlugin {
+ protected:
+  void OnFrame(CommEnum::VisionMode, std::int32_t) override { Answer({}); }
+  bool OnOtherCall(std::string_view method, std::span<const PluginArg>) override {
+    if (method != "Busy") return false;
+    const auto start = std::chrono::steady_clock::now();
+    volatile double sink = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1050)) sink = sink + 1;
+    return true;
+  }
+};
+
+TEST(VisionPluginFields, TheWeightIsClampedAndTheProcessorUseIsTheBackEndsOwn) {
+  BusyVision plugin;
   auto set = [&](float w) { plugin.Call("SetWeight", std::vector<PluginArg>{PluginArg(w)}); };
   EXPECT_EQ(plugin.weight(), 0.5f);
   const std::pair<float, float> cases[] = {{0.73f, 0.73f}, {5.f, 1.f}, {-1.f, 0.f}, {NAN, 0.5f}};
@@ -196,27 +209,26 @@ TEST(VisionPluginFields, TheWeightIsClampedAndTheProcessorUseFollowsTheProcessOv
     set(given);
     EXPECT_EQ(plugin.weight(), kept) << given;
   }
-  // Idle for a second, then busy for a second: the figure moves with what the process did.
+  // The game busy for a second outside the back end: not the back end's use.
   ASSERT_TRUE(plugin.GetStatic("cpuUsage"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1050));
-  const float idle = *plugin.GetStatic("cpuUsage")->If<float>();
-  // The busy second is compared with the share this process really got, measured here over the same
-  // stretch: on a loaded machine (tests run in parallel) that share may be far below one core.
+  const auto start = std::chrono::steady_clock::now();
+  volatile double sink = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1050)) sink = sink + 1;
+  const float gameBusy = *plugin.GetStatic("cpuUsage")->If<float>();
+  // Then the back end busy in one of its calls for a second, compared with the share this thread really got
+  // over the same stretch (on a loaded machine it may be far below one core).
   auto nanoseconds = [](clockid_t clock) {
     timespec ts{};
     clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
   };
-  const double wall0 = nanoseconds(CLOCK_MONOTONIC), cpu0 = nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
-  const auto start = std::chrono::steady_clock::now();
-  volatile double sink = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1050)) sink = sink + 1;
+  const double wall0 = nanoseconds(CLOCK_MONOTONIC), cpu0 = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+  plugin.Call("Busy", {});
   const float busy = *plugin.GetStatic("cpuUsage")->If<float>();
   const double share =
-      (nanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 100.0 / (nanoseconds(CLOCK_MONOTONIC) - wall0);
-  EXPECT_LT(idle, 20.f);
+      (nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpu0) * 100.0 / (nanoseconds(CLOCK_MONOTONIC) - wall0);
+  EXPECT_LT(gameBusy, 5.f);
   EXPECT_NEAR(busy, share, 5.0);
-  EXPECT_GT(busy, idle);
   EXPECT_FALSE(plugin.GetStatic("noSuchField"));
 }
 

@@ -72,8 +72,8 @@ class VisionRun {
     }
     VisionRun& m_Run;
   };
-  void OnResult(const std::string& text) {
-    results.push_back(text);
+  void OnResult(const VisionResult& result) {
+    results.emplace_back(result.text);
     resultTimes.push_back(Time::time());
     resultClocks.push_back(Time::unscaledTime());
   }

@@ -110,7 +110,7 @@ class WebcamRun {
     }
     WebcamRun& m_Run;
   };
-  void OnResult(const std::string& text) { results.push_back(text); }
+  void OnResult(const VisionResult& result) { results.emplace_back(result.text); }
 
   static inline bool s_Ready = true;
   TempDir m_Dir{"juggle-webcam"};

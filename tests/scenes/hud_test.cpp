@@ -17,6 +17,7 @@
 #include "scenes/sound_player.h"
 #include "ui/ui_fixture.h"
 #include "ui/ui_script.h"
+#include "vision/vision_ctrl.h"
 
 namespace juggle::ui_test {
 namespace {
@@ -311,11 +312,11 @@ TEST_F(HudTest, TutorialWaitsForBothFeetAndSendsOneEvent) {
   EXPECT_FALSE(tutorialNext->activeSelf());
   EXPECT_EQ(EventCount("feetDetected"), 0);
 
-  UIScript::feetDetected = true;  // the vision controller tracks both feet
+  VisionCtrl::SetFeetDetected(true);  // the vision controller tracks both feet
   Frames(1);
   EXPECT_TRUE(tutorialNext->activeSelf());
   EXPECT_EQ(EventCount("feetDetected"), 1);
-  EXPECT_FALSE(UIScript::feetDetected);
+  EXPECT_FALSE(VisionCtrl::FeetDetected());
   Frames(3);
   EXPECT_EQ(EventCount("feetDetected"), 1);
 
@@ -325,9 +326,9 @@ TEST_F(HudTest, TutorialWaitsForBothFeetAndSendsOneEvent) {
   EXPECT_TRUE(Active(start));
   EXPECT_EQ(line0->text, "Kicks: 0/10");
   // A flag raised while the tutorial is hidden waits for the next tutorial.
-  UIScript::feetDetected = true;
+  VisionCtrl::SetFeetDetected(true);
   Frames(2);
-  EXPECT_TRUE(UIScript::feetDetected);
+  EXPECT_TRUE(VisionCtrl::FeetDetected());
   EXPECT_EQ(EventCount("feetDetected"), 1);
 }
 

@@ -3,7 +3,10 @@
 // and Escape, and the pause while the window has lost the focus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -333,7 +336,15 @@ TEST_F(Screens, TheModeButtonOnlyStopsRunningVisionThenCyclesTheModes) {
 TEST_F(Screens, TheDeveloperFiguresShowProcessorUseTimesAndTheCaptureToMarkLatency) {
   VisionLatency::Reset();
   Open("VisionDev");
-  Frames(60 * 6);
+  // The figure is taken on the real clock, from the picture's capture to after the present: a headless run
+  // races through its 1/60 s frames, so a sample spans the real time of about two frames, not whole steps.
+  double slowestFrame = 0;
+  for (int i = 0; i < 60 * 6; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Frames(1);
+    slowestFrame =
+        std::max(slowestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
   const std::string cpu = On<UILabel>("CPU")->GetText();
   EXPECT_EQ(cpu.rfind("- CPU -\n", 0), 0u) << cpu;
   EXPECT_EQ(cpu.back(), '%');
@@ -341,18 +352,21 @@ TEST_F(Screens, TheDeveloperFiguresShowProcessorUseTimesAndTheCaptureToMarkLaten
   ASSERT_GE(avg.size(), 4u);
   EXPECT_EQ(avg.substr(avg.size() - 3), " ms");
   EXPECT_EQ(avg.find('.'), std::string::npos) << "whole milliseconds: " << avg;
-  // Headless frames are 1/60 s: every capture-to-mark sample is a whole number of frames, at least one.
   const double p50 = VisionLatency::Quantile(0.5, 5), p99 = VisionLatency::Quantile(0.99, 5);
   ASSERT_GT(VisionLatency::SampleCount(5), 50);
-  EXPECT_GE(p50, 1.0 / 60 - 1e-6);
+  EXPECT_GT(p50, 0);
   EXPECT_LE(p50, p99);
-  EXPECT_NEAR(std::fmod(p50 * 60 + 1e-6, 1.0), 0, 1e-3);
+  EXPECT_LE(p99, 2 * slowestFrame + 1e-3) << "measured on the frame clock, not the real one";
   EXPECT_GT(VisionLatency::ResultsPerSecond(5), 10);
   const std::string figures = On<UILabel>("Figures")->GetText();
-  EXPECT_NE(figures.find("capture to mark p50 " + std::to_string(static_cast<int>(std::lround(p50 * 1000))) +
-                         " ms"),
-            std::string::npos)
+  // The label is rewritten four times a second, so it may lag the last samples a little.
+  const std::size_t at = figures.find("capture to mark p50 ");
+  ASSERT_NE(at, std::string::npos) << figures;
+  double shownP50 = -1, shownP99 = -1;
+  ASSERT_EQ(std::sscanf(figures.c_str() + at, "capture to mark p50 %lf ms  p99 %lf ms", &shownP50, &shownP99),
+            2)
       << figures;
+  EXPECT_NEAR(shownP50, p50 * 1000, 0.5) << figures;
 }
 
 // ------------------------------------------------------------------ keyboard and focus

@@ -18,6 +18,7 @@
 #include "support/engine_frames.h"
 #include "support/temp_dir.h"
 #include "ui/ui_script.h"
+#include "vision/vision_ctrl.h"
 
 namespace juggle::ui_test {
 
@@ -36,13 +37,13 @@ class UiTest : public ::testing::Test {
     LevelManager::SetForceToLoad(false);
     LevelManager::SetShowTutorial(false);
     Analytics::ClearRecorded();
-    UIScript::feetDetected = false;
+    VisionCtrl::SetFeetDetected(false);
   }
   ~UiTest() override {
     PlayerPrefs::Close();
     LevelManager::SetForceToLoad(false);
     LevelManager::SetShowTutorial(false);
-    UIScript::feetDetected = false;
+    VisionCtrl::SetFeetDetected(false);
   }
 
   void Frames(int n) { test::Frames(engine, n); }

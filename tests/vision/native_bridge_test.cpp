@@ -68,8 +68,8 @@ struct ResultLog {
   std::vector<bool> readyWhenSeen;
   static inline bool ready = false;
   static void SetReady(bool r) { ready = r; }
-  void OnJsonData(const std::string& t) {
-    texts.push_back(t);
+  void OnJsonData(const VisionResult& r) {
+    texts.emplace_back(r.text);
     threads.push_back(std::this_thread::get_id());
     readyWhenSeen.push_back(ready);
   }

@@ -4,17 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/engine/format.h"
 #include "platform/render/render_system.h"
-#include "ui/ui_script.h"
 #include "vision/aos_manager.h"
 #include "vision/kalman_box_tracker.h"
 #include "vision/vision_camera.h"
 #include "vision/vision_fixture.h"
+#include "vision/vision_latency.h"
 
 namespace juggle {
 namespace {
@@ -56,7 +57,7 @@ class CtrlTest : public ::testing::Test {
     }
     go.SetActive(true);
     ctrl->StartVision();
-    UIScript::feetDetected = false;
+    VisionCtrl::SetFeetDetected(false);
   }
   void Frame() { world.engine.Frame(1.0 / 60.0); }
   void Result(const std::vector<VisionData>& list) {
@@ -80,7 +81,7 @@ TEST_F(CtrlTest, TheFirstFootIsTrackedAsTheRightFootUntilTheSecondIsSeen) {
   EXPECT_TRUE(Shown(ctrl->_RightFootPool[0]));
   EXPECT_FALSE(Shown(ctrl->_LeftFootPool[0]));
   EXPECT_FALSE(Shown(ctrl->_RightFootPool[1]));
-  EXPECT_FALSE(UIScript::feetDetected);
+  EXPECT_FALSE(VisionCtrl::FeetDetected());
 
   // The second foot: slot 1 starts from the right-most detection (the second of the sorted list).
   const Rect second{800, 1200, 200, 400};
@@ -93,10 +94,10 @@ TEST_F(CtrlTest, TheFirstFootIsTrackedAsTheRightFootUntilTheSecondIsSeen) {
   EXPECT_TRUE(Shown(ctrl->_RightFootPool[1]));
   EXPECT_FALSE(Shown(ctrl->_LeftFootPool[1]));
   EXPECT_GT(ctrl->_RightFootPool[1]->_data.rect.x, ctrl->_LeftFootPool[0]->_data.rect.x);
-  EXPECT_TRUE(UIScript::feetDetected);
-  UIScript::feetDetected = false;
+  EXPECT_TRUE(VisionCtrl::FeetDetected());
+  VisionCtrl::SetFeetDetected(false);
   Result({Detection(first, 0.9f, FootType::LEFT), Detection(second, 0.9f)});
-  EXPECT_FALSE(UIScript::feetDetected) << "raised once, when slot 1 got its tracker";
+  EXPECT_FALSE(VisionCtrl::FeetDetected()) << "raised once, when slot 1 got its tracker";
 }
 
 TEST_F(CtrlTest, WithOneMarkPerSideOnlySlotZeroIsEverTracked) {
@@ -105,7 +106,7 @@ TEST_F(CtrlTest, WithOneMarkPerSideOnlySlotZeroIsEverTracked) {
   Result({Detection({100, 1200, 200, 400}, 0.9f, FootType::LEFT), Detection({700, 1200, 200, 400}, 0.9f)});
   Result({Detection({100, 1200, 200, 400}, 0.9f, FootType::LEFT), Detection({700, 1200, 200, 400}, 0.9f)});
   EXPECT_EQ(ctrl->smoothing.trackers.size(), 1u);
-  EXPECT_FALSE(UIScript::feetDetected);
+  EXPECT_FALSE(VisionCtrl::FeetDetected());
   Frame();
   EXPECT_TRUE(Shown(ctrl->_RightFootPool[0]));
 }
@@ -209,8 +210,10 @@ TEST_F(CtrlTest, StartsVisionOneAndAHalfSecondsAfterSetUp) {
 
 TEST_F(CtrlTest, AResultTextReachesTheMarksThroughTheBridgeAndThePool) {
   Build(2);
-  Vec2 ratio;
-  ASSERT_TRUE(VisionCtrl::TryGetDetectionRatio(ratio));
+  // The camera puts the detection ratio on the frame it sends; the result carries it to the pool.
+  const std::optional<Vec2> sent = VisionCamera::SendingFrame().detectionRatio;
+  ASSERT_TRUE(sent);
+  const Vec2 ratio = *sent;
   EXPECT_FLOAT_EQ(ratio.x, 224.f / 720.f);  // 224 / (r x 1080) with r = 720 / 1080
   EXPECT_FLOAT_EQ(ratio.y, 400.f / 1560.f);
 
@@ -219,6 +222,7 @@ TEST_F(CtrlTest, AResultTextReachesTheMarksThroughTheBridgeAndThePool) {
       R"({"Recog":[{"Category":"Footwear","ModelName":"Footwear","x":120,"y":250,"w":50,"h":80,"score":0.9},)"
       R"({"Category":"Footwear","ModelName":"Footwear","x":20,"y":250,"w":50,"h":80,"score":0.8}]})";
   VisionCamera::SetReadyToSend(false);
+  AOSManager::Instance()->Detect(kNoTexture);
   AOSManager::Instance()->SetJsonData(text);
   EXPECT_TRUE(VisionCamera::ReadyToSend());
   ASSERT_EQ(ctrl->smoothing.trackers.size(), 2u);
@@ -230,6 +234,63 @@ TEST_F(CtrlTest, AResultTextReachesTheMarksThroughTheBridgeAndThePool) {
   EXPECT_NEAR(left.transform().localPosition().x, (cx - 540.f) * 720.f / 1080.f, 0.5f);
   EXPECT_NEAR(left.transform().localPosition().y, (1170.f - cy) * 1560.f / 2340.f, 0.5f);
   EXPECT_TRUE(Shown(ctrl->_RightFootPool[1]));
+}
+
+// The frame's stamps travel with its result: the detection ratio places the boxes, the camera's capture time
+// is where the capture-to-mark sample starts, and it closes on the real clock after the present.
+TEST_F(CtrlTest, TheResultRecordCarriesItsFramesRatioAndCaptureTimeToTheTrackers) {
+  Build(2);
+  NativeManager::cameraHooks.frameStamp = [] {
+    FrameStamp stamp;
+    stamp.captureClock =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() - 0.030;
+    stamp.detectionRatio = Vec2{0.5f, 0.25f};
+    return stamp;
+  };
+  world.pool->SetDetectionRatio(Vec2{9, 9});  // only for results that carry none
+  VisionLatency::Reset();
+  AOSManager::Instance()->Detect(kNoTexture);
+  AOSManager::Instance()->SetJsonData(
+      R"({"Recog":[{"Category":"Footwear","ModelName":"Footwear","x":60,"y":250,"w":50,"h":80,"score":0.9}]})");
+  ASSERT_EQ(world.pool->visionData.size(), 1u);
+  EXPECT_FLOAT_EQ(world.pool->visionData[0].rect.x, 60.f / (0.5f * world.pool->ratio));
+  EXPECT_FLOAT_EQ(world.pool->visionData[0].rect.y, 250.f / (0.25f * world.pool->ratio));
+  ASSERT_EQ(ctrl->smoothing.trackers.size(), 1u);
+
+  double seconds = 0;
+  ASSERT_TRUE(VisionLatency::FramePresented(&seconds));
+  EXPECT_GE(seconds, 0.030);
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_FALSE(VisionLatency::FramePresented()) << "one sample per result";
+  EXPECT_EQ(VisionLatency::SamplesTaken(), 1u);
+
+  // A result whose frame has no capture time (a tool, a test) gives no sample.
+  NativeManager::cameraHooks.frameStamp = nullptr;
+  AOSManager::Instance()->Detect(kNoTexture);
+  AOSManager::Instance()->SetJsonData(
+      R"({"Recog":[{"Category":"Footwear","ModelName":"Footwear","x":10,"y":250,"w":50,"h":80,"score":0.9}]})");
+  EXPECT_FALSE(VisionLatency::FramePresented());
+  world.pool->SetDetectionRatio(std::nullopt);
+}
+
+// A result taken in after the frame's marks were placed (the camera waits for its answer in a window) places
+// them again at once, so that the frame draws it.
+TEST_F(CtrlTest, AResultTakenInAfterTheMarksWerePlacedPlacesThemAgainInTheSameFrame) {
+  Build(1);
+  ctrl->_correctionBlendSeconds = 0;  // the correction shows at once
+  const Rect left{200, 1200, 200, 400}, right{700, 1200, 200, 400};
+  Result({Detection(left, 0.9f)});
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+    Result({Detection(left, 0.9f)});
+  }
+  Frame();
+  const VisionMarkUI& mark = *ctrl->_RightFootPool[0];
+  const float before = mark.transform().localPosition().x;
+  // The same frame: its marks have been placed.
+  Result({Detection(right, 0.9f)});
+  const float after = mark.transform().localPosition().x;
+  EXPECT_GT(after, before + 1.f) << "the mark follows the result in the frame it arrived";
 }
 
 // ---------------------------------------------------------------- marks

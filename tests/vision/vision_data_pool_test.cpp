@@ -37,7 +37,7 @@ struct Subscriber {
   int calls = 0;
   int nulls = 0;
   std::vector<VisionData> last;
-  void OnNativeVision(const VisionDataPool::VisionList* list) {
+  void OnNativeVision(const VisionDataPool::VisionList* list, const VisionResult&) {
     ++calls;
     if (!list) {
       ++nulls;

@@ -324,35 +324,111 @@ std::unique_ptr<PictureReader> PictureReader::Open(const std::string& source, co
   return std::make_unique<VideoReader>(v, Kind::VideoFile, Format("video file '{0}'", source));
 }
 
+namespace {
+
+// The windows of the box filter along one axis: output pixel i averages the picture's pixels [lo[i], hi[i]].
+// The same floating-point edges as the picture path has always used, so that the windows (and so the
+// pixels) do not change; only the summing is done differently.
+void BoxWindows(double origin, double step, int count, int limit, bool mirror, std::vector<int>& lo,
+                std::vector<int>& hi) {
+  lo.resize(static_cast<std::size_t>(count));
+  hi.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const int d = mirror ? count - 1 - i : i;
+    const int a = std::clamp(static_cast<int>(std::floor(origin + d * step)), 0, limit - 1);
+    const int b = std::clamp(static_cast<int>(std::ceil(origin + (d + 1) * step)) - 1, a, limit - 1);
+    lo[static_cast<std::size_t>(i)] = a;
+    hi[static_cast<std::size_t>(i)] = b;
+  }
+}
+
+// Working memory of the conversion, kept per thread so that a picture after the first allocates nothing.
+struct DetectionScratch {
+  std::vector<int> x0, x1, y0, y1;
+  std::vector<std::uint32_t> columns;  // per picture column of the shown range: R, G, B, A sums of a row band
+  std::vector<std::uint64_t> reciprocal;  // per pixel count n: floor(2^32 / n) + 1
+};
+
+}  // namespace
+
 void ToDetectionPicture(const CameraPicture& picture, bool mirror, int screenW, int screenH, int detW,
                         int detH, std::vector<std::uint8_t>& rgb) {
-  rgb.assign(static_cast<std::size_t>(detW) * static_cast<std::size_t>(detH) * 3, 0);
-  if (picture.width <= 0 || picture.height <= 0 || screenW <= 0 || screenH <= 0 || detW <= 0 || detH <= 0)
+  const std::size_t size =
+      detW > 0 && detH > 0 ? static_cast<std::size_t>(detW) * static_cast<std::size_t>(detH) * 3 : 0;
+  const std::size_t pixels =
+      picture.width > 0 && picture.height > 0
+          ? static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)
+          : 0;
+  // Nothing to show (or a picture shorter than its size says): a black detection picture.
+  if (size == 0 || pixels == 0 || screenW <= 0 || screenH <= 0 || picture.rgba.size() < pixels * 4) {
+    rgb.assign(size, 0);
     return;
-  // The part of the picture the screen shows (aspect fill, centred), then each detection pixel is the mean
-  // of the picture's pixels under it.
+  }
+  rgb.resize(size);  // every byte is written below
+  // The part of the picture the screen shows (aspect fill, centred), then each detection pixel is the
+  // rounded mean of the picture's pixels under it.
   const double scale =
       std::max(static_cast<double>(screenW) / picture.width, static_cast<double>(screenH) / picture.height);
   const double shownW = screenW / scale, shownH = screenH / scale;
-  const double x0 = (picture.width - shownW) / 2, y0 = (picture.height - shownH) / 2;
-  const double sx = shownW / detW, sy = shownH / detH;
+  const double ox = (picture.width - shownW) / 2, oy = (picture.height - shownH) / 2;
+  thread_local DetectionScratch t;
+  BoxWindows(ox, shownW / detW, detW, picture.width, mirror, t.x0, t.x1);
+  BoxWindows(oy, shownH / detH, detH, picture.height, false, t.y0, t.y1);
+
+  // One pass down the picture: for each output row the band of picture rows under it is summed per column
+  // (plain adds over contiguous bytes, which the compiler vectorises), then each output pixel adds the
+  // columns of its window and divides by the pixel count with a multiply (exact for counts below 4096).
+  const int cx0 = *std::min_element(t.x0.begin(), t.x0.end());
+  const int cx1 = *std::max_element(t.x1.begin(), t.x1.end());
+  int maxW = 1, maxH = 1;
+  for (int x = 0; x < detW; ++x)
+    maxW = std::max(maxW, t.x1[static_cast<std::size_t>(x)] - t.x0[static_cast<std::size_t>(x)] + 1);
+  for (int y = 0; y < detH; ++y)
+    maxH = std::max(maxH, t.y1[static_cast<std::size_t>(y)] - t.y0[static_cast<std::size_t>(y)] + 1);
+  const std::size_t maxN = static_cast<std::size_t>(maxW) * static_cast<std::size_t>(maxH);
+  constexpr std::size_t kExactBelow = 4096;
+  const bool multiply = maxN < kExactBelow;
+  if (multiply && t.reciprocal.size() <= maxN) {
+    t.reciprocal.resize(maxN + 1);
+    t.reciprocal[0] = 0;
+    for (std::size_t n = 1; n <= maxN; ++n) t.reciprocal[n] = (std::uint64_t{1} << 32) / n + 1;
+  }
+  const std::size_t span = static_cast<std::size_t>(cx1 - cx0 + 1) * 4;
+  t.columns.resize(span);
+  std::uint32_t* const cols = t.columns.data();
+  const std::size_t stride = static_cast<std::size_t>(picture.width) * 4;
+  const std::uint8_t* const base = picture.rgba.data() + static_cast<std::size_t>(cx0) * 4;
+  std::uint8_t* out = rgb.data();
   for (int y = 0; y < detH; ++y) {
-    const int py0 = std::clamp(static_cast<int>(std::floor(y0 + y * sy)), 0, picture.height - 1);
-    const int py1 = std::clamp(static_cast<int>(std::ceil(y0 + (y + 1) * sy)) - 1, py0, picture.height - 1);
-    for (int x = 0; x < detW; ++x) {
-      const int dx = mirror ? detW - 1 - x : x;
-      const int px0 = std::clamp(static_cast<int>(std::floor(x0 + dx * sx)), 0, picture.width - 1);
-      const int px1 = std::clamp(static_cast<int>(std::ceil(x0 + (dx + 1) * sx)) - 1, px0, picture.width - 1);
-      unsigned acc[3] = {0, 0, 0};
-      unsigned n = 0;
-      for (int py = py0; py <= py1; ++py)
-        for (int px = px0; px <= px1; ++px) {
-          const std::uint8_t* p = &picture.rgba[(static_cast<std::size_t>(py) * picture.width + px) * 4];
-          acc[0] += p[0], acc[1] += p[1], acc[2] += p[2];
-          ++n;
-        }
-      std::uint8_t* o = &rgb[(static_cast<std::size_t>(y) * detW + x) * 3];
-      for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>((acc[c] + n / 2) / n);
+    const int py0 = t.y0[static_cast<std::size_t>(y)], py1 = t.y1[static_cast<std::size_t>(y)];
+    {
+      const std::uint8_t* row = base + static_cast<std::size_t>(py0) * stride;
+      for (std::size_t i = 0; i < span; ++i) cols[i] = row[i];
+    }
+    for (int py = py0 + 1; py <= py1; ++py) {
+      const std::uint8_t* row = base + static_cast<std::size_t>(py) * stride;
+      for (std::size_t i = 0; i < span; ++i) cols[i] += row[i];
+    }
+    const auto rows = static_cast<std::uint32_t>(py1 - py0 + 1);
+    for (int x = 0; x < detW; ++x, out += 3) {
+      const int a = t.x0[static_cast<std::size_t>(x)] - cx0, b = t.x1[static_cast<std::size_t>(x)] - cx0;
+      std::uint32_t r = 0, g = 0, bl = 0;
+      for (int c = a; c <= b; ++c) {
+        const std::uint32_t* p = cols + static_cast<std::size_t>(c) * 4;
+        r += p[0], g += p[1], bl += p[2];
+      }
+      const std::uint32_t n = rows * static_cast<std::uint32_t>(b - a + 1);
+      const std::uint32_t half = n / 2;
+      if (multiply) {
+        const std::uint64_t m = t.reciprocal[n];
+        out[0] = static_cast<std::uint8_t>(((r + half) * m) >> 32);
+        out[1] = static_cast<std::uint8_t>(((g + half) * m) >> 32);
+        out[2] = static_cast<std::uint8_t>(((bl + half) * m) >> 32);
+      } else {
+        out[0] = static_cast<std::uint8_t>((r + half) / n);
+        out[1] = static_cast<std::uint8_t>((g + half) / n);
+        out[2] = static_cast<std::uint8_t>((bl + half) / n);
+      }
     }
   }
 }
