@@ -389,11 +389,14 @@ void RenderSystem::Impl::Collect(int cullingMask) {
 }
 
 std::string RenderSystem::Impl::DefaultScreenshotPath() const {
-  std::string folder = options.screenshotFolder;
-  if (folder.empty()) folder = Application::persistentDataPath();
-  if (folder.empty()) folder = ".";
+  const std::string name = Format("screenshot_{0}.png", Time::frameCount());
+  std::string folder =
+      options.screenshotFolder.empty() ? Application::persistentDataPath() : options.screenshotFolder;
+  // No `folder = "."` on an empty string: GCC 12 at -O3 reports a false -Wrestrict overlap in that assign.
+  if (folder.empty()) return "./" + name;
   if (folder.back() != '/') folder.push_back('/');
-  return folder + Format("screenshot_{0}.png", Time::frameCount());
+  folder.append(name);
+  return folder;
 }
 
 void RenderSystem::Impl::TakeScreenshot() {
