@@ -25,14 +25,14 @@ void SettingsManager::Initialize() {
   if (s_AudioMixer) return;  // this mixer has its stored volumes already
   s_AudioMixer = Resources::LoadAudioMixer(AUDIOMIXER_RESOURCE);
   SetVolume(AUDIOPARAM_MUSICVOLUME,
-            PlayerPrefs::GetFloatInRange(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
+            PlayerPrefs::GetFloatClamped(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
   SetVolume(AUDIOPARAM_SFXVOLUME,
-            PlayerPrefs::GetFloatInRange(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
+            PlayerPrefs::GetFloatClamped(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
 }
 
 void SettingsManager::Awake() {
-  m_MusicValue = PlayerPrefs::GetFloatInRange(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
-  m_SFXValue = PlayerPrefs::GetFloatInRange(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
+  m_MusicValue = PlayerPrefs::GetFloatClamped(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
+  m_SFXValue = PlayerPrefs::GetFloatClamped(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
   // A slider whose value changes here raises its handler, as a move by the player would.
   if (UISlider* music = _UISlider_MusicVolume.get()) music->SetValue(m_MusicValue);
   if (UISlider* sfx = _UISlider_SFXVolume.get()) sfx->SetValue(m_SFXValue);
