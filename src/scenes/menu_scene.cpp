@@ -162,6 +162,7 @@ void BuildMenu(Scene&) {
   no.clickHandler = [m] {
     if (MenuScript* s = m.get()) s->CancelQuit();
   };
+  no.focusFirst = true;  // the safe answer: Enter right after Esc keeps the game open
 
   // Why something cannot be played (posted before the menu started, or found at a button).
   GameObject& message = ModalLayer(ui, "MessagePanel", 50);

@@ -74,6 +74,10 @@ KeyCode MapKey(SDL_Keycode k) {
       return KeyCode::Up;
     case SDLK_DOWN:
       return KeyCode::Down;
+    case SDLK_HOME:
+      return KeyCode::Home;
+    case SDLK_END:
+      return KeyCode::End;
     default:
       return KeyCode::None;
   }
