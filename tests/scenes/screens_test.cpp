@@ -160,6 +160,16 @@ TEST_F(Screens, ShowWarningSplitsAtCommasAndOnlyExactlyOneStartsTheArcade) {
   }
 }
 
+TEST_F(Screens, WithoutAnAttributionKeyTheRunSaysSoOnce) {
+  unsetenv(AttributionSdk::DEV_KEY_ENV);
+  LogCapture log;
+  Open("Splash");
+  SceneManager::LoadScene("Splash");
+  Frames(3);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "AttributionSdk"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "attribution stays off"), 1);
+}
+
 TEST_F(Screens, EveryStartOfTheMenuStartsBothSdksWithTheKeyFromItsSettingNeverLogged) {
   const std::string key = "k3y0fTwentyTwoLetters0";
   setenv(AttributionSdk::DEV_KEY_ENV, key.c_str(), 1);
