@@ -150,6 +150,9 @@ void BuildVisionDev(Scene&) {
   UISlider& weight = ToolSlider(st, "WeightSlider", dev._weightNew, dev._labelSliderWeightValue, "50 vs 50");
   UISlider& count = ToolSlider(st, "TargetCountSlider", 1.f, dev._labelVisionTargetCountValue, "10");
   UISlider& score = ToolSlider(st, "ScoreFilterSlider", 0.2f, dev._labelScoreFilterValue, "0.20");
+  weight.caption = Ref<UILabel>(w.label());
+  count.caption = Ref<UILabel>(c.label());
+  score.caption = Ref<UILabel>(f.label());
   dev._sliderWeight = Ref<UISlider>(weight);
   dev._sliderTargetCount = Ref<UISlider>(count);
   dev._sliderScoreFilter = Ref<UISlider>(score);
