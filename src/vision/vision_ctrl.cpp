@@ -49,16 +49,20 @@ void VisionCtrl::ApplyPendingValues() {
 
 void VisionCtrl::OnEnable() {
   ApplyPendingValues();
-  // The trackers' noise is given for a screen 960 pixels high: scaled to this one, a foot's motion gives the
-  // same marks at any window size.
-  const float height = static_cast<float>(Screen::height());
-  if (height > 0) smoothing.SetNoise(KalmanBoxTracker::Noise{}.Scaled(height / 960.0));
+  MapToScreen();
   if (markSource) markSource(&transform(), _LeftFootPool, _RightFootPool);
   _maxMarkCount = static_cast<std::int32_t>(std::min(_LeftFootPool.size(), _RightFootPool.size()));
-  const NativeManager* native = NativeManager::Instance();
-  const float r = native ? native->_ratio : 1.f;
+}
+
+void VisionCtrl::MapToScreen() {
   const float sw = static_cast<float>(Screen::width());
   const float sh = static_cast<float>(Screen::height());
+  m_MappedScreen = {sw, sh};
+  // The trackers' noise is given for a screen 960 pixels high: scaled to this one, a foot's motion gives the
+  // same marks at any window size.
+  if (sh > 0) smoothing.SetNoise(KalmanBoxTracker::Noise{}.Scaled(sh / 960.0));
+  const NativeManager* native = NativeManager::Instance();
+  const float r = native ? native->_ratio : 1.f;
   _detectionRatio =
       Vec2{VisionCamera::DetectionWidth() / (r * sw), VisionCamera::DetectionHeight() / (r * sh)};
 }
@@ -155,6 +159,9 @@ void VisionCtrl::UpdateSlot(int slot, const VisionData& entry) {
 
 void VisionCtrl::Update() {
   ApplyPendingValues();
+  if (m_MappedScreen.x != static_cast<float>(Screen::width()) ||
+      m_MappedScreen.y != static_cast<float>(Screen::height()))
+    MapToScreen();
   const double now = Time::time();
   if (trackerInitialized[0]) PredictSlot(0, trackerInitialized[1] ? FootType::LEFT : FootType::RIGHT, now);
   if (trackerInitialized[1]) PredictSlot(1, FootType::RIGHT, now);
