@@ -108,6 +108,7 @@ int RunGame(const Options& options) {
     }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
+  if (uiState) uiState->AfterFrame(true);  // the last frame, however fast the run went
   const int signal = g_StopSignal;
   if (signal != 0)
     std::printf("stopped by %s after %llu frames; the settings are flushed\n",

@@ -152,6 +152,7 @@ GameSession::GameSession(const Options& options, bool headless)
   }
   if (!m_Picture) {
     auto s = std::make_unique<SyntheticPicture>(Screen::width(), Screen::height());
+    s->followScreen = true;  // a resized window gets a picture of its own size, the shoes in its pixels
     synthetic = s.get();
     m_Picture = std::move(s);
   }

@@ -1,5 +1,7 @@
 #include "app/input_script.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "platform/widgets/ui_camera.h"
 #include "platform/widgets/ui_interactive.h"
 #include "platform/widgets/ui_label.h"
+#include "platform/widgets/ui_slider.h"
 
 namespace juggle {
 namespace {
@@ -55,6 +58,54 @@ UIButton* FindButton(const std::string& name) {
     if (!first) first = b;
   }
   return first;
+}
+
+// The track of a slider in screen pixels.
+Rect TrackRect(const UISlider& s) {
+  const UIWidget* w = s.HitWidget();
+  return w ? w->ScreenRect() : Rect{};
+}
+
+bool Reachable(UISlider& s) {
+  const Rect r = TrackRect(s);
+  return r.width > 0 && r.height > 0 &&
+         UICamera::InteractiveAt({r.x + r.width / 2, r.y + r.height / 2}) == &s;
+}
+
+// Where on the track a press sets the value (a horizontal track grows to the right, a vertical one up).
+Vec2 TrackPoint(const UISlider& s, float value) {
+  const Rect r = TrackRect(s);
+  if (s.direction == UISlider::Direction::Horizontal) return {r.x + value * r.width, r.y + r.height / 2};
+  return {r.x + r.width / 2, r.y + (1 - value) * r.height};
+}
+
+// The slider of that object name or caption text; one that a press can reach comes first.
+UISlider* FindSlider(const std::string& name) {
+  UISlider* first = nullptr;
+  for (UIInteractive* c : UIInteractive::All()) {
+    auto* s = dynamic_cast<UISlider*>(c);
+    if (!s || !Visible(s->gameObject()) || !s->isActiveAndEnabled()) continue;
+    const UILabel* l = s->caption.get();
+    const bool named =
+        s->gameObject().name() == name || (l && (l->GetText() == name || OneLine(l->GetText()) == name));
+    if (!named) continue;
+    if (Reachable(*s)) return s;
+    if (!first) first = s;
+  }
+  return first;
+}
+
+std::string VisibleSliders() {
+  std::string out;
+  for (UIInteractive* c : UIInteractive::All()) {
+    auto* s = dynamic_cast<UISlider*>(c);
+    if (!s || !Visible(s->gameObject())) continue;
+    if (!out.empty()) out += ", ";
+    out += s->gameObject().name();
+    if (const UILabel* l = s->caption.get(); l && !l->GetText().empty())
+      out += " (" + OneLine(l->GetText()) + ")";
+  }
+  return out.empty() ? "no sliders" : out;
 }
 
 std::string VisibleButtons() {
@@ -140,6 +191,16 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       step.seconds = std::strtod(arg.c_str(), &end);
       if (arg.empty() || !end || *end != '\0' || !(step.seconds >= 0) || step.seconds > 3600)
         return bad("wait needs a number of seconds from 0 to 3600, got '" + arg + "'");
+    } else if (word == "set-slider") {
+      // NAME VALUE: the name may hold spaces (a caption), the value is the last word.
+      step.kind = ScriptStep::Kind::SetSlider;
+      const std::size_t last = arg.find_last_of(" \t");
+      const std::string value = last == std::string::npos ? std::string() : arg.substr(last + 1);
+      char* end = nullptr;
+      step.seconds = std::strtod(value.c_str(), &end);
+      if (value.empty() || !end || *end != '\0' || !(step.seconds >= 0 && step.seconds <= 1))
+        return bad("set-slider needs a slider's name and a value from 0 to 1, got '" + arg + "'");
+      step.argument = Trim(arg.substr(0, last));
     } else if (word == "expect-scene") {
       step.kind = ScriptStep::Kind::ExpectScene;
     } else if (word == "expect-text") {
@@ -151,7 +212,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       if (arg != "on" && arg != "off") return bad("focus needs on or off, got '" + arg + "'");
     } else {
       return bad("unknown step '" + word +
-                 "' (known: click, key, wait, expect-scene, expect-text, screenshot, focus)");
+                 "' (known: click, key, wait, set-slider, expect-scene, expect-text, screenshot, focus)");
     }
     if (step.kind != ScriptStep::Kind::Wait && arg.empty()) return bad(word + " needs a value");
     script.m_Steps.push_back(std::move(step));
@@ -218,6 +279,47 @@ void InputScript::AfterFrame(RenderSystem* render) {
           return;
         }
         Input::InjectPointerButton(0, false, m_ClickAt);
+        Next();
+        return;
+      }
+      case ScriptStep::Kind::SetSlider: {
+        // As a player drags it: press on the knob, move to the value's place, release there.
+        UISlider* s = FindSlider(step.argument);
+        const float value = static_cast<float>(step.seconds);
+        if (m_Phase == 0) {
+          if (!s || !Reachable(*s)) {
+            if (!Settled(now)) return;
+            Fail(step, "a slider \"" + step.argument + "\"" + (s ? " that a press can reach" : ""),
+                 !s ? VisibleSliders() : "it under another control");
+            return;
+          }
+          m_ClickAt = TrackPoint(*s, s->value());
+          Input::InjectPointerMove(m_ClickAt);
+          Input::InjectPointerButton(0, true, m_ClickAt);
+          m_Phase = 1;
+          return;
+        }
+        if (m_Phase == 1) {
+          if (s) m_ClickAt = TrackPoint(*s, value);
+          Input::InjectPointerMove(m_ClickAt);
+          m_Phase = 2;
+          return;
+        }
+        Input::InjectPointerButton(0, false, m_ClickAt);
+        if (s) {
+          // A stepped slider snaps to its nearest step; a continuous one lands within a pixel of the value.
+          const Rect r = TrackRect(*s);
+          const float length = s->direction == UISlider::Direction::Horizontal ? r.width : r.height;
+          float tolerance = length > 0 ? 1.5f / length : 1.f;
+          if (s->numberOfSteps > 1)
+            tolerance = std::max(tolerance, 0.5f / static_cast<float>(s->numberOfSteps - 1));
+          if (std::fabs(s->value() - value) > tolerance + 1e-4f) {
+            char found[64];
+            std::snprintf(found, sizeof found, "it at %.3f", static_cast<double>(s->value()));
+            Fail(step, "the slider \"" + step.argument + "\" at " + std::to_string(value), found);
+            return;
+          }
+        }
         Next();
         return;
       }

@@ -3,17 +3,19 @@
 //
 //   click NAME          press and release the left button at the centre of the button whose object name or
 //                       label text is NAME (screen pixels, through the same input path as the mouse)
-//   key NAME            press and release a key ("escape", "return", "tab", "left", "f12", ...)
+//   key NAME            press and release a key ("escape", "return", "tab", "left", "home", "f12", ...)
+//   set-slider NAME V   drag the slider whose object name or caption is NAME to the value V (0 to 1): press
+//                       on its knob, move to V's place on the track, release (the mouse's input path)
 //   wait SECONDS        let that much game time pass (the unscaled frame clock, so a pause does not stop it)
 //   expect-scene NAME   a loaded scene of that name
 //   expect-text TEXT    a visible label with that text (lines of a label joined by spaces also match)
 //   screenshot FILE     write the next frame to a PNG
 //   focus off|on        the window loses or gets back the focus (as the window system reports it)
 //
-// Blank lines and lines starting with '#' are skipped. click, expect-scene and expect-text wait up to
-// kSettleSeconds for what they look for (a scene load completes a frame later, a button appears after its
-// animation); a step that still fails stops the run with exit status 1 and a line saying what was expected
-// and what was found.
+// Blank lines and lines starting with '#' are skipped. click, set-slider, expect-scene and expect-text wait
+// up to kSettleSeconds for what they look for (a scene load completes a frame later, a button appears after
+// its animation); a step that still fails stops the run with exit status 1 and a line saying what was
+// expected and what was found.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,10 +28,10 @@ namespace juggle {
 class RenderSystem;
 
 struct ScriptStep {
-  enum class Kind { Click, Key, Wait, ExpectScene, ExpectText, Screenshot, Focus };
+  enum class Kind { Click, Key, Wait, SetSlider, ExpectScene, ExpectText, Screenshot, Focus };
   Kind kind = Kind::Wait;
   std::string argument;
-  double seconds = 0;
+  double seconds = 0;  // a wait's seconds; set-slider's value
   int line = 0;
 };
 

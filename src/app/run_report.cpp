@@ -85,7 +85,7 @@ void RunReport::AfterFrame() {
     m_SamplesSeen = taken;
     m_CaptureToMark.Add(VisionLatency::LastSample());
   }
-  if (const VisionCamera* camera = VisionCamera::s_Instance.get()) m_FramesSent = camera->framesSent();
+  CountFramesSent();
   if (!m_Subscribed) {
     if (VisionCtrl* v = VisionCtrl::Instance(); v && v->_isRun) {
       VisionDataPool::Instance()->onNativeVision.AddListener(this, &RunReport::OnDetections);
@@ -96,6 +96,18 @@ void RunReport::AfterFrame() {
     Watchdog();
     if (!m_Finished) Pilot();
   }
+}
+
+void RunReport::CountFramesSent() {
+  VisionCamera* camera = VisionCamera::s_Instance.get();
+  if (camera != m_SendingCamera.get()) {
+    // Each level scene brings its own camera: the frames of the one that went stay counted.
+    m_FramesSentBefore += m_FramesSentNow;
+    m_FramesSentNow = 0;
+    m_SendingCamera = camera;
+  }
+  if (camera) m_FramesSentNow = camera->framesSent();
+  m_FramesSent = m_FramesSentBefore + m_FramesSentNow;
 }
 
 void RunReport::Watchdog() {
@@ -367,13 +379,13 @@ void RunReport::PrintEnd() {
   std::printf("state hash: %016llx\n", static_cast<unsigned long long>(StateHash()));
   const VisionDataPool::Stats& pool = VisionDataPool::Instance()->stats;
   const VisionCamera* camera = VisionCamera::s_Instance.get();
+  CountFramesSent();
   if (m_Results == 0 && m_FramesSent == 0 && !camera) return;  // no vision in this run (a demo, a menu)
   std::printf(
       "vision: results received %llu, detections accepted %llu, warnings shown %llu, frames sent %llu; "
       "result to trackers updated p50 %.2f us, p99 %.2f us\n",
       static_cast<unsigned long long>(m_Results), static_cast<unsigned long long>(pool.accepted),
-      static_cast<unsigned long long>(pool.warnings),
-      static_cast<unsigned long long>(camera ? camera->framesSent() : m_FramesSent),
+      static_cast<unsigned long long>(pool.warnings), static_cast<unsigned long long>(m_FramesSent),
       m_Latency.Quantile(0.5) * 1e6, m_Latency.Quantile(0.99) * 1e6);
   if (m_Camera)
     std::printf(

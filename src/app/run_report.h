@@ -11,6 +11,8 @@
 
 #include "app/frame_stats.h"
 #include "app/options.h"
+#include "platform/engine/object.h"
+#include "vision/vision_camera.h"
 
 namespace juggle {
 
@@ -35,6 +37,10 @@ class RunReport {
   // hash every time.
   static std::uint64_t StateHash();
   int ExitCode() const { return m_ExitCode; }
+  // Vision results received and frames sent to the plug-in, both over the whole run (every level scene's
+  // camera counted, as of the last AfterFrame).
+  std::uint64_t ResultsReceived() const { return m_Results; }
+  std::uint64_t FramesSent() const { return m_FramesSent; }
   // Coins collected in the bonus levels completed in this run.
   int BonusCoins() const { return m_BonusCoins; }
 
@@ -82,7 +88,11 @@ class RunReport {
 
   // Vision figures.
   std::uint64_t m_Results = 0;
-  std::uint64_t m_FramesSent = 0;
+  std::uint64_t m_FramesSent = 0;        // over the run: the cameras gone plus the current one
+  std::uint64_t m_FramesSentBefore = 0;  // by the cameras of earlier level scenes
+  std::uint64_t m_FramesSentNow = 0;     // by the current camera
+  Ref<VisionCamera> m_SendingCamera;     // the camera counted in m_FramesSentNow
+  void CountFramesSent();
   bool m_Subscribed = false;
   bool m_Timing = false;
   std::chrono::steady_clock::time_point m_ResultArrived;

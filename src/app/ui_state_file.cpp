@@ -9,6 +9,7 @@
 #include "platform/widgets/ui_camera.h"
 #include "platform/widgets/ui_interactive.h"
 #include "platform/widgets/ui_label.h"
+#include "platform/widgets/ui_slider.h"
 
 namespace juggle {
 namespace {
@@ -39,6 +40,20 @@ std::string UiStateFile::Describe() {
     const UILabel* l = b->label();
     out += "button " + b->gameObject().name() + line + (l ? OneLine(l->GetText()) : std::string()) + "\n";
   }
+  for (UIInteractive* c : UIInteractive::All()) {
+    auto* s = dynamic_cast<UISlider*>(c);
+    if (!s || s->IsDestroying() || !s->isActiveAndEnabled() || !s->focusable) continue;
+    const UIWidget* w = s->HitWidget();
+    if (!w) continue;
+    const Rect r = w->ScreenRect();
+    const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    if (UICamera::InteractiveAt(centre) != s) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, " %.0f %.0f %.0f %.0f %.3f | ", centre.x, centre.y, r.width, r.height,
+                  static_cast<double>(s->value()));
+    const UILabel* l = s->caption.get();
+    out += "slider " + s->gameObject().name() + line + (l ? OneLine(l->GetText()) : std::string()) + "\n";
+  }
   if (Engine* e = Engine::Current()) {
     for (const auto& o : e->Objects()) {
       if (o->IsDestroying() || !o->activeInHierarchy()) continue;
@@ -50,12 +65,12 @@ std::string UiStateFile::Describe() {
   return out;
 }
 
-void UiStateFile::AfterFrame() {
+void UiStateFile::AfterFrame(bool last) {
   const auto now = std::chrono::steady_clock::now();
-  if (now < m_NextWrite) return;
+  if (!last && now < m_NextWrite) return;
   m_NextWrite = now + std::chrono::milliseconds(100);
   std::string content = Describe();
-  if (content == m_Last) return;
+  if (content == m_Last && !last) return;  // the last write names the last frame even when nothing changed
   m_Last = content;
   const std::string temp = m_Path + ".part";
   {

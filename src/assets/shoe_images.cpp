@@ -1,5 +1,6 @@
 #include "assets/shoe_images.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <numbers>
@@ -329,6 +330,22 @@ Image DrawGlow() {
 }
 
 }  // namespace
+
+ShoeExtent ShoeBodyExtent() {
+  // The outline stroke reaches 1.6 pixels outside the outline (DrawShoe); a pixel counts when its centre
+  // is covered.
+  constexpr float kStroke = 1.6f;
+  int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (ShoeOutline({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}) >= kStroke) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  if (x1 < 0) return {};
+  const float w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
+  return {static_cast<float>(x0) / w, static_cast<float>(y0) / h, static_cast<float>(x1 + 1) / w,
+          static_cast<float>(y1 + 1) / h};
+}
 
 void GenerateShoeImages(AssetSet& into) {
   const DistanceField outline(kWidth, kHeight, ShoeOutline);

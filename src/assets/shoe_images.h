@@ -8,4 +8,12 @@ namespace juggle::assets {
 // soft glow drawn under a mark.
 void GenerateShoeImages(AssetSet& into);
 
+// Where the shoe itself lies in the left shoe's picture (its outline included, its soft shadow not), as
+// fractions of the picture's width and height (x to the right, y down); the right shoe's is mirrored. Every
+// skin shares the outline. Computed from the outline without drawing anything.
+struct ShoeExtent {
+  float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+};
+ShoeExtent ShoeBodyExtent();
+
 }  // namespace juggle::assets

@@ -21,9 +21,9 @@ void AudioVolumes::Initialize() {
   if (s_AudioMixer) return;  // this mixer has its stored volumes already
   s_AudioMixer = Resources::LoadAudioMixer(AUDIOMIXER_RESOURCE);
   SetVolume(AUDIOPARAM_MUSICVOLUME,
-            PlayerPrefs::GetFloatInRange(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
+            PlayerPrefs::GetFloatClamped(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
   SetVolume(AUDIOPARAM_SFXVOLUME,
-            PlayerPrefs::GetFloatInRange(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
+            PlayerPrefs::GetFloatClamped(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f));
 }
 
 }  // namespace juggle

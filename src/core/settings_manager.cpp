@@ -12,8 +12,8 @@
 namespace juggle {
 
 void SettingsManager::Awake() {
-  m_MusicValue = PlayerPrefs::GetFloatInRange(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
-  m_SFXValue = PlayerPrefs::GetFloatInRange(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
+  m_MusicValue = PlayerPrefs::GetFloatClamped(PLAYERPREF_MUSICVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
+  m_SFXValue = PlayerPrefs::GetFloatClamped(PLAYERPREF_SFXVOLUME, DEFAULT_VOLUME, 0.0f, 1.0f);
   // A slider whose value changes here raises its handler, as a move by the player would.
   if (UISlider* music = _UISlider_MusicVolume.get()) music->SetValue(m_MusicValue);
   if (UISlider* sfx = _UISlider_SFXVolume.get()) sfx->SetValue(m_SFXValue);

@@ -27,6 +27,19 @@ void CResolution::Awake() {
     return;
   }
 
+  Refit();
+  Debug::Log(Format("view size : {0}", m_vResolutionSize));
+  Debug::Log(Format("UIRoot size : {0}, {1}", root->manualWidth, root->manualHeight));
+  Debug::Log(Format("real view size : {0}, {1}", width, height));
+}
+
+void CResolution::Refit() {
+  UIRoot* root = m_UIRoot.get();
+  if (!root) return;
+  const int width = Screen::width();
+  const int height = Screen::height();
+  m_FittedSize = {width, height};
+  if (width <= 0 || height <= 0) return;  // a minimised window: keep the last fit
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
   const float mw = static_cast<float>(root->manualWidth);
@@ -44,11 +57,13 @@ void CResolution::Awake() {
     m_fRatio = mh / h;
   }
   root->Refresh();
-
-  Debug::Log(Format("view size : {0}", m_vResolutionSize));
-  Debug::Log(Format("UIRoot size : {0}, {1}", root->manualWidth, root->manualHeight));
-  Debug::Log(Format("real view size : {0}, {1}", width, height));
 }
+
+void CResolution::FitIfResized() {
+  if (m_FittedSize.x != Screen::width() || m_FittedSize.y != Screen::height()) Refit();
+}
+
+void CResolution::Update() { FitIfResized(); }
 
 Vec3 CResolution::getGamePos(Vec3 vPos) const {
   return {vPos.x * m_fRatio - m_vResolutionSize.x / 2.f, vPos.y * m_fRatio - m_vResolutionSize.y / 2.f,

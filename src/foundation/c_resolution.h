@@ -6,7 +6,8 @@
 // size (vW, vH) is then the UI size of the whole screen and the ratio r the UI units per device pixel:
 //   taller:    vW = mW,        vH = h*mW/w,  r = mW/w
 //   otherwise: vW = w*mH/h,    vH = mH,      r = mH/h
-// UI positions are centred on the screen, y up. A second copy removes itself (the component only).
+// UI positions are centred on the screen, y up. A second copy removes itself (the component only). When the
+// screen changes size (a resized window, full screen) the fit is chosen again for the new size.
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -24,6 +25,9 @@ class CResolution : public Behaviour {
   float m_fRatio = 1.f;                       // r: UI units per device pixel
   Vec2 m_vResolutionSize{0, 0};               // (vW, vH)
   bool m_bCylinder = true;
+  struct {
+    int x = 0, y = 0;
+  } m_FittedSize;  // the screen size of the last fit
 
   Vec2 getViewSize() const { return m_vResolutionSize; }
   float getRatio() const { return m_fRatio; }
@@ -46,7 +50,16 @@ class CResolution : public Behaviour {
   bool useCylinder() const { return m_bCylinder; }
   void SetUseCylinder(bool value) { m_bCylinder = value; }
 
+  // Chooses the side to keep and works out the view size and the ratio for the screen's size now. Run at
+  // creation and again whenever the screen changes size (a resized window, full screen), before the frame's
+  // other updates read the mapping.
+  void Refit();
+  // Refits when the screen's size differs from the last fit's (readers that may run before this frame's
+  // Update call it first).
+  void FitIfResized();
+
   void Awake() override;
+  void Update() override;
 };
 
 }  // namespace juggle

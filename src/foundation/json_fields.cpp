@@ -300,7 +300,9 @@ class PopulateHandler {
     for (int i = 0; i < m_Depth; ++i) {
       const Frame& f = m_Frames[i];
       if (f.kind == Kind::Array) {
-        path += "[" + std::to_string(f.count > 0 ? f.count - 1 : 0) + "]";
+        path += '[';
+        path += std::to_string(f.count > 0 ? f.count - 1 : 0);
+        path += ']';
       } else if (f.kind == Kind::Object && f.field.name && f.fieldKnown) {
         if (!path.empty()) path += ".";
         path += f.field.name;

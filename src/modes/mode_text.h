@@ -16,7 +16,9 @@ inline void AppendNumber(std::string& out, std::int64_t value) {
 
 // "x{0}": the letter x and the count.
 inline void FishCount(std::string& out, std::int64_t count) {
-  out.assign("x");
+  // clear and push_back rather than assign("x"): GCC 12 at -O3 reports a false -Wrestrict in that assign.
+  out.clear();
+  out.push_back('x');
   AppendNumber(out, count);
 }
 

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "platform/input/input.h"
+#include "platform/widgets/ui_camera.h"
 #include "plugins/play_view.h"
 
 namespace juggle {
 namespace {
 PointerVision* g_Current = nullptr;
 constexpr float kHalfW = 0.12f, kHalfH = 0.14f;
+// Where the feet stand before the player moves them: far enough apart that a ball (0.17 across) dropped
+// between them falls through rather than resting on both shoes.
+constexpr float kRestX = 0.3f;
 }  // namespace
 
 PointerVision::PointerVision() {
@@ -26,9 +30,10 @@ void PointerVision::Place() {
   IPlayView* view = PlayView::Get();
   if (!view) return;
   m_GroundY = -1.f + kHalfH + 0.16f;
+  const float x = std::max(0.f, std::min(kRestX, view->HalfWidth() - kHalfW));
   for (int i = 0; i < 2; ++i) {
     m_Feet[static_cast<std::size_t>(i)].halfSize = {kHalfW, kHalfH};
-    m_Feet[static_cast<std::size_t>(i)].center = {i == 0 ? -0.2f : 0.2f, m_GroundY};
+    m_Feet[static_cast<std::size_t>(i)].center = {i == 0 ? -x : x, m_GroundY};
   }
   m_Placed = true;
 }
@@ -40,9 +45,13 @@ void PointerVision::Tick(float dt) {
   const float half = view->HalfWidth();
   std::array<bool, 2> held{};
   std::array<Vec2, 2> target{};
-  // Mouse: button 0 (left) drags the left foot, button 1 (right) the right foot.
+  // Mouse: button 0 (left) drags the left foot, button 1 (right) the right foot. A press that lands on a
+  // widget (a button, a slider) belongs to the widget until it is released: it moves no foot.
   for (int i = 0; i < 2; ++i) {
-    if (Input::GetMouseButton(i)) {
+    auto& onWidget = m_PressOnWidget[static_cast<std::size_t>(i)];
+    if (Input::GetMouseButtonDown(i)) onWidget = UICamera::InteractiveAt(Input::pointerPosition()) != nullptr;
+    if (!Input::GetMouseButton(i)) onWidget = false;
+    if (Input::GetMouseButton(i) && !onWidget) {
       held[static_cast<std::size_t>(i)] = true;
       target[static_cast<std::size_t>(i)] = view->ScreenToWorld(Input::pointerPosition());
     }
@@ -54,8 +63,16 @@ void PointerVision::Tick(float dt) {
     int foot = -1;
     for (int i = 0; i < 2; ++i)
       if (m_Finger[static_cast<std::size_t>(i)] == touch.fingerId) foot = i;
+    const auto widgetFinger = std::find(m_WidgetFingers.begin(), m_WidgetFingers.end(), touch.fingerId);
     if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) {
       if (foot >= 0) m_Finger[static_cast<std::size_t>(foot)] = -1;
+      if (widgetFinger != m_WidgetFingers.end()) *widgetFinger = -1;
+      continue;
+    }
+    if (widgetFinger != m_WidgetFingers.end()) continue;  // the widget's finger
+    if (foot < 0 && touch.phase == TouchPhase::Began && UICamera::InteractiveAt(touch.position)) {
+      const auto free = std::find(m_WidgetFingers.begin(), m_WidgetFingers.end(), -1);
+      if (free != m_WidgetFingers.end()) *free = touch.fingerId;
       continue;
     }
     if (foot < 0) {

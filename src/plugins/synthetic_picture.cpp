@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assets/asset_library.h"
+#include "platform/engine/screen.h"
 
 namespace juggle {
 namespace {
@@ -233,7 +234,24 @@ void SyntheticPicture::DrawShoe(int slot, const Shoe& s) {
   }
 }
 
+void SyntheticPicture::Resize(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width == m_Width && height == m_Height) return;
+  m_Width = width;
+  m_Height = height;
+  m_Floor.clear();
+  m_Pixels.clear();
+  m_ShoeCount = 0;
+  {
+    std::lock_guard lock(m_Mutex);
+    m_Changed = true;  // the shoes last handed in, drawn on the new floor
+  }
+  ++m_Version;
+}
+
 bool SyntheticPicture::Fetch(PictureView& out) {
+  if (followScreen) Resize(Screen::width(), Screen::height());
   std::array<Shoe, kMaxShoes> next;
   int nextCount = 0;
   bool changed = false;

@@ -40,6 +40,12 @@ class SyntheticPicture final : public IBackgroundSource {
 
   bool Fetch(PictureView& out) override;
 
+  // Main thread. A new size (at least 1 x 1): the floor is drawn again at the next Fetch and the shoes last
+  // handed in are drawn on it (a resized window hands in shoes in its new pixels).
+  void Resize(int width, int height);
+  // Whether each Fetch first takes the screen's size (the picture behind a window that may be resized).
+  bool followScreen = false;
+
   int width() const { return m_Width; }
   int height() const { return m_Height; }
   // The RGBA of a pixel of the picture as last fetched (main thread).

@@ -15,6 +15,13 @@ namespace {
 
 using namespace kit;
 
+// "x{0}". (Built by appending: `"x" + std::to_string(n)` trips a false -Wrestrict of GCC 12 at -O3.)
+std::string FishText(int count) {
+  std::string text(1, 'x');
+  text += std::to_string(count);
+  return text;
+}
+
 // Layout in UI units of the 720 x 1280 root (origin at the centre, y up).
 constexpr float kTitleFromTop = -90;
 constexpr float kTitleBelowAnchor = -150;  // the title swings between this height and 90 % of it
@@ -65,8 +72,8 @@ void BuildMenu(Scene&) {
   wallet.AddComponent<UIAnchor>(UIAnchor::Side::TopLeft, Vec2{70, -60});
   UISprite& fish = CreateSprite(&wallet.transform(), "FishIcon", "fish", {64, 64}, {0, 0, 0});
   fish.sortingOrder = 5;
-  UILabel& count = Text(&wallet.transform(), "FishCount", "x" + std::to_string(FishWallet::_CurrentCount()),
-                        40, {44, 0, 0}, Color::White(), 5);
+  UILabel& count = Text(&wallet.transform(), "FishCount", FishText(FishWallet::_CurrentCount()), 40,
+                        {44, 0, 0}, Color::White(), 5);
   count.alignment = TextAlignment::Left;
   count.effect = TextEffect::Outline;
 
@@ -155,6 +162,7 @@ void BuildMenu(Scene&) {
   no.clickHandler = [m] {
     if (MenuScript* s = m.get()) s->CancelQuit();
   };
+  no.focusFirst = true;  // the safe answer: Enter right after Esc keeps the game open
 
   // Why something cannot be played (posted before the menu started, or found at a button).
   GameObject& message = ModalLayer(ui, "MessagePanel", 50);

@@ -33,8 +33,10 @@ constexpr const char* kTestClip = "coin";
 
 // A volume slider with the track, fill and knob images, and its caption above it.
 UISlider& VolumeSlider(Transform* panel, const char* name, const char* caption, float y) {
-  CreateLabel(panel, (std::string(name) + "Label").c_str(), caption, 40, {0, y + kLabelAbove, 0}, kInk);
+  UILabel& label =
+      CreateLabel(panel, (std::string(name) + "Label").c_str(), caption, 40, {0, y + kLabelAbove, 0}, kInk);
   UISlider& slider = CreateSlider(panel, name, kSliderSize, {0, y, 0}, SettingsManager::DEFAULT_VOLUME);
+  slider.caption = Ref<UILabel>(label);
   if (UISprite* track = slider.background.get()) {
     track->SetTexture("slider_track");
     track->color = Color::White();

@@ -103,6 +103,8 @@ void BuildShop(Scene&) {
   UILabel& walletText = Text(&wallet.transform(), "WalletText", "x0", 54, {-8, 0, 0}, Color::White(), 5);
   walletText.alignment = TextAlignment::Left;
   walletText.effect = TextEffect::Outline;
+  walletText.maxWidth =
+      340;  // to 20 units from the right edge of the narrowest view (720 wide): x2147483647 fits
 
   GameObject& managerObject = CreateGameObject("ShopManager", ui);
   ShopManager& shop = managerObject.AddComponent<ShopManager>();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "assets/shoe_images.h"
 #include "core/ball_script.h"
 #include "core/foot_script.h"
 #include "core/fx_script.h"
@@ -99,6 +100,8 @@ GameObject& MakeBall(BallType type, Transform* parent) {
   return ball;
 }
 
+constexpr float kMarkColliderWidth = 0.9f;  // the foot's capsule, as a share of the mark's width
+
 GameObject& MakeMark(ShoesType shoes, FootType foot, Transform* parent) {
   const bool left = foot == FootType::LEFT;
   const std::string skin = SkinName(shoes);
@@ -115,11 +118,18 @@ GameObject& MakeMark(ShoesType shoes, FootType foot, Transform* parent) {
   glow.SetActive(false);
 
   auto& sprite = mark.AddComponent<SpriteRenderer>("shoe_" + skin + (left ? "_left" : "_right"));
-  sprite.size = {s, s};
+  // The shoe is drawn over its collider (a capsule of kMarkColliderWidth x 1 of the mark): the picture is
+  // sized and placed so that the shoe itself, not the picture's transparent margin, covers the capsule, and
+  // what the player sees touching a ball is what touches it.
+  static const assets::ShoeExtent shoe = assets::ShoeBodyExtent();
+  sprite.size = {s * kMarkColliderWidth / (shoe.x1 - shoe.x0), s / (shoe.y1 - shoe.y0)};
+  const float shoeX = (shoe.x0 + shoe.x1) / 2;  // the left shoe's; the right one is mirrored
+  sprite.pivot = {left ? shoeX : 1 - shoeX, 1 - (shoe.y0 + shoe.y1) / 2};
   sprite.alpha = 0.55f;  // the player's own shoes show through from the camera picture
   sprite.sortingOrder = 3;
   mark.AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
-  auto& col = mark.AddComponent<CapsuleCollider2D>(Vec2{s * 0.9f, s}, CapsuleDirection2D::Vertical);
+  auto& col =
+      mark.AddComponent<CapsuleCollider2D>(Vec2{s * kMarkColliderWidth, s}, CapsuleDirection2D::Vertical);
   col.SetBounciness(tuning::kFootBounciness);
   col.SetFriction(0.6f);
   auto& footScript = mark.AddComponent<FootScript>();

@@ -31,7 +31,9 @@ constexpr Color kResultBox{1, 0.85f, 0.2f, 0.9f};
 constexpr Color kAcceptedBox{0.3f, 1, 0.45f, 0.95f};
 constexpr int kResultBoxes = 6;
 constexpr int kAcceptedBoxes = 2;
-constexpr Vec2 kToolButton{160, 84};
+constexpr Vec2 kToolButton{164, 92};
+// The smallest text: 10 pixels high at the smallest window (270 x 480, 0.375 pixels a unit).
+constexpr int kSmallText = 27;
 constexpr float kBandHeight = 560;
 constexpr Vec2 kSliderSize{420, 40};
 
@@ -47,10 +49,11 @@ void Edges(Transform* parent, std::vector<Ref<UISprite>>& out, int boxes, Color 
 // A tool button with a small value line under its caption.
 UIButton& ToolButton(Transform* parent, const char* name, const char* caption, float x,
                      Ref<UILabel>* valueLabel, const char* value) {
-  UIButton& b = Button(parent, name, caption, kToolButton, {x, 0, 0}, Color{1, 1, 1, 0.9f}, 26, 20);
-  if (UILabel* l = b.label()) l->transform().SetLocalPosition({0, valueLabel ? 14.f : 0.f, 0});
+  UIButton& b = Button(parent, name, caption, kToolButton, {x, 0, 0}, Color{1, 1, 1, 0.9f}, 28, 20);
+  if (UILabel* l = b.label()) l->transform().SetLocalPosition({0, valueLabel ? 17.f : 0.f, 0});
   if (valueLabel) {
-    UILabel& v = Text(&b.transform(), "Value", value, 22, {0, -20, 0}, Color{0.25f, 0.35f, 0.5f, 1}, 21);
+    UILabel& v =
+        Text(&b.transform(), "Value", value, kSmallText, {0, -22, 0}, Color{0.25f, 0.35f, 0.5f, 1}, 21);
     *valueLabel = Ref<UILabel>(v);
   }
   return b;
@@ -102,14 +105,14 @@ void BuildVisionDev(Scene&) {
   top.gameObject().AddComponent<UIAnchor>(UIAnchor::Side::Top, Vec2{0, -kBandHeight / 2});
   Transform* tb = &top.transform();
   Text(tb, "Title", "VISION DEVELOPER", 36, {0, 240, 0}, Color{1, 0.9f, 0.4f, 1}, 19);
-  UILabel& model = Text(tb, "ModelName", "", 26, {-190, 188, 0}, kLabel, 19);
+  UILabel& model = Text(tb, "ModelName", "", 28, {-190, 188, 0}, kLabel, 19);
   UISprite& resultBG = CreateSprite(tb, "ResultBG", {}, {300, 42}, {-190, 145, 0}, Color{1, 1, 1, 0.85f});
   resultBG.sortingOrder = 19;
-  UILabel& result = Text(tb, "Result", "", 26, {-190, 145, 0}, Color::Black(), 20);
-  UILabel& cpu = Text(tb, "CPU", "- CPU -\n0%", 26, {80, 165, 0}, kLabel, 19);
-  UILabel& avg = Text(tb, "AvgTime", "0 ms", 30, {250, 180, 0}, kLabel, 19);
-  Text(tb, "AvgCaption", "frame to result", 18, {250, 145, 0}, Color{0.8f, 0.8f, 0.8f, 1}, 19);
-  UILabel& figures = Text(tb, "Figures", "", 24, {0, 70, 0}, kLabel, 19);
+  UILabel& result = Text(tb, "Result", "", 28, {-190, 145, 0}, Color::Black(), 20);
+  UILabel& cpu = Text(tb, "CPU", "- CPU -\n0%", 28, {80, 165, 0}, kLabel, 19);
+  UILabel& avg = Text(tb, "AvgTime", "0 ms", 30, {250, 197, 0}, kLabel, 19);
+  Text(tb, "AvgCaption", "frame to\nresult", kSmallText, {250, 140, 0}, Color{0.8f, 0.8f, 0.8f, 1}, 19);
+  UILabel& figures = Text(tb, "Figures", "", kSmallText, {0, 70, 0}, kLabel, 19);
   overlay._LabelFigures = Ref<UILabel>(figures);
 
   GameObject& devObject = CreateGameObject("VisionCtrlDev", ui);
@@ -150,6 +153,9 @@ void BuildVisionDev(Scene&) {
   UISlider& weight = ToolSlider(st, "WeightSlider", dev._weightNew, dev._labelSliderWeightValue, "50 vs 50");
   UISlider& count = ToolSlider(st, "TargetCountSlider", 1.f, dev._labelVisionTargetCountValue, "10");
   UISlider& score = ToolSlider(st, "ScoreFilterSlider", 0.2f, dev._labelScoreFilterValue, "0.20");
+  weight.caption = Ref<UILabel>(w.label());
+  count.caption = Ref<UILabel>(c.label());
+  score.caption = Ref<UILabel>(f.label());
   dev._sliderWeight = Ref<UISlider>(weight);
   dev._sliderTargetCount = Ref<UISlider>(count);
   dev._sliderScoreFilter = Ref<UISlider>(score);
@@ -157,8 +163,8 @@ void BuildVisionDev(Scene&) {
   count.onValueChanged.AddListener(&dev, &VisionCtrlDev::OnSliderValueChangeTargetCount);
   score.onValueChanged.AddListener(&dev, &VisionCtrlDev::OnSliderValueChangeScoreFilter);
 
-  UIButton& mode =
-      Button(tb, "ModeButton", "DETECT\nMODE", {360, 76}, {-100, -228, 0}, Color{1, 1, 1, 0.9f}, 24, 20);
+  UIButton& mode = Button(tb, "ModeButton", "DETECT\nMODE", {360, 76}, {-100, -228, 0}, Color{1, 1, 1, 0.9f},
+                          kSmallText, 20);
   dev._label = Ref<UILabel>(mode.label());
   mode.clickHandler = [d] {
     if (VisionCtrlDev* s = d.get()) s->OnClickVisionMode();

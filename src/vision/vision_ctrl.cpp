@@ -43,16 +43,20 @@ void VisionCtrl::ApplyPendingValues() {
 
 void VisionCtrl::OnEnable() {
   ApplyPendingValues();
-  // The trackers' noise is given for a screen 960 pixels high: scaled to this one, a foot's motion gives the
-  // same marks at any window size.
-  const float height = static_cast<float>(Screen::height());
-  if (height > 0) smoothing.SetNoise(KalmanBoxTracker::Noise{}.Scaled(height / 960.0));
+  MapToScreen();
   if (markSource) markSource(&transform(), _LeftFootPool, _RightFootPool);
   _maxMarkCount = static_cast<std::int32_t>(std::min(_LeftFootPool.size(), _RightFootPool.size()));
-  const NativeManager* native = NativeManager::Instance();
-  const float r = native ? native->_ratio : 1.f;
+}
+
+void VisionCtrl::MapToScreen() {
   const float sw = static_cast<float>(Screen::width());
   const float sh = static_cast<float>(Screen::height());
+  m_MappedScreen = {sw, sh};
+  // The trackers' noise is given for a screen 960 pixels high: scaled to this one, a foot's motion gives the
+  // same marks at any window size.
+  if (sh > 0) smoothing.SetNoise(KalmanBoxTracker::Noise{}.Scaled(sh / 960.0));
+  const NativeManager* native = NativeManager::Instance();
+  const float r = native ? native->_ratio : 1.f;
   _detectionRatio =
       Vec2{VisionCamera::DetectionWidth() / (r * sw), VisionCamera::DetectionHeight() / (r * sh)};
 }
@@ -166,6 +170,9 @@ double VisionCtrl::DisplayLead() const {
 
 void VisionCtrl::Update() {
   ApplyPendingValues();
+  if (m_MappedScreen.x != static_cast<float>(Screen::width()) ||
+      m_MappedScreen.y != static_cast<float>(Screen::height()))
+    MapToScreen();
   const double now = Time::time() + DisplayLead();
   if (trackerInitialized[0]) PredictSlot(0, SlotFoot(0), now);
   if (trackerInitialized[1]) PredictSlot(1, SlotFoot(1), now);

@@ -93,6 +93,10 @@ class VisionCtrl : public SceneSingleton<VisionCtrl> {
   void Deinit() override;
 
  private:
+  // The detection ratio and the trackers' noise follow the screen's size: worked out when enabled and again
+  // whenever the window is resized.
+  void MapToScreen();
+  Vec2 m_MappedScreen{0, 0};
   void ApplyPendingValues();
   void SetFootData(const VisionData& visionData, int index);
   void HideFeet(int index);

@@ -21,7 +21,12 @@ void VisionMarkUI::OnEnable() {
     if (Camera* camera = UiCamera(); camera && camera->transform().parent())
       transform().SetParent(camera->transform().parent(), true);
   }
-  const CResolution* resolution = CResolution::m_Instance.get();
+  MapToScreen();
+}
+
+void VisionMarkUI::MapToScreen() {
+  CResolution* resolution = CResolution::m_Instance.get();
+  if (resolution) resolution->FitIfResized();
   const float sw = static_cast<float>(Screen::width());
   const float sh = static_cast<float>(Screen::height());
   if (resolution && sw > 0 && sh > 0)
@@ -40,6 +45,7 @@ void VisionMarkUI::Set(const VisionData* data) {
   if (!data) return;
   const float sw = static_cast<float>(Screen::width());
   const float sh = static_cast<float>(Screen::height());
+  MapToScreen();  // the window may have been resized since the last placing
   _data.Set(data);
   if (UILabel* label = _lbName.get(); label && label->text != _data.name) label->SetText(_data.name);
 

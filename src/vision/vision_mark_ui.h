@@ -34,7 +34,8 @@ class VisionMarkUI : public Behaviour {
   Ref<FootGlow> footScript;
   // The last data the mark was placed at (its rect is turned into centre coordinates by Set).
   VisionData _data;
-  // UI units per screen pixel in x and y, taken from the screen mapping when the mark is enabled.
+  // UI units per screen pixel in x and y, taken from the screen mapping at every placing (it follows a
+  // resized window).
   Vec2 _v2Ratio{1, 1};
   // The foot's velocity in world units per second (y up), and its cap.
   Vec2 _worldVelocity;
@@ -51,6 +52,7 @@ class VisionMarkUI : public Behaviour {
   void OnEnable() override;
 
  private:
+  void MapToScreen();
   // Keeps the capped velocity and hands it to the mark's body.
   void SetVelocity(Vec2 worldVelocity);
 };

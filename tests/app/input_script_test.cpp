@@ -12,7 +12,7 @@ TEST(InputScript, ReadsEveryStepSkippingBlankLinesAndComments) {
   std::string error;
   auto script = InputScript::Parse(
       "# a demo\n\nclick PLAY LEVELS\n  key escape \nwait 1.5\nexpect-scene Shop\nexpect-text Buy these "
-      "shoes?\nscreenshot a b.png\nfocus off\n",
+      "shoes?\nscreenshot a b.png\nfocus off\nset-slider MUSIC 0.25\nset-slider Big Slider  1\n",
       "demo", error);
   ASSERT_TRUE(script) << error;
   using K = ScriptStep::Kind;
@@ -22,13 +22,17 @@ TEST(InputScript, ReadsEveryStepSkippingBlankLinesAndComments) {
                                                        {K::ExpectScene, "Shop"},
                                                        {K::ExpectText, "Buy these shoes?"},
                                                        {K::Screenshot, "a b.png"},
-                                                       {K::Focus, "off"}};
+                                                       {K::Focus, "off"},
+                                                       {K::SetSlider, "MUSIC"},
+                                                       {K::SetSlider, "Big Slider"}};
   ASSERT_EQ(script->steps().size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(script->steps()[i].kind, want[i].first) << i;
     EXPECT_EQ(script->steps()[i].argument, want[i].second) << i;
   }
   EXPECT_DOUBLE_EQ(script->steps()[2].seconds, 1.5);
+  EXPECT_DOUBLE_EQ(script->steps()[7].seconds, 0.25);
+  EXPECT_DOUBLE_EQ(script->steps()[8].seconds, 1);
   EXPECT_EQ(script->steps()[0].line, 3);
 }
 
@@ -39,8 +43,12 @@ TEST(InputScript, ALineThatIsNotAStepIsRefusedWithItsPlaceAndWhatIsAllowed) {
   };
   for (const Case& c :
        {Case{"jump high",
-             "s:1: unknown step 'jump' (known: click, key, wait, expect-scene, expect-text, "
+             "s:1: unknown step 'jump' (known: click, key, wait, set-slider, expect-scene, expect-text, "
              "screenshot, focus)"},
+        Case{"set-slider MUSIC", "s:1: set-slider needs a slider's name and a value from 0 to 1"},
+        Case{"set-slider MUSIC 1.5", "s:1: set-slider needs a slider's name and a value from 0 to 1"},
+        Case{"set-slider MUSIC loud", "s:1: set-slider needs a slider's name and a value from 0 to 1"},
+        Case{"set-slider 0.5", "s:1: set-slider needs a slider's name and a value from 0 to 1"},
         Case{"wait 1\nwait soon", "s:2: wait needs a number of seconds from 0 to 3600, got 'soon'"},
         Case{"wait -1", "s:1: wait needs a number"}, Case{"wait 1e9", "s:1: wait needs a number"},
         Case{"key warp", "s:1: unknown key 'warp'"}, Case{"click", "s:1: click needs a value"},

@@ -12,6 +12,18 @@
 namespace juggle::assets {
 namespace {
 
+// How many of the pictures differ from all the ones before them. (Pairwise rather than a std::set of the
+// pixel vectors: GCC 12 at -O3 flags a false -Wstringop-overread in the vectors' ordering.)
+std::size_t CountDistinct(const std::vector<const std::vector<std::uint8_t>*>& pictures) {
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    bool seen = false;
+    for (std::size_t j = 0; j < i && !seen; ++j) seen = *pictures[j] == *pictures[i];
+    if (!seen) ++distinct;
+  }
+  return distinct;
+}
+
 struct Pixel {
   int r, g, b, a;
 };
@@ -172,10 +184,10 @@ TEST(Images, RightShoesMirrorLeftShoes) {
     EXPECT_EQ(At(left, left.width / 2, left.height / 3).a, 255) << skin;
   }
   // The four skins look different from each other.
-  std::set<std::vector<std::uint8_t>> skins;
+  std::vector<const std::vector<std::uint8_t>*> skins;
   for (const char* skin : {"default", "fish", "penguin", "snowboots"})
-    skins.insert(Get(std::string("shoe_") + skin + "_left").rgba);
-  EXPECT_EQ(skins.size(), 4u);
+    skins.push_back(&Get(std::string("shoe_") + skin + "_left").rgba);
+  EXPECT_EQ(CountDistinct(skins), 4u);
 }
 
 // Soft sprites fade from the middle to nothing at the border.
@@ -255,10 +267,10 @@ TEST(Images, FloorTilesSeamlessly) {
 }
 
 TEST(Images, BlockPiecesAreBrokenQuarters) {
-  std::set<std::vector<std::uint8_t>> distinct;
+  std::vector<const std::vector<std::uint8_t>*> distinct;
   for (int i = 0; i < 4; ++i) {
     const Image& piece = Get("block_piece_" + std::to_string(i));
-    distinct.insert(piece.rgba);
+    distinct.push_back(&piece.rgba);
     const int qx = i % 2, qy = i / 2;
     // The outer corner is the block's (rounded, so just inside it is solid); the corner that faced the
     // block's middle is bitten away.
@@ -267,23 +279,23 @@ TEST(Images, BlockPiecesAreBrokenQuarters) {
     const int ix = qx == 0 ? piece.width - 1 : 0, iy = qy == 0 ? piece.height - 1 : 0;
     EXPECT_EQ(At(piece, ix, iy).a, 0) << i;
   }
-  EXPECT_EQ(distinct.size(), 4u);
+  EXPECT_EQ(CountDistinct(distinct), 4u);
 }
 
 TEST(Images, MascotPosesAndItemIconsDiffer) {
-  std::set<std::vector<std::uint8_t>> poses;
+  std::vector<const std::vector<std::uint8_t>*> poses;
   for (const char* name : {"mascot", "mascot_hi", "mascot_win", "mascot_lose"}) {
     const Image& img = Get(name);
-    poses.insert(img.rgba);
+    poses.push_back(&img.rgba);
     EXPECT_EQ(At(img, 0, 0).a, 0) << name;
     EXPECT_EQ(At(img, 128, 150).a, 255) << name;  // the belly
   }
-  EXPECT_EQ(poses.size(), 4u);
-  std::set<std::vector<std::uint8_t>> items;
+  EXPECT_EQ(CountDistinct(poses), 4u);
+  std::vector<const std::vector<std::uint8_t>*> items;
   for (const char* name : {"item_basketball", "item_bomb", "item_fish", "item_football", "item_sizedown",
                            "item_sizeup", "item_soccerball"})
-    items.insert(Get(name).rgba);
-  EXPECT_EQ(items.size(), 7u);
+    items.push_back(&Get(name).rgba);
+  EXPECT_EQ(CountDistinct(items), 7u);
 }
 
 }  // namespace

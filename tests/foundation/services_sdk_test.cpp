@@ -138,6 +138,7 @@ TEST_F(ServicesSdkTest, DevKeyComesFromTheEnvironmentThenTheSettingsFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    AttributionSdk::Reset();  // a new run: "attribution stays off" is said once a run
     TempDir dir{TEMP_PREFIX};
     EnvGuard env(AttributionSdk::DEV_KEY_ENV, c.env);
     if (c.file) std::ofstream(dir.Path() / AttributionSdk::SETTINGS_FILE) << *c.file;

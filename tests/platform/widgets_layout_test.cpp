@@ -173,6 +173,29 @@ TEST(Labels, RenderAgainOnlyWhenTextSizeColourOrScaleChange) {
   EXPECT_EQ(label.printedSize().x, 0.f);
 }
 
+TEST(Labels, ATextWiderThanItsMaxWidthIsDrawnSmallerToFit) {
+  RenderFixture f(540, 960, 720, 1280);
+  UILabel& label = CreateLabel(f.rootTransform(), "Wallet", "x5", 54, {0, 0});
+  label.effect = TextEffect::Outline;
+  label.maxWidth = 340;
+  f.Frame();
+  const float shortHeight = label.printedSize().y;
+  label.SetText("x2147483647");
+  f.Frame();
+  EXPECT_LE(label.printedSize().x, 340.f);
+  EXPECT_GT(label.printedSize().x, 300.f) << "as large as fits";
+  EXPECT_LT(label.printedSize().y, shortHeight);
+  const int renders = label.renderCount();
+  for (int i = 0; i < 3; ++i) f.Frame();
+  EXPECT_EQ(label.renderCount(), renders) << "a shrunk text is not rendered again every frame";
+  Screen::SetSize(400, 960);  // a new scale: measured and shrunk again
+  f.Frame();
+  EXPECT_LE(label.printedSize().x, 340.f);
+  label.SetText("x5");  // short again: the full size
+  f.Frame();
+  EXPECT_NEAR(label.printedSize().y, shortHeight, 2);
+}
+
 TEST(Labels, OutlineAndShadowWidenThePicture) {
   RenderFixture f(540, 960, 720, 1280);
   UILabel& plain = CreateLabel(f.rootTransform(), "Plain", "FAIL", 40, {0, 0});

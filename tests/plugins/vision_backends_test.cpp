@@ -150,7 +150,7 @@ TEST_F(ReplayVisionTest, DuringAPauseTheRealClockPacesTheAnswers) {
 // Frames queued up (a camera re-armed while one was out) are each answered exactly once, on the main thread.
 TEST_F(ReplayVisionTest, AnswersEveryFrameExactlyOnce) {
   std::string content;
-  for (int i = 0; i < 50; ++i) content += "r" + std::to_string(i) + "\n";
+  for (int i = 0; i < 50; ++i) content += 'r' + std::to_string(i) + '\n';
   WriteFile(file, content);
   ASSERT_TRUE(VisionBackends::Select("replay:" + file.string()));
   VisionRun run;
@@ -162,7 +162,7 @@ TEST_F(ReplayVisionTest, AnswersEveryFrameExactlyOnce) {
   EXPECT_TRUE(run.results.empty()) << "answers are delivered on the main thread, at a frame";
   run.RunFrames(1);
   ASSERT_EQ(run.results.size(), 60u);
-  for (int i = 0; i < 60; ++i) EXPECT_EQ(run.results[i], i < 50 ? "r" + std::to_string(i) : "") << i;
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(run.results[i], i < 50 ? 'r' + std::to_string(i) : "") << i;
 }
 
 TEST_F(ReplayVisionTest, SelectionErrorsSayWhatToDoAndKeepTheEarlierChoice) {

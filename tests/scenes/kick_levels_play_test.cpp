@@ -12,6 +12,7 @@
 #include "core/level_manager.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/scene.h"
 #include "platform/render/render_system.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/player_prefs.h"
@@ -64,6 +65,25 @@ TEST_F(KickLevelsPlay, TheSimulatedPlayerPlaysTheWholeSequenceToTheClosingEntryF
     for (const auto& e : events) n += e.name == name ? 1 : 0;
     EXPECT_EQ(n, 1) << name;
   }
+}
+
+TEST_F(KickLevelsPlay, FramesSentAndResultsAreBothCountedOverTheRun) {
+  // The gameplay scene loaded again (as from the menu) brings a new vision camera: the frames the first
+  // one sent still count.
+  GameSession session(options, true);
+  ASSERT_TRUE(session.Start()) << session.error();
+  RunReport report(options, true);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(SceneManager::LoadScene("Game", LoadSceneMode::Single));
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+      session.Frame();
+      report.AfterFrame();
+    }
+  }
+  ASSERT_GT(report.ResultsReceived(), 300u);
+  // Every frame sent is answered once; at most one is with the plug-in at the end.
+  EXPECT_LE(report.FramesSent() - report.ResultsReceived(), 1u)
+      << report.FramesSent() << " frames sent, " << report.ResultsReceived() << " results";
 }
 
 TEST_F(KickLevelsPlay, DuringLevelOneTheScreenShowsTheKickLineTwoMarksAndTheBall) {

@@ -2,13 +2,17 @@
 // (presses at the buttons' centres), the stored settings and the event log of a fresh data folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "app/game_session.h"
 #include "app/input_script.h"
 #include "app/run_report.h"
+#include "app/ui_state_file.h"
 #include "core/level_manager.h"
+#include "core/settings_manager.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/render/render_system.h"
@@ -229,6 +233,51 @@ TEST_F(MenuPlay, AStartThatFailsItsCheckOpensTheMenuWithTheReason) {
         Run(session, std::string("expect-scene Splash\nexpect-text ") + c.shown + "\nclick OK\nclick SHOP\n");
     EXPECT_EQ(script.exitCode(), 0) << c.scene << ": " << script.failure();
   }
+}
+
+TEST_F(MenuPlay, SetSliderDragsTheSliderAndTheUiStateListsItWithItsCaption) {
+  GameSession session(options, true);
+  ASSERT_TRUE(session.Start()) << session.error();
+  InputScript script = Run(session,
+                           "click SETTINGS\nexpect-scene Settings\nset-slider MUSIC 0.25\n"
+                           "set-slider SFXSlider 0.6\n");
+  ASSERT_EQ(script.exitCode(), 0) << script.failure();
+  // The drag went through the sliders' own handlers: the mixer plays at the new levels already.
+  AudioMixer* mixer = SettingsManager::Mixer();
+  ASSERT_NE(mixer, nullptr);
+  float music = 0, effects = 0;
+  ASSERT_TRUE(mixer->GetFloat("MusicVolume", music));
+  ASSERT_TRUE(mixer->GetFloat("SFXVolume", effects));
+  EXPECT_NEAR(music, SettingsManager::ToDecibels(0.25f), 0.2f);
+  EXPECT_NEAR(effects, SettingsManager::ToDecibels(0.6f), 0.2f);
+  // One line per slider: name, track centre and size in window pixels, value, caption.
+  const std::string state = UiStateFile::Describe();
+  std::vector<std::string> sliders;
+  for (std::size_t at = state.find("slider "); at != std::string::npos;
+       at = state.find("\nslider ", at + 1)) {
+    const std::size_t from = state[at] == '\n' ? at + 1 : at;
+    sliders.push_back(state.substr(from, state.find('\n', from) - from));
+  }
+  ASSERT_EQ(sliders.size(), 2u) << state;
+  for (std::size_t i = 0; i < 2; ++i) {
+    char name[32] = {}, caption[32] = {};
+    float cx = 0, cy = 0, w = 0, h = 0, value = -1;
+    ASSERT_EQ(std::sscanf(sliders[i].c_str(), "slider %31s %f %f %f %f %f | %31s", name, &cx, &cy, &w, &h,
+                          &value, caption),
+              7)
+        << sliders[i];
+    EXPECT_EQ(std::string(name), i == 0 ? "MusicSlider" : "SFXSlider");
+    EXPECT_EQ(std::string(caption), i == 0 ? "MUSIC" : "EFFECTS");
+    EXPECT_NEAR(value, i == 0 ? 0.25f : 0.6f, 0.01f) << sliders[i];
+    EXPECT_NEAR(cx, options.width / 2.f, 2) << sliders[i];
+    EXPECT_GT(w, h);
+  }
+  // A slider that is not there says which are.
+  InputScript missing = Run(session, "set-slider VOLUME 0.5\n");
+  EXPECT_NE(
+      missing.failure().find("expected a slider \"VOLUME\", found MusicSlider (MUSIC), SFXSlider (EFFECTS)"),
+      std::string::npos)
+      << missing.failure();
 }
 
 TEST_F(MenuPlay, AFailedExpectationSaysWhatWasExpectedAndWhatWasFound) {

@@ -15,13 +15,16 @@
 #include "app/game_session.h"
 #include "core/fish_wallet.h"
 #include "core/level_manager.h"
+#include "core/settings_manager.h"
 #include "core/shoes_inventory.h"
 #include "core/sound_manager.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/key_code.h"
 #include "platform/services/attribution_sdk.h"
 #include "platform/services/social_sdk.h"
 #include "platform/storage/player_prefs.h"
@@ -157,6 +160,16 @@ TEST_F(Screens, ShowWarningSplitsAtCommasAndOnlyExactlyOneStartsTheArcade) {
     EXPECT_TRUE(LevelManager::GetShowTutorial());
     LevelManager::SetShowTutorial(false);
   }
+}
+
+TEST_F(Screens, WithoutAnAttributionKeyTheRunSaysSoOnce) {
+  unsetenv(AttributionSdk::DEV_KEY_ENV);
+  LogCapture log;
+  Open("Splash");
+  SceneManager::LoadScene("Splash");
+  Frames(3);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "AttributionSdk"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "attribution stays off"), 1);
 }
 
 TEST_F(Screens, EveryStartOfTheMenuStartsBothSdksWithTheKeyFromItsSettingNeverLogged) {
@@ -378,7 +391,7 @@ TEST_F(Screens, TabAndArrowsMoveAVisibleFocusAndEnterPressesIt) {
   EXPECT_FALSE(focus->frameShown());
   // Reading order, the locked arcade button left out.
   std::vector<std::string> names;
-  for (UIButton* b : UIFocus::Candidates()) names.push_back(b->gameObject().name());
+  for (UIInteractive* b : UIFocus::Candidates()) names.push_back(b->gameObject().name());
   EXPECT_EQ(names, (std::vector<std::string>{"LevelsButton", "ShopButton", "SettingsButton", "DevButton"}));
   Key(KeyCode::Tab, *this);
   EXPECT_EQ(focus->focused()->gameObject().name(), "LevelsButton");
@@ -399,18 +412,90 @@ TEST_F(Screens, TabAndArrowsMoveAVisibleFocusAndEnterPressesIt) {
   EXPECT_TRUE(SceneManager::IsLoaded("Splash"));
 }
 
+TEST_F(Screens, SlidersTakeTheFocusAndMoveByKeyAsADragWould) {
+  Open("Settings");
+  UIFocus* focus = FindObjectOfType<UIFocus>();
+  ASSERT_NE(focus, nullptr);
+  std::vector<std::string> names;
+  for (UIInteractive* c : UIFocus::Candidates()) names.push_back(c->gameObject().name());
+  EXPECT_EQ(names, (std::vector<std::string>{"MusicSlider", "SFXSlider", "BackButton"}));
+  UISlider* music = On<UISlider>("MusicSlider");
+  UISlider* effects = On<UISlider>("SFXSlider");
+  ASSERT_TRUE(music && effects);
+  AudioMixer* mixer = SettingsManager::Mixer();
+  ASSERT_NE(mixer, nullptr);
+  float db = 0;
+  Key(KeyCode::Tab, *this);
+  ASSERT_EQ(focus->focused(), music);
+  // Left/Right step, Home/End go to the ends; each is heard at once, as a drag is.
+  const struct {
+    KeyCode key;
+    float value;
+  } steps[] = {{KeyCode::Left, 0.9f}, {KeyCode::Left, 0.8f}, {KeyCode::Right, 0.9f},
+               {KeyCode::Home, 0.f},  {KeyCode::Left, 0.f},  {KeyCode::Right, 0.1f},
+               {KeyCode::End, 1.f},   {KeyCode::Right, 1.f}, {KeyCode::Home, 0.f}};
+  for (const auto& st : steps) {
+    Key(st.key, *this);
+    EXPECT_NEAR(music->value(), st.value, 1e-5) << KeyName(st.key);
+    ASSERT_TRUE(mixer->GetFloat("MusicVolume", db));
+    EXPECT_NEAR(db, SettingsManager::ToDecibels(st.value), 1e-3) << KeyName(st.key);
+  }
+  EXPECT_EQ(focus->focused(), music) << "an arrow along the track moves the slider, not the focus";
+  Key(KeyCode::Down, *this);
+  EXPECT_EQ(focus->focused(), effects);
+  Key(KeyCode::Left, *this);
+  EXPECT_NEAR(effects->value(), 0.9f, 1e-5);
+  Key(KeyCode::Tab, *this);
+  EXPECT_EQ(focus->focused()->gameObject().name(), "BackButton");
+  Key(KeyCode::Return, *this);  // leaving stores both
+  Frames(2);
+  EXPECT_TRUE(SceneManager::IsLoaded("Splash"));
+  EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(SettingsManager::PLAYERPREF_MUSICVOLUME, -1), 0.f);
+  EXPECT_NEAR(PlayerPrefs::GetFloat(SettingsManager::PLAYERPREF_SFXVOLUME, -1), 0.9f, 1e-5);
+}
+
+TEST_F(Screens, TabReachesTheDeveloperScreensSlider) {
+  Open("VisionDev");
+  UIFocus* focus = FindObjectOfType<UIFocus>();
+  ASSERT_NE(focus, nullptr);
+  Key(KeyCode::Tab, *this);
+  ASSERT_EQ(focus->focused()->gameObject().name(), "WeightButton");
+  Key(KeyCode::Return, *this);  // shows the weight slider
+  UISlider* weight = On<UISlider>("WeightSlider");
+  ASSERT_NE(weight, nullptr);
+  std::vector<std::string> names;
+  for (UIInteractive* c : UIFocus::Candidates()) names.push_back(c->gameObject().name());
+  EXPECT_NE(std::find(names.begin(), names.end(), "WeightSlider"), names.end())
+      << ::testing::PrintToString(names);
+  for (int i = 0; i < 12 && focus->focused() != weight; ++i) Key(KeyCode::Tab, *this);
+  ASSERT_EQ(focus->focused(), weight);
+  const float before = weight->value();
+  Key(KeyCode::Right, *this);
+  EXPECT_GT(weight->value(), before);
+  EXPECT_EQ(focus->focused(), weight);
+}
+
 TEST_F(Screens, EscapeInTheMenuAsksBeforeQuittingAndAnOpenPanelHoldsTheFocus) {
   Open("Splash");
   Key(KeyCode::Escape, *this);
   EXPECT_TRUE(Shown("QuitPanel"));
   EXPECT_FALSE(session->engine().QuitRequested());
   std::vector<std::string> names;
-  for (UIButton* b : UIFocus::Candidates()) names.push_back(b->gameObject().name());
+  for (UIInteractive* b : UIFocus::Candidates()) names.push_back(b->gameObject().name());
   EXPECT_EQ(names, (std::vector<std::string>{"QuitYes", "QuitNo"}));
+  UIFocus* focus = FindObjectOfType<UIFocus>();
+  ASSERT_NE(focus, nullptr);
+  ASSERT_NE(focus->focused(), nullptr) << "Esc is keyboard use: the panel it opens has the focus";
+  EXPECT_EQ(focus->focused()->gameObject().name(), "QuitNo") << "the safe answer first";
   Key(KeyCode::Escape, *this);
   EXPECT_FALSE(Shown("QuitPanel"));
   Key(KeyCode::Escape, *this);
-  Key(KeyCode::Tab, *this);
+  Key(KeyCode::Return, *this);  // NO
+  EXPECT_FALSE(Shown("QuitPanel"));
+  EXPECT_FALSE(session->engine().QuitRequested());
+  Key(KeyCode::Escape, *this);
+  Key(KeyCode::Left, *this);
+  EXPECT_EQ(focus->focused()->gameObject().name(), "QuitYes");
   Key(KeyCode::Space, *this);  // YES
   EXPECT_TRUE(session->engine().QuitRequested());
 }

@@ -49,11 +49,11 @@ TEST_F(SoundTest, FirstStartWithoutStoredValuesSetsBothParametersToMinus10) {
   EXPECT_FLOAT_EQ(Effects(), -10);
 }
 
-TEST_F(SoundTest, StoredVolumesAreMappedAndOutOfRangeOnesFallBackToTheDefault) {
-  // Out of 0 to 1 (or not a number) the full volume is used, as on a first start.
+TEST_F(SoundTest, StoredVolumesAreMappedAndOutOfRangeOnesAreClamped) {
+  // Below 0 plays as 0 (-40 dB), above 1 as 1; not a number is the full volume, as on a first start.
   const struct {
     float music, effects, musicDb, effectsDb;
-  } cases[] = {{0, 0.5f, -40, -25}, {1.7f, -0.3f, -10, -10}, {std::nanf(""), 0.25f, -10, -32.5f}};
+  } cases[] = {{0, 0.5f, -40, -25}, {1.7f, -0.3f, -10, -40}, {std::nanf(""), 0.25f, -10, -32.5f}};
   for (const auto& c : cases) {
     // A new audio system stands for a new start of the game: its mixer has not had the volumes yet.
     Engine e;
@@ -150,6 +150,16 @@ TEST_F(SettingsScreenTest, SlidersStartAtTheStoredValues) {
   EXPECT_EQ(Plays("coin"), 0) << "an effects slider that did not move plays nothing";
   EXPECT_NE(FindObjectOfType<SoundManager>(), nullptr)
       << "the screen brings the sound player when none exists";
+}
+
+TEST_F(SettingsScreenTest, OutOfRangeStoredValuesPutTheKnobsAtTheEnds) {
+  PlayerPrefs::SetInt(SettingsManager::PLAYERPREF_MUSICVOLUME, -1);  // as `--set` stores it
+  PlayerPrefs::SetFloat(SettingsManager::PLAYERPREF_SFXVOLUME, 3.5f);
+  Open();
+  EXPECT_FLOAT_EQ(music->value(), 0.f);
+  EXPECT_FLOAT_EQ(effects->value(), 1.f);
+  EXPECT_FLOAT_EQ(Music(), -40);
+  EXPECT_FLOAT_EQ(Effects(), -10);
 }
 
 TEST_F(SettingsScreenTest, EffectsSliderPlaysTheTestClipOncePerChangeMusicSliderPlaysNothing) {

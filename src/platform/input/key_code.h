@@ -64,6 +64,8 @@ enum class KeyCode : int {
   Alpha7,
   Alpha8,
   Alpha9,
+  Home,
+  End,
   Count
 };
 

@@ -74,6 +74,10 @@ KeyCode MapKey(SDL_Keycode k) {
       return KeyCode::Up;
     case SDLK_DOWN:
       return KeyCode::Down;
+    case SDLK_HOME:
+      return KeyCode::Home;
+    case SDLK_END:
+      return KeyCode::End;
     default:
       return KeyCode::None;
   }
@@ -98,6 +102,7 @@ struct RenderSystem::Impl {
   RenderOptions options;
   bool headless = true;
   bool fullscreen = false;
+  int windowedW = 0, windowedH = 0;  // the window's size before it went full screen
   bool videoInit = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -220,6 +225,9 @@ void RenderSystem::Impl::SyncSize() {
     width = w;
     height = h;
     Screen::SetSize(w, h);
+    // The whole new output is drawn on: without a window manager's resize event (full screen under a bare X
+    // server) the renderer would keep the old viewport and leave the rest black.
+    SDL_RenderSetViewport(renderer, nullptr);
   }
 }
 
@@ -389,11 +397,14 @@ void RenderSystem::Impl::Collect(int cullingMask) {
 }
 
 std::string RenderSystem::Impl::DefaultScreenshotPath() const {
-  std::string folder = options.screenshotFolder;
-  if (folder.empty()) folder = Application::persistentDataPath();
-  if (folder.empty()) folder = ".";
+  const std::string name = Format("screenshot_{0}.png", Time::frameCount());
+  std::string folder =
+      options.screenshotFolder.empty() ? Application::persistentDataPath() : options.screenshotFolder;
+  // No `folder = "."` on an empty string: GCC 12 at -O3 reports a false -Wrestrict overlap in that assign.
+  if (folder.empty()) return "./" + name;
   if (folder.back() != '/') folder.push_back('/');
-  return folder + Format("screenshot_{0}.png", Time::frameCount());
+  folder.append(name);
+  return folder;
 }
 
 void RenderSystem::Impl::TakeScreenshot() {
@@ -482,10 +493,14 @@ void RenderSystem::ToggleFullscreen() {
     return;
   }
   const bool want = !m->fullscreen;
+  if (want) SDL_GetWindowSize(m->window, &m->windowedW, &m->windowedH);
   if (SDL_SetWindowFullscreen(m->window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     Debug::LogWarning(Format("Switching fullscreen failed: {0}", SDL_GetError()));
     return;
   }
+  // Back in a window: the size it had (a window manager that does not restore it would leave the full
+  // screen's size to a window that is not full screen any more).
+  if (!want && m->windowedW > 0 && m->windowedH > 0) SDL_SetWindowSize(m->window, m->windowedW, m->windowedH);
   m->fullscreen = want;
 }
 

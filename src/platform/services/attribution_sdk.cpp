@@ -24,6 +24,7 @@ struct AttributionState {
   std::string callbackObject;
   bool isDebug = false;
   bool started = false;
+  bool offWarned = false;  // "attribution stays off" is said once a run, not at every menu start
   std::vector<AttributionSdkCall> calls;
 };
 
@@ -32,10 +33,17 @@ AttributionState& State() {
   return s;
 }
 
+// The one warning of a run that attribution is off (no key, or a settings file that gives none).
+void WarnOff(const std::string& message) {
+  if (State().offWarned) return;
+  State().offWarned = true;
+  Debug::LogWarning(message);
+}
+
 std::string KeyLength(std::string_view key) { return Format("({0} characters)", key.size()); }
 
 void WarnNoKey(const std::filesystem::path& file) {
-  Debug::LogWarning(
+  WarnOff(
       Format("AttributionSdk: no developer key is set, so install attribution stays off. Set the environment "
              "variable "
              "{0} or write {{\"devKey\": \"...\"}} to {1}.",
@@ -49,7 +57,7 @@ void AttributionSdk::SetDevKey(std::string_view devKey) {
   s.devKey.assign(devKey);
   s.calls.push_back({"SetDevKey", KeyLength(devKey)});
   if (devKey.empty())
-    Debug::LogWarning(
+    WarnOff(
         Format("AttributionSdk: developer key set to an empty text; attribution stays off. Set {0} "
                "or the \"devKey\" of {1} in the data folder.",
                DEV_KEY_ENV, SETTINGS_FILE));
@@ -82,7 +90,7 @@ void AttributionSdk::Start(std::string_view devKey, std::string_view callbackObj
   s.callbackObject.assign(callbackObjectName);
   s.calls.push_back({"Start", std::string(callbackObjectName)});
   if (devKey.empty()) {
-    Debug::LogWarning(
+    WarnOff(
         Format("AttributionSdk: started without a developer key; attribution stays off. Set {0} or "
                "the \"devKey\" of {1} in the data folder.",
                DEV_KEY_ENV, SETTINGS_FILE));
@@ -114,7 +122,7 @@ std::string AttributionSdk::DevKeyFromSettings(const std::filesystem::path& data
   // Messages about the file never quote its content: it holds the key.
   std::string text, why;
   if (!ReadRegularFile(file, SETTINGS_FILE_MAX, text, why)) {
-    Debug::LogWarning(
+    WarnOff(
         Format("AttributionSdk: {0}; attribution stays off. Make it a small readable JSON file "
                "{{\"devKey\": \"...\"}} or set {1}.",
                why, DEV_KEY_ENV));
@@ -122,7 +130,7 @@ std::string AttributionSdk::DevKeyFromSettings(const std::filesystem::path& data
   }
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    Debug::LogWarning(
+    WarnOff(
         Format("AttributionSdk: {0} is not a JSON object; attribution stays off. Write {{\"devKey\": "
                "\"...\"}} to it "
                "or set {1}.",
@@ -131,7 +139,7 @@ std::string AttributionSdk::DevKeyFromSettings(const std::filesystem::path& data
   }
   auto it = j.find("devKey");
   if (it == j.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
-    Debug::LogWarning(Format(
+    WarnOff(Format(
         "AttributionSdk: {0} has no \"devKey\" text; attribution stays off. Write {{\"devKey\": \"...\"}} to "
         "it or set {1}.",
         file.string(), DEV_KEY_ENV));

@@ -45,7 +45,8 @@ class AttributionSdk {
 
   // The developer key: the environment variable JUGGLE_ATTRIBUTION_DEV_KEY when set and not empty, else the
   // "devKey" text of "attribution.json" in dataDir ({"devKey": "..."}). Empty, with a warning that says how
-  // to set it, when neither has one.
+  // to set it, when neither has one. That attribution is off is said once a run (until Reset), however often
+  // the menu starts the SDK.
   static std::string DevKeyFromSettings(const std::filesystem::path& dataDir);
   // The same, in the data folder of the open stored settings (or the default data folder when none is open).
   static std::string DevKeyFromSettings();

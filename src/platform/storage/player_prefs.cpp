@@ -1,5 +1,6 @@
 #include "platform/storage/player_prefs.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -94,6 +95,21 @@ float PlayerPrefs::GetFloatInRange(std::string_view key, float defaultValue, flo
   WarnStoredValue(key, v.Describe(), Format("a number from {0} to {1}", lo, hi),
                   Format("the default {0}", defaultValue));
   return defaultValue;
+}
+
+float PlayerPrefs::GetFloatClamped(std::string_view key, float defaultValue, float lo, float hi) {
+  SettingsStore* store = Current();
+  if (store == nullptr) return defaultValue;
+  const SettingsStore::Stored v = store->Lookup(key);
+  if (v.kind == SettingsStore::Stored::Kind::Absent) return defaultValue;
+  double value = std::nan("");
+  if (v.kind == SettingsStore::Stored::Kind::Float) value = v.f;
+  if (v.kind == SettingsStore::Stored::Kind::Int) value = static_cast<double>(v.i);
+  if (std::isnan(value)) {
+    WarnStoredValue(key, v.Describe(), "a number", Format("the default {0}", defaultValue));
+    return defaultValue;
+  }
+  return static_cast<float>(std::clamp(value, static_cast<double>(lo), static_cast<double>(hi)));
 }
 
 SettingsStore* PlayerPrefs::Current() { return State().store.get(); }

@@ -38,6 +38,9 @@ class PlayerPrefs {
   static int GetIntChecked(std::string_view key, int defaultValue);
   static int GetIntInRange(std::string_view key, int defaultValue, int lo, int hi);
   static float GetFloatInRange(std::string_view key, float defaultValue, float lo, float hi);
+  // A stored number (float or whole) brought into [lo, hi]: below lo reads as lo, above hi as hi. Not a
+  // number, or a value of another type, gives the default with one warning.
+  static float GetFloatClamped(std::string_view key, float defaultValue, float lo, float hi);
   // One warning per key and value about a stored value that cannot be used (for checks the caller makes).
   static void WarnStoredValue(std::string_view key, std::string_view found, std::string_view expected,
                               std::string_view used);

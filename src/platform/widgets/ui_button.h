@@ -24,8 +24,6 @@ class UIButton : public UIInteractive {
   Color pressedColor{0.85f, 0.85f, 0.85f, 1};
   Color disabledColor{0.5f, 0.5f, 0.5f, 1};
   float pressedScale = 0.95f;
-  // Whether the keyboard focus may rest on it (a full-screen curtain that only blocks presses sets false).
-  bool focusable = true;
 
   Event<> onClick;
   std::function<void()> clickHandler;

@@ -12,6 +12,11 @@ class UIWidget;
 
 class UIInteractive : public Behaviour {
  public:
+  // Whether the keyboard focus may rest on it (a full-screen curtain that only blocks presses sets false).
+  bool focusable = true;
+  // The control the keyboard focus goes to first on its screen or panel (the safe answer of a question).
+  bool focusFirst = false;
+
   // Whether a screen point (pixels, top-left origin) hits this control.
   virtual bool HitTest(Vec2 screenPx) const = 0;
   // The widget whose draw order ranks this control among others under the same point (nullptr: lowest).

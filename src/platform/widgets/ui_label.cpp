@@ -28,7 +28,10 @@ float UILabel::PixelsPerUnit(float worldPixelsPerUnit) const {
 void UILabel::Refresh() { Refresh(PixelsPerUnit(ScreenMapping::FromUiCamera().pixelsPerUnit)); }
 
 void UILabel::Refresh(float ppu) {
-  const int pixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * ppu)));
+  int pixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * ppu)));
+  if (maxWidth > 0 && pixels == m_RenderedPixels + m_ShrunkBy && text == m_RenderedText) {
+    pixels = m_RenderedPixels;  // the size this text was shrunk to already
+  }
   const int effectPixels =
       effect == TextEffect::None ? 0 : std::max(1, static_cast<int>(std::lround(effectDistance * ppu)));
   const Color rgb{color.r, color.g, color.b, 1};
@@ -57,6 +60,24 @@ void UILabel::Refresh(float ppu) {
   style.effectPixels = effectPixels;
   ++m_RenderCount;
   m_HasText = TextRenderer::Render(text, style, m_Texture, m_TexWidth, m_TexHeight);
+  m_ShrunkBy = 0;
+  const float widest = maxWidth * ppu;  // pixels
+  if (m_HasText && maxWidth > 0 && static_cast<float>(m_TexWidth) > widest && pixels > 1) {
+    // Too wide: once more at the size that fits (text width grows with the size, a little less than linearly
+    // with the outline, so the width is checked again after).
+    const int full = pixels;
+    for (int tries = 0; tries < 4 && static_cast<float>(m_TexWidth) > widest && style.pixelSize > 1;
+         ++tries) {
+      const float shrink = widest / static_cast<float>(m_TexWidth);
+      style.pixelSize =
+          std::max(1, std::min(style.pixelSize - 1,
+                               static_cast<int>(std::floor(static_cast<float>(style.pixelSize) * shrink))));
+      ++m_RenderCount;
+      m_HasText = TextRenderer::Render(text, style, m_Texture, m_TexWidth, m_TexHeight);
+    }
+    m_RenderedPixels = style.pixelSize;
+    m_ShrunkBy = full - style.pixelSize;
+  }
 }
 
 Vec2 UILabel::printedSize() const {

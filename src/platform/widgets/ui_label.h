@@ -29,6 +29,9 @@ class UILabel : public UIWidget {
   Color effectColor = Color::Black();
   float effectDistance = 2.f;  // UI units: outline width or shadow offset
   std::string font = "DejaVuSans-Bold.ttf";
+  // The widest the text may print, in UI units (0: no limit): a longer text is drawn at a smaller size, so
+  // that a large number still fits its place.
+  float maxWidth = 0;
 
   void SetText(std::string_view value) {
     if (text != value) text.assign(value);
@@ -59,6 +62,7 @@ class UILabel : public UIWidget {
   std::string m_RenderedText;
   std::string m_RenderedFont;
   int m_RenderedPixels = -1;
+  int m_ShrunkBy = 0;  // how many pixels below the font size the text was drawn to fit maxWidth
   Color m_RenderedColor{-1, -1, -1, -1};
   Color m_RenderedEffectColor{-1, -1, -1, -1};
   TextAlignment m_RenderedAlignment = TextAlignment::Center;

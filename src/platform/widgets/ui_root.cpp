@@ -15,6 +15,7 @@ std::vector<UIRoot*>& Roots() {
 float UIRoot::unitsPerPixel() const { return m_VisibleSize.y / static_cast<float>(Screen::height()); }
 
 void UIRoot::Refresh() {
+  if (Screen::width() <= 0 || Screen::height() <= 0) return;  // a minimised window: keep the last layout
   const float w = static_cast<float>(Screen::width());
   const float h = static_cast<float>(Screen::height());
   const float mw = static_cast<float>(std::max(1, manualWidth));

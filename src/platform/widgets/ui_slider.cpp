@@ -27,6 +27,17 @@ void UISlider::SetValue(float v) {
   if (valueChangedHandler) valueChangedHandler(v);
 }
 
+void UISlider::Step(int steps) {
+  if (steps == 0) return;
+  const float step = numberOfSteps > 1 ? 1.f / static_cast<float>(numberOfSteps - 1) : keyStep;
+  if (!(step > 0)) return;
+  // From the grid point at or beyond the value in the step's direction, so that a value between two
+  // points moves to the next one and ten steps from 0 land on 1 exactly.
+  const float at = m_Value / step;
+  const float from = steps > 0 ? std::floor(at + 1e-4f) : std::ceil(at - 1e-4f);
+  SetValue((from + static_cast<float>(steps)) * step);
+}
+
 bool UISlider::HitTest(Vec2 screenPx) const {
   if (const UISprite* bg = background.get(); bg && &bg->gameObject() != &gameObject())
     return bg->ContainsScreenPoint(screenPx);

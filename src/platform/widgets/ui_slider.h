@@ -7,6 +7,7 @@
 
 #include "platform/engine/event.h"
 #include "platform/widgets/ui_interactive.h"
+#include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_sprite.h"
 
 namespace juggle {
@@ -21,6 +22,8 @@ class UISlider : public UIInteractive {
   Direction direction = Direction::Horizontal;
   int numberOfSteps = 0;  // 0 or 1: continuous; n >= 2: n evenly spaced values from 0 to 1
   Vec2 size{400, 40};     // track size in local units when there is no background sprite
+  Ref<UILabel> caption;   // the text shown with it ("MUSIC"), for tools and scripts that name it
+  float keyStep = 0.1f;   // one key press of a continuous slider (a stepped one moves one of its steps)
 
   Event<float> onValueChanged;
   std::function<void(float)> valueChangedHandler;
@@ -28,6 +31,8 @@ class UISlider : public UIInteractive {
   float value() const { return m_Value; }
   // Clamps (and snaps to the steps), and raises the change when the value differs.
   void SetValue(float value);
+  // Moves the value by whole key steps (negative: towards 0), through SetValue.
+  void Step(int steps);
 
   bool HitTest(Vec2 screenPx) const override;
   const UIWidget* HitWidget() const override;
