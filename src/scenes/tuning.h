@@ -111,8 +111,10 @@ inline constexpr float kCoinFlightSeconds = 1.f;
 inline constexpr float kBonusRespawnDelay = 1.0f;
 inline constexpr float kBonusNextBundleDelay = 0.6f;
 inline constexpr float kModeNextLevelDelay = 0.3f;
-// 1: a column over the middle, met by any straight kick.
-inline constexpr CoinPlace kCoinBundle1[] = {{0, -60}, {0, 40}, {0, 140}, {0, 240}, {0, 340}};
+// 1: a column left of the middle, met by a straight kick from there. It keeps clear of the line a ball falls
+// along from the spawn point (x = 0; the ball's radius and the coins' reach together are under 100 units),
+// so only a kick pays.
+inline constexpr CoinPlace kCoinBundle1[] = {{-160, -60}, {-160, 40}, {-160, 140}, {-160, 240}, {-160, 340}};
 // 2: a low arch across the middle.
 inline constexpr CoinPlace kCoinBundle2[] = {{-150, 120}, {-80, 200}, {0, 230}, {80, 200}, {150, 120}};
 // 3: two columns apart: the ball must be steered from one side to the other.
