@@ -98,6 +98,7 @@ struct RenderSystem::Impl {
   RenderOptions options;
   bool headless = true;
   bool fullscreen = false;
+  bool vsync = false;  // the window's renderer waits for the display when it presents
   bool videoInit = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -170,6 +171,7 @@ bool RenderSystem::Impl::OpenWindow() {
   fullscreen = options.fullscreen;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
+  vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   Debug::Log(Format("Window {0} x {1} opened (renderer {2})", options.width, options.height,
                     info.name ? info.name : "?"));
   return true;
@@ -475,6 +477,7 @@ RenderSystem* RenderSystem::Current() {
 
 bool RenderSystem::isHeadless() const { return m->headless; }
 bool RenderSystem::isFullscreen() const { return m->fullscreen; }
+bool RenderSystem::displayPaced() const { return !m->headless && m->vsync; }
 
 void RenderSystem::ToggleFullscreen() {
   if (m->headless || !m->window) {
