@@ -90,6 +90,7 @@ void RunReport::AfterFrame() {
     m_PendingCapture = 0;
   }
   if (const VisionCamera* camera = VisionCamera::s_Instance.get()) m_FramesSent = camera->framesSent();
+  m_Flights.Watch();
   if (!m_Subscribed) {
     if (VisionCtrl* v = VisionCtrl::Instance(); v && v->_isRun) {
       VisionDataPool::Instance()->onNativeVision.AddListener(this, &RunReport::OnDetections);
@@ -379,6 +380,8 @@ void RunReport::PrintEnd() {
       static_cast<unsigned long long>(pool.warnings),
       static_cast<unsigned long long>(camera ? camera->framesSent() : m_FramesSent),
       m_Latency.Quantile(0.5) * 1e6, m_Latency.Quantile(0.99) * 1e6);
+  // How the kicks felt: the apex of each ball flight.
+  m_Flights.Print();
   if (m_Camera)
     std::printf(
         "camera: %s, %d x %d, pictures shown %llu; capture to foot mark drawn p50 %.1f ms, p99 %.1f ms (%llu "

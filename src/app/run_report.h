@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/flight_log.h"
 #include "app/frame_stats.h"
 #include "app/options.h"
 
@@ -36,6 +37,8 @@ class RunReport {
   int ExitCode() const { return m_ExitCode; }
   // Coins collected in the bonus levels completed in this run.
   int BonusCoins() const { return m_BonusCoins; }
+  // The apexes of the run's ball flights (the summary's "flights:" line).
+  const FlightLog& flights() const { return m_Flights; }
 
   // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
   void OnResult(const std::string& text);
@@ -90,6 +93,8 @@ class RunReport {
   const WebcamPicture* m_Camera = nullptr;
   double m_PendingCapture = 0;  // steady-clock seconds; 0: none
   FrameStats m_CaptureToMark;
+
+  FlightLog m_Flights;
 };
 
 }  // namespace juggle
