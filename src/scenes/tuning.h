@@ -25,6 +25,10 @@ inline constexpr float kRestPushBase = 20.f;
 // stays under the mark the player sees without hitting the ball any faster).
 inline constexpr float kFootMaxSpeed = 6.f;  // world units per second
 inline constexpr float kFootCatchUpSeconds = 0.03f;
+// The velocity a kick sees follows the tracked one over this long: a player's foot tracked from a camera
+// (10 px of jitter, 30 results a second) otherwise sends a ball over the top of the view in a fifth of the
+// kicks; with it in about one in fifty.
+inline constexpr float kFootVelocitySmoothingSeconds = 0.05f;
 
 // A ball lives under the UI root with local scale 15000; its template sizes are in those local units.
 inline constexpr float kBallLocalScale = 15000.f;
