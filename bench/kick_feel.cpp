@@ -112,7 +112,7 @@ Figures Play(const std::string& skill, int resultRate, int fps, int width, int h
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 40;
+  double seconds = 120;
   std::uint64_t seed = 1;
   std::string skill = "expert";
   for (int i = 1; i + 1 < argc; i += 2) {

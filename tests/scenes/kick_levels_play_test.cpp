@@ -232,6 +232,39 @@ TEST(RecordAndReplay, ARecordingWithMenuTimeReplaysHeadlessFromItsFirstLevel) {
   Debug::SetEcho(true);
 }
 
+// The human-like player (reaction, jitter, dropped results, 30 results a second) keeps the ball in view: at
+// a low and a high display rate few of its flights top out above the view.
+TEST(HumanFeel, FewFlightsGoOverTheTopAtAnyDisplayRate) {
+  test::TempDir tmp{"juggle-feel"};
+  Debug::SetEcho(false);
+  for (double fps : {30.0, 144.0}) {
+    SCOPED_TRACE(fps);
+    std::uint64_t flights = 0;
+    double over = 0;
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+      Options options;
+      options.headless = true;
+      options.seed = seed;
+      options.fps = fps;
+      options.levels = 3;
+      options.dataDir = (tmp.Path() / Format("{0}_{1}", fps, seed)).string();
+      GameSession session(options, true);
+      ASSERT_TRUE(session.Start()) << session.error();
+      RunReport report(options, true);
+      for (int frame = 0; frame < static_cast<int>(fps) * 600 && !report.Finished(); ++frame) {
+        session.Frame();
+        report.AfterFrame();
+      }
+      EXPECT_TRUE(report.Finished());
+      flights += report.flights().Flights();
+      over += report.flights().OverTheTopShare() * static_cast<double>(report.flights().Flights());
+    }
+    ASSERT_GT(flights, 60u);
+    EXPECT_LT(over / static_cast<double>(flights), 0.06) << flights << " flights";
+  }
+  Debug::SetEcho(true);
+}
+
 // A headless run skips drawing what nobody reads; drawing every frame must not change the game.
 TEST(HeadlessDrawing, DrawingEveryFrameEndsInTheSameState) {
   test::TempDir tmp{"juggle-drawing"};
