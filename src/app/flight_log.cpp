@@ -11,9 +11,11 @@
 namespace juggle {
 
 FlightLog::Ball* FlightLog::Slot(ObjectHandle handle) {
+  // An empty slot first; else one of a ball that is not flying (it starts afresh when it comes back).
   Ball* free = nullptr;
   for (Ball& b : m_Balls) {
     if (b.handle == handle) return &b;
+    if (b.handle.index == 0 && (!free || free->handle.index != 0)) free = &b;
     if (!free && !b.flying && !b.seen) free = &b;
   }
   if (!free) return nullptr;
