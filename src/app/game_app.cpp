@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "app/data_folder.h"
 #include "app/detect_tool.h"
@@ -95,7 +96,12 @@ int RunGame(const Options& options) {
     if (!options.screenshot.empty() && !options.screenshotFrame && frames + 1 == limit)
       session.render().RequestScreenshot(options.screenshot, 0);
     session.Frame(step);
-    stats.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    stats.Add(took);
+    // A window whose display does not pace the frames keeps to the game's target frame rate.
+    if (!headless)
+      if (const double wait = Application::FrameWaitSeconds(took, session.render().displayPaced()); wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     ++frames;
     if (frames == 1)
       firstFrameMs =

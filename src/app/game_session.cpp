@@ -22,12 +22,15 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/time.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/render_system.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/player_prefs.h"
 #include "plugins/play_view.h"
+#include "plugins/replay_file.h"
+#include "plugins/replay_vision.h"
 #include "plugins/result_recorder.h"
 #include "plugins/sim_feet.h"
 #include "plugins/sim_player_system.h"
@@ -206,10 +209,69 @@ GameSession::GameSession(const Options& options, bool headless)
   // The arcade start is the menu's arcade button: the force-arcade flag, then the gameplay scene.
   LevelManager::SetForceToLoad(options.arcade);
   m_StartScene = StartSceneOf(options, headless);
+  // The recording says how this run went, so a replay can tell whether it runs the same way.
+  const std::string rate = headless ? Format("{0}", options.fps > 0 ? options.fps : 60.0) : "window";
+  if (m_Recorder->isOpen())
+    m_Recorder->WriteHeaderLine(ReplayFile::FormatRun(rate, options.width, options.height, options.seed));
+  m_Replaying = vision.rfind("replay:", 0) == 0;
+  ReplayVision::SetStampShift(0);
+  if (m_Replaying && !CheckReplay(options)) return;
+  SceneManager::sceneLoaded().AddListener(this, &GameSession::OnSceneLoaded);
+  m_ListeningForPlay = true;
   m_Ok = true;
 }
 
+std::string GameSession::PlayStart() {
+  if (LevelManager::GetForceToLoad()) return "arcade";
+  return Format("level {0}", LevelManager::CurrentLevel().number);
+}
+
+bool GameSession::CheckReplay(const Options& options) {
+  const ReplayHeader* header = VisionBackends::SelectedReplayHeader();
+  if (!header || options.replayAnyway) return true;  // a file from before the header lines replays as before
+  const std::string file = VisionBackends::Selected().substr(7);
+  const std::string rate = m_Headless ? Format("{0}", options.fps > 0 ? options.fps : 60.0) : "window";
+  std::string recorded, here;
+  auto differs = [&](std::string_view what, const std::string& then, const std::string& now) {
+    if (then == now) return;
+    recorded += (recorded.empty() ? "" : ", ") + std::string(what) + " " + then;
+    here += (here.empty() ? "" : ", ") + std::string(what) + " " + now;
+  };
+  if (header->hasRun) {
+    // A window's frames follow the wall clock: its recording replays at any fixed rate, and a replay in a
+    // window cannot keep to a recorded one.
+    if (header->rate != "window" && m_Headless) differs("rate", header->rate, rate);
+    differs("size", Format("{0}x{1}", header->width, header->height),
+            Format("{0}x{1}", options.width, options.height));
+    differs("seed", Format("{0}", static_cast<unsigned long long>(header->seed)),
+            Format("{0}", static_cast<unsigned long long>(options.seed)));
+  }
+  // Where play starts is only known now when the run starts in the gameplay scene; in a window the player
+  // picks it.
+  if (header->hasStart && m_StartScene == kGameScene) differs("start", header->start, PlayStart());
+  if (recorded.empty()) return true;
+  m_Error = Format(
+      "the replay '{0}' was recorded with {1}, but this run has {2}: it would not replay the same; run with "
+      "the recorded values (--fps, --size, --seed, --level or --arcade) or add --replay-anyway",
+      file, recorded, here);
+  return false;
+}
+
+void GameSession::OnSceneLoaded(Scene* scene, LoadSceneMode /*mode*/) {
+  if (m_PlayStarted || !scene || scene->name() != kGameScene) return;
+  m_PlayStarted = true;
+  const double time = Time::time(), clock = Time::unscaledTime();
+  if (m_Recorder && m_Recorder->isOpen())
+    m_Recorder->WriteHeaderLine(ReplayFile::FormatStart(PlayStart(), time, clock));
+  // A recording whose play started later (after a menu in a window) is answered as much earlier.
+  if (const ReplayHeader* header = VisionBackends::SelectedReplayHeader();
+      m_Replaying && header && header->hasStart)
+    ReplayVision::SetStampShift(time - header->startTime);
+}
+
 GameSession::~GameSession() {
+  if (m_ListeningForPlay) SceneManager::sceneLoaded().RemoveListener(this, &GameSession::OnSceneLoaded);
+  ReplayVision::SetStampShift(0);
   if (m_Recorder) m_Recorder->Detach();
   PlayView::Set(nullptr);
   SimFeet::SetPicture(nullptr);

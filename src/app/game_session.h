@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/options.h"
+#include "platform/engine/scene.h"
 
 namespace juggle {
 
@@ -53,6 +54,13 @@ class GameSession {
   bool CheckStart();
   // Prints line, keeps it as the notice and posts forPlayer for the menu's message panel.
   void Notice(std::string line, std::string_view forPlayer);
+  // A replay whose recording ran with other values than this run is refused (m_Error names both), unless
+  // --replay-anyway; false when refused.
+  bool CheckReplay(const Options& options);
+  // The gameplay scene's first coming up: the start of play, recorded, or lined up with the replay's.
+  void OnSceneLoaded(Scene* scene, LoadSceneMode mode);
+  // "level N" or "arcade": where play starts.
+  static std::string PlayStart();
 
   bool m_Ok = false;
   bool m_Headless;
@@ -70,6 +78,9 @@ class GameSession {
   WebcamPicture* m_Camera = nullptr;
   std::unique_ptr<ScenePlayView> m_PlayView;
   std::unique_ptr<ResultRecorder> m_Recorder;
+  bool m_Replaying = false;
+  bool m_PlayStarted = false;
+  bool m_ListeningForPlay = false;
 };
 
 // Whether a window can be opened (a display is set and SDL is not told to stay offscreen).

@@ -36,6 +36,7 @@ std::string UsageText() {
          "  --vision NAME           vision back end: null, replay:FILE, pointer, autoplay, webcam\n"
          "  --record-vision FILE    record every vision result into FILE (replayable with --vision "
          "replay:FILE)\n"
+         "  --replay-anyway         replay a recording made at another rate, size, seed or start level\n"
          "  --camera N|FILE|DIR     camera picture from webcam N, a video file or a folder of numbered\n"
          "                          pictures (each new picture goes to the vision back end once)\n"
          "  --camera-fps F          pictures a second of a folder or file (default 30, or the file's own)\n"
@@ -96,6 +97,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.dataDir)) return std::nullopt;
     } else if (a == "--read-only-data") {
       o.readOnlyData = true;
+    } else if (a == "--replay-anyway") {
+      o.replayAnyway = true;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--screenshot-frame") {

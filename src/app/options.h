@@ -39,6 +39,7 @@ struct Options {
   // Whole-number settings stored before the start (--set KEY=N), in the order given.
   std::vector<std::pair<std::string, int>> storedInts;
   bool readOnlyData = false;            // read the stored settings, write nothing into the data folder
+  bool replayAnyway = false;            // replay a recording made with another rate, size, seed or start
   std::vector<std::string> givenFlags;  // the options as given, in order
 
   bool given(std::string_view flag) const {

@@ -86,6 +86,7 @@ void RunReport::AfterFrame() {
     m_CaptureToMark.Add(VisionLatency::LastSample());
   }
   CountFramesSent();
+  m_Flights.Watch();
   if (!m_Subscribed) {
     if (VisionCtrl* v = VisionCtrl::Instance(); v && v->_isRun) {
       VisionDataPool::Instance()->onNativeVision.AddListener(this, &RunReport::OnDetections);
@@ -387,6 +388,8 @@ void RunReport::PrintEnd() {
       static_cast<unsigned long long>(m_Results), static_cast<unsigned long long>(pool.accepted),
       static_cast<unsigned long long>(pool.warnings), static_cast<unsigned long long>(m_FramesSent),
       m_Latency.Quantile(0.5) * 1e6, m_Latency.Quantile(0.99) * 1e6);
+  // How the kicks felt: the apex of each ball flight.
+  m_Flights.Print();
   if (m_Camera)
     std::printf(
         "camera: %s, %d x %d, pictures shown %llu; capture to foot mark drawn p50 %.1f ms, p99 %.1f ms (%llu "

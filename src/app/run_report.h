@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/flight_log.h"
 #include "app/frame_stats.h"
 #include "app/options.h"
 #include "platform/engine/object.h"
@@ -43,6 +44,8 @@ class RunReport {
   std::uint64_t FramesSent() const { return m_FramesSent; }
   // Coins collected in the bonus levels completed in this run.
   int BonusCoins() const { return m_BonusCoins; }
+  // The apexes of the run's ball flights (the summary's "flights:" line).
+  const FlightLog& flights() const { return m_Flights; }
 
   // Vision pipeline figures (listeners of the bridge's result hook and the detection pool's event).
   void OnResult(const VisionResult& result);
@@ -102,6 +105,8 @@ class RunReport {
   const WebcamPicture* m_Camera = nullptr;
   std::uint64_t m_SamplesSeen = 0;
   FrameStats m_CaptureToMark;
+
+  FlightLog m_Flights;
 };
 
 }  // namespace juggle

@@ -159,6 +159,7 @@ void BallScript::OnFootContact(const Collision2D& collision) {
   canCollide = false;
   Invoke("ResetCollision", COLLISION_GUARD);
   pitchCount = 0;
+  ++kickCount;
 }
 
 void BallScript::OnWallContact() {

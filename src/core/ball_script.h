@@ -78,6 +78,7 @@ class BallScript : public Behaviour {
   float timeTakenDuringLerp = 2.f;
   Ref<const AudioClip> wallClip;
   std::int32_t pitchCount = 0;  // wall hits since the last kick
+  std::uint32_t kickCount = 0;  // kicks of this ball since its creation (for the figures of a run)
   CommEnum::BallType ballType = CommEnum::BallType::INVALID;
   ScaleChangeEvent _ScaleChangeByKick = ScaleChangeEvent::None;
   ScaleChangeEvent _ScaleChangeByItem = ScaleChangeEvent::None;

@@ -1,5 +1,6 @@
 #include "core/fish_wallet.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/storage/player_prefs.h"
@@ -19,7 +20,9 @@ std::int32_t FishWallet::_CurrentCount() {
 
 void FishWallet::Deposit(std::int32_t count) {
   EnsureLoaded();
-  s_CurrentCount += count;
+  // The count stays between 0 and the largest 32-bit number: a wallet that is full keeps what it holds.
+  const std::int64_t sum = static_cast<std::int64_t>(s_CurrentCount) + count;
+  s_CurrentCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, INT32_MAX));
   PlayerPrefs::SetInt(PLAYERPREF_CURRENT, s_CurrentCount);
 }
 

@@ -11,7 +11,7 @@ class FishWallet {
 
   // The fish count.
   static std::int32_t _CurrentCount();
-  // Adds count and stores the result.
+  // Adds count and stores the result; the count saturates at 2147483647 (and never goes below 0).
   static void Deposit(std::int32_t count);
   // Takes count away if the wallet holds at least that many; otherwise nothing changes. Callers check
   // _CurrentCount first.

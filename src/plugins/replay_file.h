@@ -19,7 +19,15 @@
 //   time-stamp in front (the recorder always writes one).
 // - A line break inside a result text is written as a space (in JSON both are white space). A '\r' before the
 //   line end is dropped, so files edited on other systems read the same.
+// - Two comment lines describe the recorded run, so that a replay can tell whether it runs as the recording
+//   did (files without them, made by earlier versions, replay as before; earlier versions read them as
+//   comments):
+//     # run: rate 60, size 540x960, seed 1          (rate: the frames a second, or "window": the wall clock)
+//     # play starts: level 0 @1.016666667/1.016666667   (or "arcade"; the game time and real clock then)
+//   The second is written when the gameplay scene first comes up: in a window the stamps before it are the
+//   menu's time, which a headless replay, starting in the gameplay scene, subtracts.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +42,17 @@ struct ReplayLine {
   std::size_t line = 0;  // its line number in the file, from 1
 };
 
+// What the header lines say (each part absent in files without it).
+struct ReplayHeader {
+  bool hasRun = false;
+  std::string rate;  // "60", "144" ... or "window"
+  int width = 0, height = 0;
+  std::uint64_t seed = 0;
+  bool hasStart = false;
+  std::string start;  // "level N" or "arcade"
+  double startTime = 0, startClock = 0;
+};
+
 class ReplayFile {
  public:
   // What a replay may hold: 64 MiB (about two hours of recorded results) in at most a million lines. A larger
@@ -44,10 +63,19 @@ class ReplayFile {
   // Reads a whole file. False, with `error` saying what is wrong (and on which line), when the file is not a
   // regular file, cannot be read (the reason and the path are given), is over the caps, or a line is
   // malformed. Opening never waits (a named pipe is refused at once).
-  static bool Load(const std::string& path, std::vector<ReplayLine>& out, std::string& error);
+  // With `header`, the header lines are read into it (a malformed one is an error, with its line).
+  static bool Load(const std::string& path, std::vector<ReplayLine>& out, std::string& error,
+                   ReplayHeader* header = nullptr);
   // Parses text as a file's content; `origin` names it in errors.
   static bool Parse(std::string_view content, std::string_view origin, std::vector<ReplayLine>& out,
-                    std::string& error);
+                    std::string& error, ReplayHeader* header = nullptr);
+  // The header lines, with their '\n'.
+  static std::string FormatRun(std::string_view rate, int width, int height, std::uint64_t seed);
+  static std::string FormatStart(std::string_view start, double time, double clock);
+  // "rate 60, size 540x960, seed 1" / "start level 0": the values as the refusal of a replay names them.
+  static std::string DescribeRun(std::string_view rate, int width, int height, std::uint64_t seed);
+  static constexpr std::string_view kRunPrefix = "# run: ";
+  static constexpr std::string_view kStartPrefix = "# play starts: ";
   // One line, as the recorder writes it, with its '\n'. Writes into `out` (reusing its capacity).
   static void FormatLine(double time, std::string_view text, std::string& out);
   // The same with the real clock after the game time ('@<time>/<clock> <text>').

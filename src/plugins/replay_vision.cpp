@@ -8,7 +8,11 @@
 namespace juggle {
 namespace {
 ReplayVision* g_Current = nullptr;
-}
+double g_StampShift = 0;
+}  // namespace
+
+void ReplayVision::SetStampShift(double seconds) { g_StampShift = std::isfinite(seconds) ? seconds : 0.0; }
+double ReplayVision::StampShift() { return g_StampShift; }
 
 ReplayVision::ReplayVision(std::shared_ptr<const std::vector<ReplayLine>> lines, std::string path)
     : m_Lines(lines ? std::move(lines) : std::make_shared<const std::vector<ReplayLine>>()),
@@ -41,14 +45,14 @@ void ReplayVision::Tick(double time, double clock) {
     const std::uint64_t index = m_Answered;
     if (index < m_Lines->size()) {
       const ReplayLine& line = (*m_Lines)[index];
-      if (line.time && time + kStampTolerance < *line.time) return;  // not due yet
+      const double due = line.time ? *line.time + g_StampShift : 0.0;
+      if (line.time && time + kStampTolerance < due) return;  // not due yet
       // At the line's very game time (a pause holds it there for many frames), the real clock says which of
       // those frames it came at.
       if (line.time && line.clock && std::isfinite(clock)) {
-        const double lead = clock - time, recordedLead = *line.clock - *line.time;
+        const double lead = clock - time, recordedLead = *line.clock - due;
         if (std::isnan(m_LeadOffset)) m_LeadOffset = recordedLead - lead;
-        if (time <= *line.time + kStampTolerance && lead + m_LeadOffset + kStampTolerance < recordedLead)
-          return;
+        if (time <= due + kStampTolerance && lead + m_LeadOffset + kStampTolerance < recordedLead) return;
       }
     } else if (time + kStampTolerance < m_LastAnswer + m_LastGap) {
       // Past the last line the empty answers keep the recording's last pace, so the frames up to where the

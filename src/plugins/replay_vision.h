@@ -35,6 +35,10 @@ class ReplayVision final : public VisionPlugin, public IResultOrigin {
 
   // The live instance (null when the back end is not running).
   static ReplayVision* Current();
+  // Seconds added to every line's game time, for every replay from now on (0 at first): a recording whose
+  // play started later than this run's (after time in a window's menu) is answered as much earlier.
+  static void SetStampShift(double seconds);
+  static double StampShift();
   // Once per frame, on the main thread, with the frame's game time and real clock: answers the frames that
   // are due.
   void Tick(double time, double clock = std::numeric_limits<double>::quiet_NaN());

@@ -64,6 +64,17 @@ void ResultRecorder::OnJsonData(const VisionResult& result) {
   Record(Time::time(), result.text, Time::unscaledTime());
 }
 
+void ResultRecorder::WriteHeaderLine(std::string_view line) {
+  if (!m_File) return;
+  if (std::fwrite(line.data(), 1, line.size(), m_File) != line.size() || std::fflush(m_File) != 0) {
+    Debug::LogError(
+        Format("Recording the vision results to '{0}' stopped: the write failed (disk full?); the "
+               "results so far are kept",
+               m_Path));
+    Close();
+  }
+}
+
 void ResultRecorder::Record(double time, std::string_view text, double clock) {
   if (!m_File) return;
   if (std::isfinite(clock))

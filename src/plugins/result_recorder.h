@@ -38,6 +38,8 @@ class ResultRecorder {
   void Record(double time, std::string_view text, double clock = std::numeric_limits<double>::quiet_NaN());
   // Writes one result received now.
   void OnJsonData(const VisionResult& result);
+  // Writes a header line as ReplayFile formats it (FormatRun, FormatStart). A failed write closes the file.
+  void WriteHeaderLine(std::string_view line);
 
   std::uint64_t count() const { return m_Count; }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -28,6 +29,9 @@ PluginFactory MakeNull(std::string_view argument) {
   return [] { return std::make_unique<NullVision>(); };
 }
 
+// The header of the replay loaded by the last MakeReplay, kept until the next Select.
+std::optional<ReplayHeader> g_ReplayHeader;
+
 PluginFactory MakeReplay(std::string_view argument) {
   if (argument.empty()) {
     Debug::LogError("The vision back end 'replay' needs a file: write --vision replay:FILE");
@@ -35,11 +39,13 @@ PluginFactory MakeReplay(std::string_view argument) {
   }
   auto lines = std::make_shared<std::vector<ReplayLine>>();
   std::string error;
-  if (!ReplayFile::Load(std::string(argument), *lines, error)) {
+  ReplayHeader header;
+  if (!ReplayFile::Load(std::string(argument), *lines, error, &header)) {
     Debug::LogError(Format("The vision back end 'replay' cannot start: {0}", error));
     return {};
   }
   Debug::Log(Format("Replaying {0} vision results from '{1}'", static_cast<int>(lines->size()), argument));
+  g_ReplayHeader = header;
   std::shared_ptr<const std::vector<ReplayLine>> shared = std::move(lines);
   return [shared, path = std::string(argument)] { return std::make_unique<ReplayVision>(shared, path); };
 }
@@ -112,8 +118,13 @@ bool VisionBackends::Select(std::string_view choice) {
     Debug::LogError(Format("Unknown vision back end '{0}'; choose one of:{1}", name, known));
     return false;
   }
+  std::optional<ReplayHeader> earlier = std::move(g_ReplayHeader);
+  g_ReplayHeader.reset();
   PluginFactory factory = make(argument);
-  if (!factory) return false;
+  if (!factory) {
+    g_ReplayHeader = std::move(earlier);
+    return false;
+  }
   PluginRegistry::Register(AOSManager::kPluginClassName, std::move(factory));
   State& s = Registry();
   std::lock_guard lock(s.mutex);
@@ -152,6 +163,10 @@ bool VisionBackends::Has(std::string_view name) {
   for (const Backend& b : s.backends)
     if (b.name == name) return true;
   return false;
+}
+
+const ReplayHeader* VisionBackends::SelectedReplayHeader() {
+  return g_ReplayHeader ? &*g_ReplayHeader : nullptr;
 }
 
 }  // namespace juggle

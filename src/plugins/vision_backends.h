@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/bridge/plugin_registry.h"
+#include "plugins/replay_file.h"
 
 namespace juggle {
 
@@ -26,6 +27,8 @@ class VisionBackends {
   static bool Select(std::string_view choice);
   // The choice selected last (empty before any).
   static std::string Selected();
+  // The header of the replay file the last Select loaded (null when that choice was no replay).
+  static const ReplayHeader* SelectedReplayHeader();
 
   // Adds (or replaces) a back end. `usage` is how it is written on the command line ("replay:FILE").
   static void Add(std::string name, std::string usage, std::string description, Maker make);

@@ -140,6 +140,7 @@ GameObject& MakeMark(ShoesType shoes, FootType foot, Transform* parent) {
   ui.footScript = Ref<FootScript>(footScript);
   ui._maxSpeed = tuning::kFootMaxSpeed;
   ui._catchUpSeconds = tuning::kFootCatchUpSeconds;
+  ui._velocitySmoothingSeconds = tuning::kFootVelocitySmoothingSeconds;
   return mark;
 }
 

@@ -43,19 +43,22 @@ void KalmanBoxTracker::InitHyperParams(double dt) {
   H.setZero();
   H.leftCols<kBoxMeasurementSize>().setIdentity();
 
-  // A random acceleration a over the step moves a value by a dt^2 / 2 and its rate by a dt.
+  // A random acceleration that goes on all the time (white noise of density sigma^2 x kNoiseStep, sigma
+  // being its spread over one kNoiseStep): over dt a rate spreads by q dt, its value by q dt^3 / 3, the two
+  // together by q dt^2 / 2. Predictions of dt / n, n times, add up to one of dt, so the tracker follows a
+  // foot alike however many frames a second predict it.
   Q.setZero();
-  const double dt2 = dt * dt, dt3 = dt2 * dt, dt4 = dt3 * dt;
+  const double dt2 = dt * dt, dt3 = dt2 * dt;
   auto pair = [&](int value, int rate, double sigma) {
-    const double q = sigma * sigma;
-    Q(value, value) = q * dt4 / 4;
-    Q(value, rate) = Q(rate, value) = q * dt3 / 2;
-    Q(rate, rate) = q * dt2;
+    const double q = sigma * sigma * kNoiseStep;
+    Q(value, value) = q * dt3 / 3;
+    Q(value, rate) = Q(rate, value) = q * dt2 / 2;
+    Q(rate, rate) = q * dt;
   };
   pair(kCx, kVcx, m_Noise.acceleration);
   pair(kCy, kVcy, m_Noise.acceleration);
   pair(kArea, kVarea, m_Noise.areaAcceleration);
-  Q(kRatio, kRatio) = m_Noise.ratioRate * m_Noise.ratioRate * dt2;
+  Q(kRatio, kRatio) = m_Noise.ratioRate * m_Noise.ratioRate * kNoiseStep * dt;
 
   BoxKalmanFilter::MeasurementVector r;
   r << m_Noise.position * m_Noise.position, m_Noise.position * m_Noise.position, m_Noise.area * m_Noise.area,

@@ -44,6 +44,8 @@ class KalmanBoxTracker {
   static constexpr int kCx = 0, kCy = 1, kArea = 2, kRatio = 3, kVcx = 4, kVcy = 5, kVarea = 6;
 
   using Noise = BoxTrackerNoise;
+  // The process noise's spreads (acceleration, ratio rate) are those over this step.
+  static constexpr double kNoiseStep = 1.0 / 60;
 
   explicit KalmanBoxTracker(const Rect& rect, const Noise& noise = {});
 

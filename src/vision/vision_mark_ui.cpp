@@ -1,5 +1,6 @@
 #include "vision/vision_mark_ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include "platform/engine/time.h"
 #include "platform/physics/rigidbody2d.h"
@@ -17,6 +18,8 @@ Camera* UiCamera() { return Camera::FirstWithRole(Camera::Role::Ui); }
 }  // namespace
 
 void VisionMarkUI::OnEnable() {
+  // A mark shown again starts from the foot's velocity as it is then.
+  m_HasSmoothed = false;
   if (!transform().parent()) {
     if (Camera* camera = UiCamera(); camera && camera->transform().parent())
       transform().SetParent(camera->transform().parent(), true);
@@ -36,7 +39,24 @@ void VisionMarkUI::MapToScreen() {
 void VisionMarkUI::SetVelocity(Vec2 worldVelocity) {
   const float speed = worldVelocity.Length();
   if (!(speed <= _maxSpeed)) worldVelocity = speed > 0 ? worldVelocity * (_maxSpeed / speed) : Vec2{};
-  _worldVelocity = worldVelocity;
+  // The foot's velocity followed over _velocitySmoothingSeconds (an exponential blend by real time, so alike
+  // at any frame rate). Several calls in one frame all blend from the frame's starting value.
+  const double now = Time::unscaledTime();
+  if (!m_HasSmoothed || !(_velocitySmoothingSeconds > 0)) {
+    m_HasSmoothed = true;
+    m_SmoothedAt = now;
+    m_SmoothedFrom = worldVelocity;
+    m_SmoothedStep = 0;
+    _worldVelocity = worldVelocity;
+  } else {
+    if (now != m_SmoothedAt) {
+      m_SmoothedStep = static_cast<float>(now - m_SmoothedAt);
+      m_SmoothedAt = now;
+      m_SmoothedFrom = _worldVelocity;
+    }
+    const float a = 1.f - std::exp(-std::max(0.f, m_SmoothedStep) / _velocitySmoothingSeconds);
+    _worldVelocity = m_SmoothedFrom + (worldVelocity - m_SmoothedFrom) * a;
+  }
   if (Rigidbody2D* body = GetComponent<Rigidbody2D>(); body && body->isKinematic())
     body->SetDrive(_worldVelocity, _maxSpeed * 1.5f, _catchUpSeconds);
 }

@@ -9,10 +9,11 @@
 // rounded to whole numbers (halves to even).
 //
 // The foot's velocity arrives in screen pixels per second and is kept in world units per second, capped at
-// _maxSpeed, so that a kick does not depend on the window's size. The mark's body moves at that velocity and
-// closes what is left of the distance by moving its place over _catchUpSeconds, so a ball touching it sees
-// the foot's own smooth velocity: neither the size of each frame's move nor the tracker's lag behind a foot
-// that starts to move (which is longer at fewer results a second) adds to a kick.
+// _maxSpeed, so that a kick does not depend on the window's size, and followed over
+// _velocitySmoothingSeconds, so that a kick does not pass on the noise of single results. The mark's body
+// moves at that velocity and closes what is left of the distance by moving its place over _catchUpSeconds, so
+// a ball touching it sees the foot's own smooth velocity: neither the size of each frame's move nor the
+// tracker's lag behind a foot that starts to move (which is longer at fewer results a second) adds to a kick.
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -42,6 +43,9 @@ class VisionMarkUI : public Behaviour {
   float _maxSpeed = 6.f;
   // How quickly the mark's body closes a gap to the mark, in seconds.
   float _catchUpSeconds = 0.03f;
+  // Over how long (seconds, real time) the kept velocity follows the tracked one: a tracker's velocity
+  // between two results carries their noise, which a kick would pass on to the ball. 0: at once.
+  float _velocitySmoothingSeconds = 0.f;
 
   // Places and sizes the mark; does nothing without data.
   void Set(const VisionData* data);
@@ -53,8 +57,13 @@ class VisionMarkUI : public Behaviour {
 
  private:
   void MapToScreen();
-  // Keeps the capped velocity and hands it to the mark's body.
+  // Keeps the capped velocity, followed over _velocitySmoothingSeconds, and hands it to the mark's body.
   void SetVelocity(Vec2 worldVelocity);
+
+  bool m_HasSmoothed = false;
+  double m_SmoothedAt = 0;
+  Vec2 m_SmoothedFrom{};
+  float m_SmoothedStep = 0;
 };
 
 }  // namespace juggle

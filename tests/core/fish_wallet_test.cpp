@@ -35,6 +35,19 @@ TEST_F(WalletInventoryTest, WalletWritesThroughAndRefusesToPayMoreThanItHolds) {
   EXPECT_EQ(PlayerPrefs::GetInt("FISH_WALLET_CURRENT", -1), 0);
 }
 
+TEST_F(WalletInventoryTest, AFullWalletSaturatesAndSurvivesTheNextStart) {
+  PlayerPrefs::SetInt("FISH_WALLET_CURRENT", 2147483640);
+  FishWallet::Deposit(23);
+  EXPECT_EQ(FishWallet::_CurrentCount(), 2147483647);
+  EXPECT_EQ(PlayerPrefs::GetInt("FISH_WALLET_CURRENT"), 2147483647);
+  FishWallet::Deposit(2147483647);
+  EXPECT_EQ(FishWallet::_CurrentCount(), 2147483647);
+  FishWallet::Unload();
+  EXPECT_EQ(FishWallet::_CurrentCount(), 2147483647);
+  FishWallet::Pay(47);
+  EXPECT_EQ(FishWallet::_CurrentCount(), 2147483600);
+}
+
 TEST_F(WalletInventoryTest, WalletReadsTheStoreOnlyOnFirstUse) {
   PlayerPrefs::SetInt("FISH_WALLET_CURRENT", 250);
   EXPECT_EQ(FishWallet::_CurrentCount(), 250);

@@ -82,3 +82,39 @@ TEST(EngineRandom, SeededGeneratorRepeatsAndStaysInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// An hour at 144 frames a second: the physics clock counts its steps exactly, with no drift from adding a
+// float step, and keeps to the game clock within a step.
+TEST(EngineTime, AnHourAt144HzKeepsThePhysicsClockExact) {
+  struct StepCounter : Behaviour {
+    std::int64_t steps = 0;
+    void FixedUpdate() override { ++steps; }
+  };
+  Engine engine;
+  StepCounter& s = CreateGameObject("s").AddComponent<StepCounter>();
+  for (int i = 0; i < 3600 * 144; ++i) engine.Frame(1.0 / 144);
+  EXPECT_NEAR(Time::fixedTime(), static_cast<double>(s.steps) / 60.0, 1e-6);
+  EXPECT_GE(Time::time() - Time::fixedTime(), -1e-6);
+  EXPECT_LT(Time::time() - Time::fixedTime(), 1.0 / 60);
+}
+
+}  // namespace
+
+namespace {
+
+// The target frame rate paces a window only when the display does not: the wait fills the frame up to it.
+TEST(EngineTime, TheTargetFrameRatePacesFramesTheDisplayDoesNot) {
+  Engine engine;
+  const int before = Application::targetFrameRate();
+  Application::SetTargetFrameRate(60);
+  EXPECT_NEAR(Application::FrameWaitSeconds(0.004, false), 1.0 / 60 - 0.004, 1e-12);
+  EXPECT_EQ(Application::FrameWaitSeconds(0.004, true), 0.0);
+  EXPECT_EQ(Application::FrameWaitSeconds(0.03, false), 0.0);
+  Application::SetTargetFrameRate(0);
+  EXPECT_EQ(Application::FrameWaitSeconds(0.004, false), 0.0);
+  Application::SetTargetFrameRate(before);
+}
+
+}  // namespace

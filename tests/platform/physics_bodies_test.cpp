@@ -266,3 +266,48 @@ TEST_F(PhysicsBodies, BodiesFollowTheirComponents) {
 
 }  // namespace
 }  // namespace juggle::physics_test
+
+namespace juggle::physics_test {
+namespace {
+
+// What a drawing system sees of an object: its world place while the frame is drawn.
+struct DrawnPlaces final : EngineSystem {
+  GameObject* object = nullptr;
+  std::vector<Vec3> drawn;
+  void RenderUi() override {
+    if (object) drawn.push_back(object->transform().position());
+  }
+};
+
+// Frames at twice the step rate: a step runs every other frame, and the frames between draw a falling ball
+// half a step back, so the drawn heights go down evenly; after every frame the ball's object is where its
+// body is. A ball the game places between steps is drawn where it was put.
+TEST_F(PhysicsBodies, FramesBetweenStepsDrawTheBodyBetweenItsLastTwoPlaces) {
+  DrawnPlaces& seen = engine.AddSystem(std::make_unique<DrawnPlaces>());
+  GameObject& ball = Ball({0, 5});
+  seen.object = &ball;
+  Body(ball).SetRotation(0);
+  Body(ball).SetAngularVelocity(90);
+  for (int i = 0; i < 41; ++i) {
+    engine.Frame(1.0 / 120);
+    const Vec3 p = ball.transform().position();
+    EXPECT_EQ(p.x, Body(ball).position().x);
+    EXPECT_EQ(p.y, Body(ball).position().y);
+  }
+  ASSERT_EQ(seen.drawn.size(), 41u);
+  for (std::size_t i = 12; i + 1 < seen.drawn.size(); ++i) {
+    const float fall = seen.drawn[i].y - seen.drawn[i + 1].y;
+    const float before = seen.drawn[i - 1].y - seen.drawn[i].y;
+    EXPECT_GT(fall, 0.f) << "frame " << i + 1;
+    // Gravity speeds the fall a little from frame to frame; without drawing between steps every other frame
+    // would repeat the last height.
+    EXPECT_NEAR(fall, before, 0.25f * before) << "frame " << i + 1;
+  }
+  ball.transform().SetPosition({1, 2, 0});
+  engine.Frame(1.0 / 120);
+  EXPECT_EQ(seen.drawn.back().x, 1.f);
+  EXPECT_EQ(seen.drawn.back().y, 2.f);
+}
+
+}  // namespace
+}  // namespace juggle::physics_test

@@ -62,6 +62,40 @@ TEST(ReplayFileFormat, LinesReadAsWritten) {
   }
 }
 
+// The header lines say how the recorded run went; files without them (from earlier versions) have none, and
+// readers that do not ask see only comments.
+TEST(ReplayFileFormat, HeaderLinesDescribeTheRecordedRun) {
+  const std::string file = std::string(ReplayFile::kHeader) + ReplayFile::FormatRun("144", 270, 480, 7) +
+                           ReplayFile::FormatStart("level 3", 12.5, 13.25) + "@13 x\n";
+  std::vector<ReplayLine> out;
+  std::string error;
+  ReplayHeader header;
+  ASSERT_TRUE(ReplayFile::Parse(file, "t", out, error, &header)) << error;
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(header.hasRun);
+  EXPECT_EQ(header.rate, "144");
+  EXPECT_EQ(header.width, 270);
+  EXPECT_EQ(header.height, 480);
+  EXPECT_EQ(header.seed, 7u);
+  EXPECT_TRUE(header.hasStart);
+  EXPECT_EQ(header.start, "level 3");
+  EXPECT_EQ(header.startTime, 12.5);
+  EXPECT_EQ(header.startClock, 13.25);
+  ASSERT_TRUE(ReplayFile::Parse(file, "t", out, error)) << error;
+  EXPECT_EQ(out.size(), 1u);
+
+  ASSERT_TRUE(ReplayFile::Parse("# vision results\n@1 x\n", "old", out, error, &header)) << error;
+  EXPECT_FALSE(header.hasRun);
+  EXPECT_FALSE(header.hasStart);
+  for (const char* bad :
+       {"# run: rate 60", "# run: rate 60, size 540, seed 1", "# run: rate 60, size 5x9, seed -1",
+        "# play starts: level 0", "# play starts: level 0 @1", "# play starts: @1/2"}) {
+    EXPECT_FALSE(ReplayFile::Parse(std::string("@1 x\n") + bad + "\n", "f.replay", out, error, &header))
+        << bad;
+    EXPECT_NE(error.find("f.replay, line 2"), std::string::npos) << error;
+  }
+}
+
 TEST(ReplayFileFormat, WrittenLinesKeepAnyTextOnOneLine) {
   std::string line;
   ReplayFile::FormatLine(12.3456, "{\"a\":\n1}\r", line);

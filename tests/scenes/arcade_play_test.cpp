@@ -10,8 +10,10 @@
 
 #include "app/game_session.h"
 #include "app/run_report.h"
+#include "core/fish_wallet.h"
 #include "modes/arcade_mode_level_manager.h"
 #include "modes/bonus_level_manager.h"
+#include "modes/coin_bundle.h"
 #include "platform/engine/debug_log.h"
 #include "platform/render/render_system.h"
 #include "platform/services/analytics.h"
@@ -179,6 +181,37 @@ TEST(BonusPlay, TheClockAndABigFishCountKeepTheirPlaces) {
     ASSERT_NE(sign, nullptr);
     test::ExpectTextInside(*total, sign->ScreenRect());
   }
+  Debug::SetEcho(true);
+}
+
+// Nothing is paid for doing nothing: with no feet in play the ball falls from the spawn point and is lost
+// again and again, and the first bundle's coins stay where they are.
+TEST(BonusPlay, AFallingBallThatNobodyKicksCollectsNoCoin) {
+  test::TempDir tmp{"juggle-bonus-idle"};
+  Debug::SetEcho(false);
+  Options options;
+  options.headless = true;
+  options.seed = 1;
+  options.level = 3;
+  options.scene = "Game";
+  options.vision = "null";
+  options.dataDir = tmp.Path().string();
+  GameSession session(options, true);
+  ASSERT_TRUE(session.Start()) << session.error();
+  BonusLevelManager* bonus = nullptr;
+  for (int frame = 0; frame < 600 && !(bonus && BonusLevelManager::IsPlaying()); ++frame) {
+    session.Frame();
+    bonus = BonusLevelManager::Instance();
+    if (bonus && !BonusLevelManager::IsPlaying() && frame > 60) bonus->StartGame();
+  }
+  ASSERT_TRUE(bonus && BonusLevelManager::IsPlaying());
+  // Three falls from the spawn point to below the view.
+  for (int frame = 0; frame < 60 * 8 && BonusLevelManager::IsPlaying(); ++frame) session.Frame();
+  EXPECT_EQ(FishWallet::_CurrentCount(), 0);
+  ASSERT_FALSE(bonus->_CoinBundles.empty());
+  CoinBundle* first = bonus->_CoinBundles.front().get();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetCollectableCount(), static_cast<int>(first->m_Coins.size()));
   Debug::SetEcho(true);
 }
 

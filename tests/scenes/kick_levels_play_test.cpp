@@ -2,7 +2,9 @@
 // back end, the pipeline, physics and the HUD, with the pilot pressing the buttons.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/game_session.h"
@@ -12,6 +14,7 @@
 #include "core/level_manager.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/format.h"
 #include "platform/engine/scene.h"
 #include "platform/render/render_system.h"
 #include "platform/services/analytics.h"
@@ -161,6 +164,123 @@ TEST(RecordAndReplay, AReplayOfARecordedRunEndsInTheSameState) {
     int level = 0;
     EXPECT_EQ(PlayTwoLevels(options, tmp.Path() / run, level), recorded) << "replay " << run;
     EXPECT_EQ(level, recordedLevel);
+  }
+  Debug::SetEcho(true);
+}
+
+// A recording names the rate, size, seed and start it was made with: a replay with other values is refused
+// with a line naming both, unless told to go on anyway.
+TEST(RecordAndReplay, AReplayWithOtherRunValuesIsRefusedUnlessAskedToGoOn) {
+  test::TempDir tmp{"juggle-replay-values"};
+  Debug::SetEcho(false);
+  Options options;
+  options.headless = true;
+  options.seed = 3;
+  options.levels = 1;
+  options.recordVision = (tmp.Path() / "run.replay").string();
+  int level = 0;
+  PlayTwoLevels(options, tmp.Path() / "a", level);
+  options.recordVision.clear();
+  options.vision = "replay:" + (tmp.Path() / "run.replay").string();
+  struct Case {
+    double fps;
+    int width;
+    std::uint64_t seed;
+    int level;
+    const char *recorded, *here;
+  };
+  for (const Case& c :
+       {Case{144, 540, 3, 0, "rate 60", "rate 144"}, Case{60, 270, 3, 0, "size 540x960", "size 270x960"},
+        Case{60, 540, 4, 0, "seed 3", "seed 4"}, Case{60, 540, 3, 2, "start level 0", "start level 2"}}) {
+    Options o = options;
+    o.fps = c.fps;
+    o.width = c.width;
+    o.seed = c.seed;
+    o.level = c.level;
+    o.dataDir = (tmp.Path() / "b").string();
+    GameSession refused(o, true);
+    EXPECT_FALSE(refused.ok()) << c.here;
+    EXPECT_NE(refused.error().find(std::string("recorded with ") + c.recorded), std::string::npos)
+        << refused.error();
+    EXPECT_NE(refused.error().find(std::string("this run has ") + c.here), std::string::npos)
+        << refused.error();
+    o.replayAnyway = true;
+    GameSession anyway(o, true);
+    EXPECT_TRUE(anyway.ok()) << anyway.error();
+  }
+  Debug::SetEcho(true);
+}
+
+// A recording made in a window has the menu's time in its stamps: replayed headless, which starts in the
+// gameplay scene at once, it plays from its first level as it was recorded.
+TEST(RecordAndReplay, ARecordingWithMenuTimeReplaysHeadlessFromItsFirstLevel) {
+  test::TempDir tmp{"juggle-replay-window"};
+  Debug::SetEcho(false);
+  Options options;
+  options.headless = true;
+  options.seed = 3;
+  options.recordVision = (tmp.Path() / "run.replay").string();
+  int recordedLevel = 0;
+  const std::uint64_t recorded = PlayTwoLevels(options, tmp.Path() / "a", recordedLevel);
+  // The same results, as a window that showed the menu for 7.25 s first would have stamped them.
+  std::string file;
+  {
+    std::ifstream in(tmp.Path() / "run.replay");
+    for (std::string line; std::getline(in, line);) {
+      double t = 0, c = 0;
+      char text[8192] = "";
+      if (line.rfind("# run: ", 0) == 0) {
+        line = "# run: rate window, size 540x960, seed 3";
+      } else if (line.rfind("# play starts: level 0 @", 0) == 0 &&
+                 std::sscanf(line.c_str() + 24, "%lf/%lf", &t, &c) == 2) {
+        line = Format("# play starts: level 0 @{0}/{1}", t + 7.25, c + 7.25);
+      } else if (line.rfind('@', 0) == 0 &&
+                 std::sscanf(line.c_str(), "@%lf/%lf %8191[^\n]", &t, &c, text) >= 2) {
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "@%.9f/%.9f ", t + 7.25, c + 7.25);
+        line = stamp + std::string(text);
+      }
+      file += line + "\n";
+    }
+  }
+  { std::ofstream(tmp.Path() / "window.replay") << file; }
+  options.recordVision.clear();
+  options.vision = "replay:" + (tmp.Path() / "window.replay").string();
+  int level = 0;
+  EXPECT_EQ(PlayTwoLevels(options, tmp.Path() / "b", level), recorded);
+  EXPECT_EQ(level, recordedLevel);
+  Debug::SetEcho(true);
+}
+
+// The human-like player (reaction, jitter, dropped results, 30 results a second) keeps the ball in view: at
+// a low and a high display rate few of its flights top out above the view.
+TEST(HumanFeel, FewFlightsGoOverTheTopAtAnyDisplayRate) {
+  test::TempDir tmp{"juggle-feel"};
+  Debug::SetEcho(false);
+  for (double fps : {30.0, 144.0}) {
+    SCOPED_TRACE(fps);
+    std::uint64_t flights = 0;
+    double over = 0;
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+      Options options;
+      options.headless = true;
+      options.seed = seed;
+      options.fps = fps;
+      options.levels = 3;
+      options.dataDir = (tmp.Path() / Format("{0}_{1}", fps, seed)).string();
+      GameSession session(options, true);
+      ASSERT_TRUE(session.Start()) << session.error();
+      RunReport report(options, true);
+      for (int frame = 0; frame < static_cast<int>(fps) * 600 && !report.Finished(); ++frame) {
+        session.Frame();
+        report.AfterFrame();
+      }
+      EXPECT_TRUE(report.Finished());
+      flights += report.flights().Flights();
+      over += report.flights().OverTheTopShare() * static_cast<double>(report.flights().Flights());
+    }
+    ASSERT_GT(flights, 60u);
+    EXPECT_LT(over / static_cast<double>(flights), 0.06) << flights << " flights";
   }
   Debug::SetEcho(true);
 }

@@ -46,19 +46,26 @@ TEST_F(KalmanBoxTrackerTest, StartsAtTheBoxAndItsFirstPredictionStaysThere) {
   EXPECT_EQ(tracker.history->bbox.x, prediction->bbox.x);
 }
 
-// The process noise comes from a random acceleration: over a step dt a value gains a^2 dt^4 / 4 of variance,
-// its rate a^2 dt^2, and the two a^2 dt^3 / 2 together; the ratio drifts as a random walk.
+// The process noise comes from a random acceleration that goes on all the time (density q = a^2 x the noise
+// step): over a step dt a value gains q dt^3 / 3 of variance, its rate q dt, and the two q dt^2 / 2 together;
+// the ratio drifts as a random walk. Two predictions of dt / 2 add up to one of dt.
 TEST_F(KalmanBoxTrackerTest, ProcessNoiseGrowsWithTheTimeStep) {
   for (double dt : {1.0 / 144, 1.0 / 30, 0.25}) {
     SCOPED_TRACE(dt);
     tracker.InitHyperParams(dt);
     const BoxTrackerNoise& n = tracker.noise();
-    const double a2 = n.acceleration * n.acceleration;
-    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kCx, KalmanBoxTracker::kCx), a2 * std::pow(dt, 4) / 4, 1e-9);
-    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kCy, KalmanBoxTracker::kVcy), a2 * std::pow(dt, 3) / 2, 1e-9);
-    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kVcx, KalmanBoxTracker::kVcx), a2 * dt * dt, 1e-6);
+    const double q = n.acceleration * n.acceleration * KalmanBoxTracker::kNoiseStep;
+    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kCx, KalmanBoxTracker::kCx), q * std::pow(dt, 3) / 3, 1e-9);
+    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kCy, KalmanBoxTracker::kVcy), q * dt * dt / 2, 1e-9);
+    EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kVcx, KalmanBoxTracker::kVcx), q * dt, 1e-6);
     EXPECT_NEAR(tracker.Q(KalmanBoxTracker::kRatio, KalmanBoxTracker::kRatio),
-                n.ratioRate * n.ratioRate * dt * dt, 1e-12);
+                n.ratioRate * n.ratioRate * KalmanBoxTracker::kNoiseStep * dt, 1e-12);
+    // F(dt/2) Q(dt/2) F(dt/2)' + Q(dt/2) = Q(dt).
+    const Covariance whole = tracker.Q;
+    tracker.InitHyperParams(dt / 2);
+    const Covariance twoHalves = tracker.F * tracker.Q * tracker.F.transpose() + tracker.Q;
+    EXPECT_LT((twoHalves - whole).cwiseAbs().maxCoeff(), 1e-9 * std::max(1.0, whole.cwiseAbs().maxCoeff()));
+    tracker.InitHyperParams(dt);
     EXPECT_EQ(tracker.F(KalmanBoxTracker::kCx, KalmanBoxTracker::kVcx), dt);
     EXPECT_EQ(tracker.F(KalmanBoxTracker::kRatio, KalmanBoxTracker::kRatio), 1);
   }

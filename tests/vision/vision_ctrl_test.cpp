@@ -327,6 +327,33 @@ TEST(VisionMarkTest, PlacesTheMarkAtTheRectCentreInUiUnits) {
   EXPECT_FLOAT_EQ(mark.GetVelocity().x, 0.f);
 }
 
+// The kept velocity follows a foot that starts to move over the smoothing time by real time: after t seconds
+// it has come 1 - e^(-t / smoothing) of the way at 30, 60 and 144 frames a second alike; without smoothing it
+// is there at once.
+TEST(VisionMarkTest, TheKeptVelocityFollowsTheFootOverTheSmoothingTimeAtAnyFrameRate) {
+  for (double fps : {30.0, 60.0, 144.0}) {
+    SCOPED_TRACE(fps);
+    testing::VisionWorld world;  // 1080 x 2340: 2340 pixels span 2 units
+    VisionMarkUI& mark = MakeMark(&world.root->transform(), "Mark", FootType::RIGHT);
+    mark._velocitySmoothingSeconds = 0.05f;
+    mark.gameObject().SetActive(true);
+    VisionData data = Detection({100, 600, 240, 480}, 0.9f);
+    mark.Set(data);
+    EXPECT_EQ(mark.GetVelocity(), Vec2(0, 0));
+    data.velocity = Vec2{0, 1170};  // one unit a second
+    const int frames = static_cast<int>(std::lround(0.05 * fps));
+    for (int i = 0; i < frames; ++i) {
+      world.engine.Frame(1.0 / fps);
+      mark.Set(data);
+      mark.Set(data);  // twice in a frame: the same blend
+    }
+    EXPECT_NEAR(mark.GetVelocity().y, 1 - std::exp(-frames / fps / 0.05), 1e-4);
+    mark._velocitySmoothingSeconds = 0;
+    mark.Set(data);
+    EXPECT_NEAR(mark.GetVelocity().y, 1.f, 1e-5f);
+  }
+}
+
 TEST(VisionMarkTest, RoundsTheSizeToWholeUnitsHalvesToEven) {
   testing::VisionWorld world(512, 1024, 512, 1024, false, true);  // one UI unit per pixel, exactly
   VisionMarkUI& mark = MakeMark(&world.root->transform(), "Mark", FootType::RIGHT);

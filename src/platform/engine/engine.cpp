@@ -425,7 +425,8 @@ void Engine::Frame(double seconds) {
     t.inFixedStep = true;
     RunFixedUpdate();
     for (auto& s : m_Systems) s->PhysicsStep(t.fixedDeltaTime);
-    t.fixedTime += t.fixedDeltaTime;
+    // Counted in the clock's own double step: adding the float step would drift by 0.2 ms an hour.
+    t.fixedTime += m_Clock.Step();
     t.inFixedStep = false;
   }
 
@@ -434,9 +435,12 @@ void Engine::Frame(double seconds) {
   RunInvokes();
   RunLateUpdate();
 
+  const double fraction = std::clamp(m_Clock.Alpha(), 0.0, 1.0);
+  for (auto& s : m_Systems) s->BeforeDraw(fraction);
   for (auto& s : m_Systems) s->RenderScene();
   RunPostRender();
   for (auto& s : m_Systems) s->RenderUi();
+  for (auto& s : m_Systems) s->AfterDraw();
 
   ProcessDestroys();
   for (auto& s : m_Systems) s->EndFrame();
@@ -488,6 +492,10 @@ Event<Scene*>& SceneManager::sceneUnloaded() { return Engine::Current()->SceneUn
 
 int Application::targetFrameRate() { return g_TargetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { g_TargetFrameRate = fps; }
+double Application::FrameWaitSeconds(double frameSeconds, bool displayPaced) {
+  if (displayPaced || g_TargetFrameRate <= 0) return 0;
+  return std::max(0.0, 1.0 / g_TargetFrameRate - std::max(0.0, frameSeconds));
+}
 void Application::Quit() {
   if (Engine* e = Engine::Current()) e->Quit();
 }

@@ -5,7 +5,9 @@
 //   2. physics: for each fixed step due, physics-step hooks then the systems' PhysicsStep (Box2D step,
 //      transforms synced, contacts dispatched);
 //   3. frame hooks (Update); routines resumed; delayed calls run; LateUpdate;
-//   4. the systems' RenderScene (scene camera), after-render hooks (OnPostRender), the systems' RenderUi;
+//   4. the systems' BeforeDraw with the fraction of a step left over (the physics puts what it moves where it
+//      is between its last two steps), the systems' RenderScene (scene camera), after-render hooks
+//      (OnPostRender), the systems' RenderUi, the systems' AfterDraw (everything back at its last step);
 //   5. deferred destroys; the systems' EndFrame (present).
 #include <cstdint>
 #include <memory>
@@ -34,8 +36,12 @@ class EngineSystem {
   virtual ~EngineSystem() = default;
   virtual void BeginFrame() {}
   virtual void PhysicsStep(float /*dt*/) {}
+  // Around the frame's drawing: stepFraction is the part of a fixed step the clock holds beyond the last
+  // step run (0 to 1). What BeforeDraw changes for the picture, AfterDraw puts back exactly.
+  virtual void BeforeDraw(double /*stepFraction*/) {}
   virtual void RenderScene() {}
   virtual void RenderUi() {}
+  virtual void AfterDraw() {}
   virtual void EndFrame() {}
   virtual void OnQuit() {}
 };
@@ -192,8 +198,13 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
 
 class Application {
  public:
+  // The frame rate a window's loop keeps to when the display does not pace it (no vsync); 0 or less: as
+  // fast as it can. Headless runs step their fixed frame whatever it says.
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
+  // How long a window's loop waits after a frame that took frameSeconds so as to keep to the target frame
+  // rate: 0 when the display paces the frames (vsync) or there is no target.
+  static double FrameWaitSeconds(double frameSeconds, bool displayPaced);
   static void Quit();
   static bool isQuitting();
   static const char* platform() { return "LinuxPlayer"; }

@@ -230,6 +230,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   void DestroyBody(Rigidbody2D& rb) {
+    EndDrawShift(rb);
+    rb.m_Stepped = false;
     b2Body* body = rb.m_Body;
     if (!body) return;
     // Its colliders lose their fixtures with it and are rebuilt (static or waiting) at the next step.
@@ -602,6 +604,15 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     if (resize) Refresh(c);
   }
 
+  // Puts a body's object back where its last step left it after a drawing between steps.
+  static void EndDrawShift(Rigidbody2D& rb) {
+    if (!rb.m_DrawShifted) return;
+    rb.m_DrawShifted = false;
+    Transform& t = rb.transform();
+    t.SetLocalPosition(rb.m_DrawLocalPosition);
+    t.SetLocalRotation(rb.m_DrawLocalRotation);
+  }
+
   static void SyncBody(Rigidbody2D& rb) {
     b2Body* b = rb.m_Body;
     if (rb.m_Moving) {
@@ -882,10 +893,59 @@ void PhysicsSystem::PhysicsStep(float dt) {
     Collider2D& c = *s.colliders[i];
     if (c.m_Body) s.PrepareCollider(c);
   }
+  for (Rigidbody2D* rb : s.bodies)
+    if (rb->m_Body && rb->m_Type == RigidbodyType2D::Dynamic) {
+      rb->m_StepStartPosition = FromB2(rb->m_Body->GetPosition());
+      rb->m_StepStartAngle = rb->m_Body->GetAngle();
+    }
   s.world.Step(dt, 8, 3);
   ++m_Steps;
-  for (Rigidbody2D* rb : s.bodies) Impl::SyncBody(*rb);
+  for (Rigidbody2D* rb : s.bodies) {
+    if (rb->m_Body && rb->m_Type == RigidbodyType2D::Dynamic) {
+      rb->m_StepEndPosition = FromB2(rb->m_Body->GetPosition());
+      rb->m_StepEndAngle = rb->m_Body->GetAngle();
+      rb->m_Stepped = true;
+    }
+    Impl::SyncBody(*rb);
+  }
   s.Dispatch();
+}
+
+void PhysicsSystem::BeforeDraw(double stepFraction) {
+  const float f = static_cast<float>(std::clamp(stepFraction, 0.0, 1.0));
+  for (Rigidbody2D* rb : m->bodies) {
+    b2Body* b = rb->m_Body;
+    if (!b || !rb->m_Stepped || rb->m_Type != RigidbodyType2D::Dynamic || rb->m_Driving || rb->m_HasDrive)
+      continue;
+    // Only a body still where its last step left it, with its object where the physics put it (the game
+    // has placed neither since).
+    const b2Vec2& bp = b->GetPosition();
+    if (bp.x != rb->m_StepEndPosition.x || bp.y != rb->m_StepEndPosition.y ||
+        b->GetAngle() != rb->m_StepEndAngle)
+      continue;
+    Transform& t = rb->transform();
+    if (!(t.localPosition() == rb->m_SyncedLocalPosition) ||
+        !(t.localRotation() == rb->m_SyncedLocalRotation))
+      continue;
+    // The fraction left in the clock is time past the last step: the drawing runs one step behind, between
+    // the places before and after that step.
+    const Vec2 back = (rb->m_StepStartPosition - rb->m_StepEndPosition) * (1.f - f);
+    const float turnBack = (rb->m_StepStartAngle - rb->m_StepEndAngle) * (1.f - f);
+    if (back.x == 0 && back.y == 0 && turnBack == 0) continue;
+    rb->m_DrawLocalPosition = t.localPosition();
+    rb->m_DrawLocalRotation = t.localRotation();
+    rb->m_DrawShifted = true;
+    const Vec3 p = t.position();
+    t.SetPosition({p.x + back.x, p.y + back.y, p.z});
+    if (turnBack != 0) {
+      const float half = 0.5f * turnBack;
+      t.SetRotation(Quat{0, 0, std::sin(half), std::cos(half)} * t.rotation());
+    }
+  }
+}
+
+void PhysicsSystem::AfterDraw() {
+  for (Rigidbody2D* rb : m->bodies) Impl::EndDrawShift(*rb);
 }
 
 Vec2 PhysicsSystem::gravity() const { return FromB2(m->world.GetGravity()); }

@@ -54,6 +54,9 @@ class PhysicsSystem final : public EngineSystem, public IColliderQuery {
   static PhysicsSystem* Current();
 
   void PhysicsStep(float dt) override;
+  // Moved dynamic bodies' objects are drawn between their last two steps (see rigidbody2d.h).
+  void BeforeDraw(double stepFraction) override;
+  void AfterDraw() override;
 
   Vec2 gravity() const;
   void SetGravity(Vec2 gravity);  // default (0, -9.81)

@@ -15,6 +15,11 @@
 //
 // Static bodies do not move in the simulation; moving their transform places them at the next step.
 //
+// Drawn between steps: while a frame is drawn, the object of a dynamic body that the game has not moved since
+// the last step stands between the body's places before and after that step, by the fraction of a step the
+// clock holds (so a display faster or slower than the steps sees even motion). Only the drawing sees it: the
+// object is back at the body's place before anything else runs.
+//
 // Values set before the body exists (at the next physics step after enabling) are kept and applied then.
 // Disabling the component removes the body and its colliders from the world.
 #include <cstdint>
@@ -159,6 +164,14 @@ class Rigidbody2D final : public Behaviour {
   Vec2 m_VelocityBeforeMove{};  // restored after a MovePosition step
   float m_AngularVelocityBeforeMove = 0;
   bool m_Moving = false;  // this step is a MovePosition step
+  // Drawing between steps: the body's place before and after the last step, and the object's own values
+  // while it is drawn in between (put back after the drawing).
+  Vec2 m_StepStartPosition{}, m_StepEndPosition{};
+  float m_StepStartAngle = 0, m_StepEndAngle = 0;
+  bool m_Stepped = false;
+  bool m_DrawShifted = false;
+  Vec3 m_DrawLocalPosition{};
+  Quat m_DrawLocalRotation{};
   std::uint32_t m_Index = UINT32_MAX;
   bool m_Pending = false;
 };

@@ -103,6 +103,7 @@ struct RenderSystem::Impl {
   bool headless = true;
   bool fullscreen = false;
   int windowedW = 0, windowedH = 0;  // the window's size before it went full screen
+  bool vsync = false;                // the window's renderer waits for the display when it presents
   bool videoInit = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -175,6 +176,7 @@ bool RenderSystem::Impl::OpenWindow() {
   fullscreen = options.fullscreen;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
+  vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   Debug::Log(Format("Window {0} x {1} opened (renderer {2})", options.width, options.height,
                     info.name ? info.name : "?"));
   return true;
@@ -486,6 +488,7 @@ RenderSystem* RenderSystem::Current() {
 
 bool RenderSystem::isHeadless() const { return m->headless; }
 bool RenderSystem::isFullscreen() const { return m->fullscreen; }
+bool RenderSystem::displayPaced() const { return !m->headless && m->vsync; }
 
 void RenderSystem::ToggleFullscreen() {
   if (m->headless || !m->window) {

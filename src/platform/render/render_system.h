@@ -55,6 +55,8 @@ class RenderSystem : public EngineSystem {
 
   bool isHeadless() const;
   bool isFullscreen() const;
+  // Whether presenting a frame waits for the display (a window whose renderer has vsync).
+  bool displayPaced() const;
   void ToggleFullscreen();
 
   // Where the camera picture comes from (not owned; nullptr: the plain background colour).
