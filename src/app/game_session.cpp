@@ -97,6 +97,7 @@ GameSession::GameSession(const Options& options, bool headless)
   // The stores load from the data folder just opened at their next use.
   FishWallet::Unload();
   ShoesInventory::Unload();
+  LevelManager::Unload();
 
   m_Engine = std::make_unique<Engine>(eo);
   RenderOptions ro;

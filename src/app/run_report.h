@@ -45,7 +45,7 @@ class RunReport {
 
  private:
   void Pilot();
-  // Stops a run in which no level scene has been up for a long stretch of game time.
+  // Stops a run in which no level was started or ended (nor an arcade round) for a long stretch of game time.
   void Watchdog();
   double m_LastProgress = 0;
   void PilotArcade();

@@ -107,6 +107,8 @@ struct RenderSystem::Impl {
   IBackgroundSource* source = nullptr;
   SDL_Texture* picture = nullptr;
   int pictureW = 0, pictureH = 0;
+  // The size whose texture could not be made: reported once, then such a picture is not drawn.
+  int refusedW = 0, refusedH = 0;
   std::uint64_t pictureVersion = 0;
   RenderSystem::DrawnPicture drawn;  // the picture of this frame's scene pass
   bool pictureValid = false;
@@ -294,12 +296,18 @@ void RenderSystem::Impl::DrawPicture() {
   if (!source->Fetch(view) || !view.rgba || view.width <= 0 || view.height <= 0) return;
   drawn = {view.version, view.live, view.captured};
   if (!picture || view.width != pictureW || view.height != pictureH) {
+    if (view.width == refusedW && view.height == refusedH) return;
     if (picture) SDL_DestroyTexture(picture);
     picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, view.width,
                                 view.height);
     if (!picture) {
-      Debug::LogError(Format("The camera picture texture of {0} x {1} couldn't be created: {2}", view.width,
-                             view.height, SDL_GetError()));
+      Debug::LogError(
+          Format("The camera picture texture of {0} x {1} couldn't be created: {2}; pictures of "
+                 "that size are not shown",
+                 view.width, view.height, SDL_GetError()));
+      refusedW = view.width;
+      refusedH = view.height;
+      pictureW = pictureH = 0;
       return;
     }
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);

@@ -386,6 +386,7 @@ SettingsStore::SettingsStore(std::filesystem::path dataDir, std::filesystem::pat
     : m_DataDir(std::move(dataDir)), m_FilePath(std::move(filePath)) {}
 
 SettingsStore::~SettingsStore() {
+  Rollback();
   for (sqlite3_stmt* stmt : {m_Get, m_Set, m_Delete, m_DeleteAll}) sqlite3_finalize(stmt);
   // Closing the last connection checkpoints the WAL into the database file.
   if (m_Db != nullptr && sqlite3_close(m_Db) != SQLITE_OK) {
@@ -512,16 +513,72 @@ bool SettingsStore::HasKey(std::string_view key) const {
 }
 
 bool SettingsStore::StepWrite(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
+  if (m_InTransaction && m_TransactionFailed) {
+    // An earlier write of the transaction failed: this one must not be committed on its own.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return false;
+  }
   int rc = sqlite3_step(stmt);
   if (rc != SQLITE_DONE) LogFailure(what, key);
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
+  if (m_InTransaction) {
+    if (rc != SQLITE_DONE) m_TransactionFailed = true;
+    return rc == SQLITE_DONE;
+  }
+  if (rc == SQLITE_DONE && s_AfterCommit != nullptr) s_AfterCommit();
   return rc == SQLITE_DONE;
+}
+
+bool SettingsStore::Begin() {
+  if (m_InTransaction) {
+    Debug::LogError(Format("Stored settings: a transaction on {0} is already open; report this as a bug.",
+                           m_FilePath.string()));
+    m_TransactionFailed = true;
+    return false;
+  }
+  m_InTransaction = true;
+  m_TransactionFailed = false;
+  if (m_ReadOnly) return true;  // each write is refused (one warning) and Commit() reports it
+  const int rc = sqlite3_exec(m_Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    LogFailure("begin a transaction for", "several keys");
+    m_TransactionFailed = true;
+    return false;
+  }
+  return true;
+}
+
+bool SettingsStore::Commit() {
+  if (!m_InTransaction) return false;
+  if (m_ReadOnly || m_TransactionFailed) {
+    Rollback();
+    return false;
+  }
+  const int rc = sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    LogFailure("commit the changes of", "several keys");
+    Rollback();
+    return false;
+  }
+  m_InTransaction = false;
+  if (s_AfterCommit != nullptr) s_AfterCommit();
+  return true;
+}
+
+void SettingsStore::Rollback() {
+  if (!m_InTransaction) return;
+  m_InTransaction = false;
+  m_TransactionFailed = false;
+  // SQLite rolls a transaction back by itself after some failures (a full disk); then there is none to end.
+  if (!m_ReadOnly && sqlite3_get_autocommit(m_Db) == 0)
+    sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool SettingsStore::SetInt(std::string_view key, int value) {
   if (!Writable(key)) return false;
-  if (!BindKey(m_Set, key)) return false;
+  if (!BindKey(m_Set, key)) return Refuse();
   sqlite3_bind_int(m_Set, 2, TYPE_INT);
   sqlite3_bind_int(m_Set, 3, value);
   return StepWrite(m_Set, "write", key);
@@ -529,7 +586,7 @@ bool SettingsStore::SetInt(std::string_view key, int value) {
 
 bool SettingsStore::SetFloat(std::string_view key, float value) {
   if (!Writable(key)) return false;
-  if (!BindKey(m_Set, key)) return false;
+  if (!BindKey(m_Set, key)) return Refuse();
   sqlite3_bind_int(m_Set, 2, TYPE_FLOAT);
   sqlite3_bind_double(m_Set, 3, static_cast<double>(value));
   return StepWrite(m_Set, "write", key);
@@ -537,7 +594,7 @@ bool SettingsStore::SetFloat(std::string_view key, float value) {
 
 bool SettingsStore::SetString(std::string_view key, std::string_view value) {
   if (!Writable(key)) return false;
-  if (!BindKey(m_Set, key)) return false;
+  if (!BindKey(m_Set, key)) return Refuse();
   sqlite3_bind_int(m_Set, 2, TYPE_TEXT);
   const char* data = value.data() != nullptr ? value.data() : "";
   if (value.size() > static_cast<std::size_t>(INT_MAX) ||
@@ -546,14 +603,14 @@ bool SettingsStore::SetString(std::string_view key, std::string_view value) {
     Debug::LogError(
         Format("Stored settings: the text for \"{0}\" ({1} bytes) could not be stored; keep it shorter.", key,
                value.size()));
-    return false;
+    return Refuse();
   }
   return StepWrite(m_Set, "write", key);
 }
 
 bool SettingsStore::DeleteKey(std::string_view key) {
   if (!Writable(key)) return false;
-  if (!BindKey(m_Delete, key)) return false;
+  if (!BindKey(m_Delete, key)) return Refuse();
   return StepWrite(m_Delete, "delete", key);
 }
 
@@ -564,6 +621,7 @@ bool SettingsStore::DeleteAll() {
 
 bool SettingsStore::Writable(std::string_view key) {
   if (!m_ReadOnly) return true;
+  m_TransactionFailed = m_TransactionFailed || m_InTransaction;
   if (!m_WarnedReadOnly) {
     m_WarnedReadOnly = true;
     Debug::LogWarning(
@@ -620,7 +678,8 @@ std::string SettingsStore::Stored::Describe() const {
 }
 
 bool SettingsStore::Save() {
-  if (m_ReadOnly) return true;  // nothing was written that could be flushed
+  if (m_ReadOnly) return true;        // nothing was written that could be flushed
+  if (m_InTransaction) return false;  // flushed once the transaction is committed
   // A full checkpoint syncs the WAL, copies it into the database file and syncs that, so everything committed
   // so far survives a power loss too.
   int logFrames = 0;
