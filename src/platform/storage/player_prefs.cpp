@@ -79,7 +79,11 @@ bool PlayerPrefs::Batch::Commit() {
   if (!m_Outer) return !s.batchFailed;
   bool ok = !s.batchFailed;
   if (s.store != nullptr && s.store->InTransaction()) {
-    ok = s.store->Commit() && ok;  // Commit rolls back when a write failed
+    // A write refused here (or a joined batch that gave up) drops the whole transaction.
+    if (ok)
+      ok = s.store->Commit();
+    else
+      s.store->Rollback();
   }
   s.batchFailed = false;
   s.undo.clear();
