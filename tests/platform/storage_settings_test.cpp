@@ -397,8 +397,19 @@ TEST_F(StorageSettingsTest, ReadOnlyModeReadsAndWritesNothing) {
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("FISH_WALLET_CURRENT"), 40);
   EXPECT_FALSE(store->SetInt("FISH_WALLET_CURRENT", 41));
+  // No journal files are made beside it (the folder may be a read-only mount).
+  EXPECT_FALSE(fs::exists(DbFile().string() + "-wal"));
+  EXPECT_FALSE(fs::exists(DbFile().string() + "-shm"));
   store.reset();
   EXPECT_EQ(ReadFile(DbFile()), before);
+
+  // Beside a running writer (its journal is there) the reader sees the writer's latest value.
+  auto writer = OpenStore();
+  ASSERT_TRUE(writer->SetInt("FISH_WALLET_CURRENT", 42));
+  ASSERT_TRUE(fs::exists(DbFile().string() + "-wal"));
+  store = SettingsStore::Open(m_Dir.Path(), SettingsStore::Mode::ReadOnly);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("FISH_WALLET_CURRENT"), 42);
 }
 
 TEST_F(StorageSettingsTest, PlantedLinksAreRefusedAndTheirTargetsUntouched) {

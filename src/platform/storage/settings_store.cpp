@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -145,12 +146,33 @@ struct Opened {
 
 // Opens the file and checks that it is our settings file; on success out.db holds the connection (in WAL mode
 // when it may be written).
-Check OpenChecked(const std::filesystem::path& file, bool wantWrite, Opened& out) {
+// "file:" and the path with every byte outside a few safe ones percent-encoded, for SQLite's URI names.
+std::string FileUri(const std::filesystem::path& file, bool immutable) {
+  std::string uri = "file:";
+  for (const unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+  return uri;
+}
+
+// immutable: a read-only open that takes no locks and makes no -wal or -shm file (SQLite's immutable
+// open), for a file that no running game writes (no -wal beside it) or one on a read-only mount.
+Check OpenChecked(const std::filesystem::path& file, bool wantWrite, Opened& out, bool immutable = false) {
   out = Opened{};
   sqlite3* db = nullptr;
   const int flags =
-      (wantWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
-  int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+      (wantWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) |
+      SQLITE_OPEN_NOFOLLOW;
+  const std::string name = wantWrite ? file.string() : FileUri(file, immutable);
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Check c = FromError(db, rc, "opening");
     sqlite3_close_v2(db);
@@ -280,6 +302,23 @@ bool SetAside(const std::filesystem::path& file, std::string_view reason) {
   return true;
 }
 
+// A read-only open that leaves the folder as it is: without a -wal beside the file (no game writes it now) an
+// immutable open; with one, a plain read-only open that reads the journal too, and, should that fail (a
+// read-only mount, no -shm), the immutable open of the file alone, with a warning.
+Check OpenReadOnly(const std::filesystem::path& file, Opened& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(WithSuffix(file, "-wal"), ec)) return OpenChecked(file, false, out, true);
+  Check c = OpenChecked(file, false, out, false);
+  if (c.result != CheckResult::Failed) return c;
+  Check fallback = OpenChecked(file, false, out, true);
+  if (fallback.result == CheckResult::Ok || fallback.result == CheckResult::Newer)
+    Debug::LogWarning(
+        Format("Stored settings: {0} is read without its journal ({1}); the latest changes of a game that "
+               "is running on the same folder may not be seen.",
+               file.string(), c.reason));
+  return fallback;
+}
+
 }  // namespace
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& dataDir, Mode mode) {
@@ -330,7 +369,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     ::chmod(file.c_str(), 0600);
 
   Opened opened;
-  Check c = OpenChecked(file, wantWrite, opened);
+  Check c = wantWrite ? OpenChecked(file, true, opened) : OpenReadOnly(file, opened);
   if (c.result == CheckResult::Damaged && wantWrite) {
     if (!SetAside(file, c.reason)) return nullptr;
     created = true;
@@ -340,7 +379,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
   }
   if (c.result == CheckResult::Newer) {
     // A newer game's file is kept as it is: it holds the player's progress.
-    c = OpenChecked(file, false, opened);
+    c = OpenReadOnly(file, opened);
   }
   if (c.result != CheckResult::Ok) {
     if (created) {
