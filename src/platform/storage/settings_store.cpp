@@ -369,6 +369,9 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     ::chmod(file.c_str(), 0600);
 
   Opened opened;
+  std::error_code existsError;
+  const bool hadWal = std::filesystem::exists(WithSuffix(file, "-wal"), existsError);
+  const bool hadShm = std::filesystem::exists(WithSuffix(file, "-shm"), existsError);
   Check c = wantWrite ? OpenChecked(file, true, opened) : OpenReadOnly(file, opened);
   if (c.result == CheckResult::Damaged && wantWrite) {
     if (!SetAside(file, c.reason)) return nullptr;
@@ -378,7 +381,10 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     c = OpenChecked(file, wantWrite, opened);
   }
   if (c.result == CheckResult::Newer) {
-    // A newer game's file is kept as it is: it holds the player's progress.
+    // A newer game's file is kept as it is: it holds the player's progress. The journal files the attempt to
+    // write made (empty: it was rolled back) go again, so the read-only open leaves the folder as it was.
+    if (!hadWal) ::unlink(WithSuffix(file, "-wal").c_str());
+    if (!hadShm) ::unlink(WithSuffix(file, "-shm").c_str());
     c = OpenReadOnly(file, opened);
   }
   if (c.result != CheckResult::Ok) {
