@@ -132,6 +132,16 @@ int RunGame(const Options& options) {
                  options.screenshot.c_str());
     return 1;
   }
+  if (const std::uint64_t failed = session.render().screenshotsFailed(); failed > 0) {
+    std::fprintf(stderr, "juggle: %llu screenshot(s) could not be written (see the error above)\n",
+                 static_cast<unsigned long long>(failed));
+    return 1;
+  }
+  if (!session.FinishRecording()) {
+    std::fprintf(stderr, "juggle: the vision results were not all recorded into '%s' (see the error above)\n",
+                 options.recordVision.c_str());
+    return 1;
+  }
   return report.ExitCode();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/services/analytics.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/player_prefs.h"
+#include "platform/storage/safe_file.h"
 #include "plugins/play_view.h"
 #include "plugins/result_recorder.h"
 #include "plugins/sim_feet.h"
@@ -180,6 +181,17 @@ GameSession::GameSession(const Options& options, bool headless)
         options.recordVision, vision.substr(7));
     return;
   }
+  // Side outputs are the player's files, never the game's own, a link, a device or a named pipe.
+  const std::pair<const char*, const std::string*> outputs[] = {{"--screenshot", &options.screenshot},
+                                                                {"--record-vision", &options.recordVision},
+                                                                {"--ui-state", &options.uiState}};
+  for (const auto& [option, path] : outputs) {
+    std::string why;
+    if (!path->empty() && !CheckOutputPath(*path, m_DataDir, why)) {
+      m_Error = Format("{0}: {1}", option, why);
+      return;
+    }
+  }
   if (!options.screenshot.empty()) {
     std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
     if (folder.empty()) folder = ".";
@@ -206,6 +218,13 @@ GameSession::GameSession(const Options& options, bool headless)
   LevelManager::SetForceToLoad(options.arcade);
   m_StartScene = StartSceneOf(options, headless);
   m_Ok = true;
+}
+
+bool GameSession::FinishRecording() {
+  if (!m_Recorder) return true;
+  m_Recorder->Detach();
+  m_Recorder->Close();
+  return !m_Recorder->failed();
 }
 
 GameSession::~GameSession() {

@@ -103,9 +103,18 @@ void RunReport::AfterFrame() {
 }
 
 void RunReport::Watchdog() {
-  // Progress is a level started or ended (or an arcade round): a level scene that is merely loaded again and
-  // again, with nobody pressing its button, is no progress.
+  // Progress is a level started, played or ended (or an arcade round): a level scene that is merely loaded
+  // again and again, with nobody pressing its button, is no progress.
   const double now = Time::time();
+  // A round in play, or kicks still counting, is progress too (a long arcade round is not stuck).
+  const GameManager* kick = GameManager::Instance();
+  const int kicks = kick ? kick->GetKicks() : -1;
+  if (ArcadeModeLevelManager::IsPlaying() || BonusLevelManager::IsPlaying() ||
+      BlockLevelManager::IsPlaying() || kicks != m_LastKicks) {
+    m_LastKicks = kicks;
+    m_LastProgress = now;
+    return;
+  }
   if (now - m_LastProgress < kNoProgressSeconds) return;
   const std::string_view scene = LevelLoader::GetCurrentSceneName();
   std::printf(

@@ -20,6 +20,7 @@
 
 #include "platform/camera/video_module/video_module_api.h"
 #include "platform/engine/format.h"
+#include "platform/storage/safe_file.h"
 
 namespace juggle {
 namespace {
@@ -521,17 +522,88 @@ void ToDetectionPicture(const CameraPicture& picture, bool mirror, int screenW, 
   }
 }
 
-bool WritePng(const std::string& path, const std::uint8_t* rgba, int width, int height, std::string& error) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
-                                                      width * 4, SDL_PIXELFORMAT_RGBA32);
+namespace {
+
+// An SDL stream into a growing text: the PNG is made in memory and written to its file in one checked step.
+struct MemorySink {
+  std::string* out;
+  std::size_t at;
+};
+
+Sint64 SDLCALL SinkSize(SDL_RWops* rw) {
+  return static_cast<Sint64>(static_cast<MemorySink*>(rw->hidden.unknown.data1)->out->size());
+}
+
+Sint64 SDLCALL SinkSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+  auto* sink = static_cast<MemorySink*>(rw->hidden.unknown.data1);
+  const Sint64 base = whence == RW_SEEK_SET   ? 0
+                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(sink->at)
+                                              : static_cast<Sint64>(sink->out->size());
+  const Sint64 to = base + offset;
+  if (to < 0 || to > static_cast<Sint64>(sink->out->size())) return -1;
+  sink->at = static_cast<std::size_t>(to);
+  return to;
+}
+
+std::size_t SDLCALL SinkRead(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
+
+std::size_t SDLCALL SinkWrite(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+  auto* sink = static_cast<MemorySink*>(rw->hidden.unknown.data1);
+  const std::size_t n = size * count;
+  if (sink->at + n > sink->out->size()) sink->out->resize(sink->at + n);
+  std::memcpy(sink->out->data() + sink->at, data, n);
+  sink->at += n;
+  return count;
+}
+
+int SDLCALL SinkClose(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+}  // namespace
+
+bool EncodePng(const std::uint8_t* pixels, int width, int height, int channels, std::string& png,
+               std::string& error) {
+  png.clear();
+  if (channels != 3 && channels != 4) {
+    error = "a PNG is made of 3 or 4 channels";
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(pixels), width, height, channels * 8, width * channels,
+      channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
   if (!s) {
     error = SDL_GetError();
     return false;
   }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) error = Format("'{0}' could not be written: {1}", path, IMG_GetError());
+  MemorySink sink{&png, 0};
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    SDL_FreeSurface(s);
+    error = SDL_GetError();
+    return false;
+  }
+  rw->size = SinkSize;
+  rw->seek = SinkSeek;
+  rw->read = SinkRead;
+  rw->write = SinkWrite;
+  rw->close = SinkClose;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &sink;
+  const bool ok = IMG_SavePNG_RW(s, rw, 1) == 0;
   SDL_FreeSurface(s);
+  if (!ok) error = Format("the PNG could not be made: {0}", IMG_GetError());
   return ok;
+}
+
+bool WritePng(const std::string& path, const std::uint8_t* rgba, int width, int height, std::string& error) {
+  std::string png;
+  if (!EncodePng(rgba, width, height, 4, png, error)) {
+    error = Format("'{0}' could not be written: {1}", path, error);
+    return false;
+  }
+  return WriteFileReplacing(path, png, error);
 }
 
 }  // namespace juggle

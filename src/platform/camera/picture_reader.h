@@ -95,7 +95,11 @@ class PictureReader {
 void ToDetectionPicture(const CameraPicture& picture, bool mirror, int screenW, int screenH, int detW,
                         int detH, std::vector<std::uint8_t>& rgb);
 
-// Writes 8-bit RGBA as a PNG file; false with `error` set when it cannot.
+// Makes a PNG in memory from 8-bit RGB (channels 3) or RGBA (4), rows packed; false with `error` set.
+bool EncodePng(const std::uint8_t* pixels, int width, int height, int channels, std::string& png,
+               std::string& error);
+// Writes 8-bit RGBA as a PNG file through WriteFileReplacing (no link followed, no special file written,
+// every write, sync and close checked); false with `error` set when it cannot.
 bool WritePng(const std::string& path, const std::uint8_t* rgba, int width, int height, std::string& error);
 
 }  // namespace juggle

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "platform/camera/picture_reader.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -18,6 +20,7 @@
 #include "platform/render/canvas.h"
 #include "platform/render/drawable.h"
 #include "platform/render/render_backend.h"
+#include "platform/storage/safe_file.h"
 
 namespace juggle {
 namespace {
@@ -139,6 +142,8 @@ struct RenderSystem::Impl {
   void DrawPicture();
   void Collect(int cullingMask);
   void TakeScreenshot();
+  // Encodes the shot and writes it (checked); false, with an error line, when it could not be written.
+  bool SavePng(SDL_Surface* shot);
   std::string DefaultScreenshotPath() const;
 };
 
@@ -404,6 +409,25 @@ std::string RenderSystem::Impl::DefaultScreenshotPath() const {
   return folder + Format("screenshot_{0}.png", Time::frameCount());
 }
 
+bool RenderSystem::Impl::SavePng(SDL_Surface* shot) {
+  // Rows packed for the encoder (the surface's pitch may be wider).
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(shot->w) * shot->h * 3);
+  for (int y = 0; y < shot->h; ++y)
+    std::memcpy(rows.data() + static_cast<std::size_t>(y) * shot->w * 3,
+                static_cast<const std::uint8_t*>(shot->pixels) + static_cast<std::ptrdiff_t>(y) * shot->pitch,
+                static_cast<std::size_t>(shot->w) * 3);
+  std::string png, error;
+  if (!EncodePng(rows.data(), shot->w, shot->h, 3, png, error) ||
+      !WriteFileReplacing(screenshotPath, png, error)) {
+    Debug::LogError(
+        Format("Screenshot '{0}' couldn't be written: {1} (check that the folder exists and is "
+               "writable, and that the disk is not full)",
+               screenshotPath, error));
+    return false;
+  }
+  return true;
+}
+
 void RenderSystem::Impl::TakeScreenshot() {
   screenshotPending = false;
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
@@ -417,11 +441,7 @@ void RenderSystem::Impl::TakeScreenshot() {
     Debug::LogError(
         Format("Screenshot '{0}' couldn't be read from the screen: {1}", screenshotPath, SDL_GetError()));
     ++screenshotsFailed;
-  } else if (IMG_SavePNG(shot, screenshotPath.c_str()) != 0) {
-    Debug::LogError(
-        Format("Screenshot '{0}' couldn't be written: {1} (check that the folder exists and is "
-               "writable)",
-               screenshotPath, IMG_GetError()));
+  } else if (!SavePng(shot)) {
     ++screenshotsFailed;
   } else {
     ++screenshotsWritten;
