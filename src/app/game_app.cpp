@@ -32,13 +32,15 @@ void OnStopSignal(int signal) { g_StopSignal = signal; }
 void InstallSignalHandling() {
   // Past a file-size limit a write fails with EFBIG, which the writers report, instead of killing the game.
   std::signal(SIGXFSZ, SIG_IGN);
-  // Ctrl+C and a polite kill end the run at the end of the frame: settings flushed, the summary printed.
+  // Ctrl+C, a polite kill and a closed terminal (SIGHUP) end the run at the end of the frame: settings
+  // flushed, the summary printed.
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   action.sa_flags = SA_RESETHAND;  // a second signal ends the game at once
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 int StopSignal() { return static_cast<int>(g_StopSignal); }
@@ -111,7 +113,10 @@ int RunGame(const Options& options) {
   const int signal = g_StopSignal;
   if (signal != 0)
     std::printf("stopped by %s after %llu frames; the settings are flushed\n",
-                signal == SIGINT ? "SIGINT" : "SIGTERM", static_cast<unsigned long long>(frames));
+                signal == SIGINT   ? "SIGINT"
+                : signal == SIGHUP ? "SIGHUP"
+                                   : "SIGTERM",
+                static_cast<unsigned long long>(frames));
   report.PrintEnd();
   std::printf(
       "frames: %llu, simulated: %.2f s, wall: %.3f s (%.0fx real time), frame time p50: %.3f ms, p99: %.3f "

@@ -535,6 +535,8 @@ TEST_F(StorageSettingsTest, CheckedReadsWarnOnceNamingKeyValueAndDefault) {
   PlayerPrefs::SetInt("count", -4);
   PlayerPrefs::SetFloat("volume", 1.5f);
   PlayerPrefs::SetInt("whole", 1);
+  // A 64-bit whole number written by another program.
+  RunSql(DbFile(), "INSERT INTO settings VALUES ('big', 1, 9999999999)");
   LogCapture cap;
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(PlayerPrefs::GetIntChecked("currentLevel", 0), 0);
@@ -542,8 +544,13 @@ TEST_F(StorageSettingsTest, CheckedReadsWarnOnceNamingKeyValueAndDefault) {
     EXPECT_EQ(PlayerPrefs::GetFloatInRange("volume", 1.0f, 0.0f, 1.0f), 1.0f);
     EXPECT_EQ(PlayerPrefs::GetFloatInRange("whole", 0.5f, 0.0f, 1.0f), 1.0f);  // a whole number is a number
     EXPECT_EQ(PlayerPrefs::GetIntInRange("absent", 3, 0, 5), 3);
+    EXPECT_EQ(PlayerPrefs::GetIntChecked("big", 2), 2);
   }
-  ASSERT_EQ(cap.Lines().size(), 3u);
+  ASSERT_EQ(cap.Lines().size(), 4u);
+  EXPECT_EQ(cap.Count(LogLevel::Warning,
+                      "\"big\" holds 9999999999, a whole number out of range (the game keeps -2147483648 to "
+                      "2147483647); using the default 2"),
+            1);
   EXPECT_EQ(cap.Count(LogLevel::Warning,
                       "\"currentLevel\" holds 'three' (a text), not a whole number; using the default 0"),
             1);

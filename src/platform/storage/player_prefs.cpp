@@ -141,6 +141,16 @@ int PlayerPrefs::GetIntInRange(std::string_view key, int defaultValue, int lo, i
   const SettingsStore::Stored v = store->Lookup(key);
   if (v.kind == SettingsStore::Stored::Kind::Absent) return defaultValue;
   if (v.kind == SettingsStore::Stored::Kind::Int && v.i >= lo && v.i <= hi) return static_cast<int>(v.i);
+  if (v.kind == SettingsStore::Stored::Kind::Int && (v.i < INT_MIN || v.i > INT_MAX)) {
+    // A whole number all the same, written by another program, that does not fit the game's 32 bits.
+    PrefsState& s = State();
+    if (s.reported.insert(Format("{0}={1}", key, v.i)).second)
+      Debug::LogWarning(
+          Format("Stored settings: \"{0}\" holds {1}, a whole number out of range (the game keeps "
+                 "{2} to {3}); using the default {4} instead.",
+                 key, v.i, INT_MIN, INT_MAX, defaultValue));
+    return defaultValue;
+  }
   const std::string expected = lo == INT_MIN && hi == INT_MAX ? std::string("a whole number")
                                : hi == INT_MAX                ? Format("a whole number of at least {0}", lo)
                                                : Format("a whole number from {0} to {1}", lo, hi);
