@@ -329,8 +329,11 @@ class FolderReader final : public PictureReader {
       m_Refused[index] = 1;
       return Result::Failed;
     }
+    // Decoded as the format whose header was checked, never as one the decoder guesses otherwise (a .tga
+    // file that starts like a PNM must not be read with the TGA loader's own idea of its size).
+    const char* type = header.format == "JPEG" ? "JPG" : header.format.c_str();
     SDL_RWops* rw = SDL_RWFromConstMem(m_Bytes.data(), static_cast<int>(m_Bytes.size()));
-    SDL_Surface* loaded = rw ? (tga ? IMG_LoadTyped_RW(rw, 1, "TGA") : IMG_Load_RW(rw, 1)) : nullptr;
+    SDL_Surface* loaded = rw ? IMG_LoadTyped_RW(rw, 1, type) : nullptr;
     if (!loaded) {
       error = Format("'{0}' is not a picture the game can read: {1}", path, IMG_GetError());
       m_Refused[index] = 1;
