@@ -223,6 +223,8 @@ TEST(PictureHeaders, SizeIsReadFromTheHeaderAndCheckedAgainstTheCap) {
       {"JPEG without frame", Bytes({0xFF, 0xD8, 0xFF, 0xD9}), false, true, -1, -1, false, "states no size"},
       {"PPM with comment", "P6\n# made by hand\n64 48\n255\n", false, true, 64, 48, true, ""},
       {"huge PGM", "P5 99999999999 2 255\n", false, true, 99999999999ll, 2, false, "over the game's cap"},
+      {"PNM with a comment glued to a number", "P3 419#9\n99#9\n255\n", false, true, -1, -1, false,
+       "states no size"},
       {"TGA by its name", std::string(12, '\0') + Bytes({0x40, 0x1F, 0x40, 0x1F}) + "  ", true, true, 8000,
        8000, false, "over the game's cap"},
       {"text", "hello world", false, false, -1, -1, false, "is not a PNG, JPEG, BMP, PNM or TGA picture"},

@@ -276,6 +276,9 @@ bool FromPnm(const std::uint8_t* d, std::size_t n, PictureHeader& h) {
     v = 0;
     for (; i < n && std::isdigit(d[i]); ++i)
       if (v < (std::int64_t{1} << 40)) v = v * 10 + (d[i] - '0');  // past that, far beyond any cap
+    // Each value ends with white space: the decoder eats the byte after a number, so "419#..." would be
+    // read otherwise by it than here.
+    if (i >= n || !std::isspace(d[i])) return true;
   }
   h.width = values[0];
   h.height = values[1];
