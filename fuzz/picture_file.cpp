@@ -25,21 +25,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = (fs::temp_directory_path() / "juggle-fuzz-picture-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   g_Dir = pattern;
-  // SDL keeps a small state of its own (16 bytes) from the first broken JPEG it meets, for the whole process:
-  // made here, once, so that it is not taken for a leak of the first input that meets one.
-  {
-    static const std::uint8_t kBrokenJpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00,
-                                               0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF};
-    std::ofstream(g_Dir / "p.jpg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(kBrokenJpeg), sizeof kBrokenJpeg);
-    std::string error;
-    if (auto reader = juggle::PictureReader::Open(g_Dir.string(), {}, error)) {
-      juggle::CameraPicture picture;
-      reader->Next(picture, error);
-    }
-    std::error_code ec;
-    fs::remove(g_Dir / "p.jpg", ec);
-  }
   return 0;
 }
 
