@@ -33,13 +33,15 @@ void OnStopSignal(int signal) { g_StopSignal = signal; }
 void InstallSignalHandling() {
   // Past a file-size limit a write fails with EFBIG, which the writers report, instead of killing the game.
   std::signal(SIGXFSZ, SIG_IGN);
-  // Ctrl+C and a polite kill end the run at the end of the frame: settings flushed, the summary printed.
+  // Ctrl+C, a polite kill and a closed terminal (SIGHUP) end the run at the end of the frame: settings
+  // flushed, the summary printed.
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   action.sa_flags = SA_RESETHAND;  // a second signal ends the game at once
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 int StopSignal() { return static_cast<int>(g_StopSignal); }
@@ -118,7 +120,10 @@ int RunGame(const Options& options) {
   const int signal = g_StopSignal;
   if (signal != 0)
     std::printf("stopped by %s after %llu frames; the settings are flushed\n",
-                signal == SIGINT ? "SIGINT" : "SIGTERM", static_cast<unsigned long long>(frames));
+                signal == SIGINT   ? "SIGINT"
+                : signal == SIGHUP ? "SIGHUP"
+                                   : "SIGTERM",
+                static_cast<unsigned long long>(frames));
   report.PrintEnd();
   std::printf(
       "frames: %llu, simulated: %.2f s, wall: %.3f s (%.0fx real time), frame time p50: %.3f ms, p99: %.3f "
@@ -137,6 +142,16 @@ int RunGame(const Options& options) {
   if (!options.screenshot.empty() && session.render().screenshotsWritten() == 0) {
     std::fprintf(stderr, "juggle: the screenshot '%s' was not written (see the error above)\n",
                  options.screenshot.c_str());
+    return 1;
+  }
+  if (const std::uint64_t failed = session.render().screenshotsFailed(); failed > 0) {
+    std::fprintf(stderr, "juggle: %llu screenshot(s) could not be written (see the error above)\n",
+                 static_cast<unsigned long long>(failed));
+    return 1;
+  }
+  if (!session.FinishRecording()) {
+    std::fprintf(stderr, "juggle: the vision results were not all recorded into '%s' (see the error above)\n",
+                 options.recordVision.c_str());
     return 1;
   }
   return report.ExitCode();

@@ -14,8 +14,10 @@
 #include "core/fish_wallet.h"
 #include "core/level_loader.h"
 #include "core/level_manager.h"
+#include "core/settings_manager.h"
 #include "core/shoes_inventory.h"
 #include "foundation/player_notice.h"
+#include "modes/arcade_mode_level_manager.h"
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
 #include "platform/camera/webcam_picture.h"
@@ -28,6 +30,7 @@
 #include "platform/services/analytics.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/player_prefs.h"
+#include "platform/storage/safe_file.h"
 #include "plugins/play_view.h"
 #include "plugins/replay_file.h"
 #include "plugins/replay_vision.h"
@@ -45,6 +48,22 @@ namespace juggle {
 namespace {
 
 constexpr std::string_view kGameScene = "Game";
+
+// Whether the game ever reads the stored setting `key` (--set of any other key is stored but warned about).
+bool IsKnownStoredKey(std::string_view key) {
+  using Tutorial = ArcadeModeLevelManager::ItemTutorialType;
+  for (const char* known :
+       {LevelManager::PLAYERPREF_CURRENTLEVEL, ArcadeModeLevelManager::PLAYERPREF_HIGHSCORE,
+        FishWallet::PLAYERPREF_CURRENT, ShoesInventory::PLAYERPREF_CURRENT,
+        SettingsManager::PLAYERPREF_MUSICVOLUME, SettingsManager::PLAYERPREF_SFXVOLUME})
+    if (key == known) return true;
+  for (const Tutorial t : {Tutorial::BALL, Tutorial::SIZEUP, Tutorial::SIZEDOWN, Tutorial::BOMB})
+    if (key == ArcadeModeLevelManager::TutorialKey(t)) return true;
+  for (const CommEnum::ShoesType t :
+       {CommEnum::ShoesType::FISH, CommEnum::ShoesType::PENGUIN, CommEnum::ShoesType::SNOWBOOTS})
+    if (key == ShoesInventory::PurchasedKey(t)) return true;
+  return false;
+}
 
 // A window and a scripted run open at the menu; a headless run plays the levels from the gameplay scene.
 std::string StartSceneOf(const Options& options, bool headless) {
@@ -101,6 +120,7 @@ GameSession::GameSession(const Options& options, bool headless)
   // The stores load from the data folder just opened at their next use.
   FishWallet::Unload();
   ShoesInventory::Unload();
+  LevelManager::Unload();
 
   m_Engine = std::make_unique<Engine>(eo);
   RenderOptions ro;
@@ -184,6 +204,17 @@ GameSession::GameSession(const Options& options, bool headless)
         options.recordVision, vision.substr(7));
     return;
   }
+  // Side outputs are the player's files, never the game's own, a link, a device or a named pipe.
+  const std::pair<const char*, const std::string*> outputs[] = {{"--screenshot", &options.screenshot},
+                                                                {"--record-vision", &options.recordVision},
+                                                                {"--ui-state", &options.uiState}};
+  for (const auto& [option, path] : outputs) {
+    std::string why;
+    if (!path->empty() && !CheckOutputPath(*path, m_DataDir, why)) {
+      m_Error = Format("{0}: {1}", option, why);
+      return;
+    }
+  }
   if (!options.screenshot.empty()) {
     std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
     if (folder.empty()) folder = ".";
@@ -204,7 +235,15 @@ GameSession::GameSession(const Options& options, bool headless)
   if (options.level) SetStoredLevel(*options.level);
   // With a camera the first level starts with the camera tutorial: the floor is learned, the feet found.
   if (m_Camera) LevelManager::SetShowTutorial(true);
-  for (const auto& [key, value] : options.storedInts) PlayerPrefs::SetInt(key, value);
+  for (const auto& [key, value] : options.storedInts) {
+    if (!IsKnownStoredKey(key))
+      std::fprintf(
+          stderr,
+          "juggle: --set %s=%d: the game never reads the setting \"%s\" (check its spelling and letter "
+          "case); stored all the same\n",
+          key.c_str(), value, key.c_str());
+    PlayerPrefs::SetInt(key, value);
+  }
   if (!options.storedInts.empty()) PlayerPrefs::Save();
   // The arcade start is the menu's arcade button: the force-arcade flag, then the gameplay scene.
   LevelManager::SetForceToLoad(options.arcade);
@@ -267,6 +306,13 @@ void GameSession::OnSceneLoaded(Scene* scene, LoadSceneMode /*mode*/) {
   if (const ReplayHeader* header = VisionBackends::SelectedReplayHeader();
       m_Replaying && header && header->hasStart)
     ReplayVision::SetStampShift(time - header->startTime);
+}
+
+bool GameSession::FinishRecording() {
+  if (!m_Recorder) return true;
+  m_Recorder->Detach();
+  m_Recorder->Close();
+  return !m_Recorder->failed();
 }
 
 GameSession::~GameSession() {

@@ -46,6 +46,9 @@ class GameSession {
   // One frame of the given length (headless: the fixed step).
   void Frame(double seconds);
   void Frame();
+  // Ends the --record-vision recording (its last writes flushed and synced); false when any write, flush or
+  // close of it failed (the error line is logged), so the run does not report success.
+  bool FinishRecording();
 
  private:
   // Makes (or checks) the data folder, takes its lock and opens the stored settings and the event log on it.

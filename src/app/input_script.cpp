@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/format.h"
 #include "platform/input/input.h"
 #include "platform/input/key_code.h"
 #include "platform/render/render_system.h"
+#include "platform/storage/safe_file.h"
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_camera.h"
 #include "platform/widgets/ui_interactive.h"
@@ -134,6 +136,24 @@ std::vector<UILabel*> VisibleLabels() {
   return out;
 }
 
+// The text with every control byte (and DEL) written as \xNN, so a binary line cannot drive the terminal.
+std::string EscapeControlBytes(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 std::string LoadedScenes() {
   std::string out;
   for (int i = 0; i < SceneManager::sceneCount(); ++i) {
@@ -148,14 +168,23 @@ std::string LoadedScenes() {
 }  // namespace
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the input script '" + path + "': check the path";
+  // Read as the replays are: a regular file only (a pipe, a device or a folder is refused without waiting),
+  // at most kMaxBytes and kMaxLines; whatever of it reaches a message has its control bytes escaped.
+  std::string text;
+  if (!ReadRegularFile(path, kMaxBytes, text, error)) {
+    error = EscapeControlBytes("cannot read the input script: " + error);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, error);
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
+                     (!text.empty() && text.back() != '\n' ? 1 : 0);
+  if (lines > kMaxLines) {
+    error = EscapeControlBytes(Format("{0}: {1} lines, more than the {2} an input script may hold; split it",
+                                      path, lines, kMaxLines));
+    return std::nullopt;
+  }
+  std::optional<InputScript> script = Parse(text, path, error);
+  if (!script) error = EscapeControlBytes(error);
+  return script;
 }
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& name,
@@ -221,7 +250,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
 }
 
 void InputScript::Fail(const ScriptStep& step, const std::string& expected, const std::string& found) {
-  m_Failure = m_Name + ":" + std::to_string(step.line) + ": expected " + expected + ", found " + found;
+  m_Failure = EscapeControlBytes(m_Name + ":" + std::to_string(step.line) + ": expected " + expected +
+                                 ", found " + found);
   std::fprintf(stderr, "input script: %s\n", m_Failure.c_str());
   m_ExitCode = 1;
   m_Finished = true;

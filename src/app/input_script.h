@@ -39,7 +39,11 @@ class InputScript {
  public:
   static constexpr double kSettleSeconds = 3.0;
 
-  // Reads the steps; nullopt with error set ("FILE:LINE: ...") when a line is not a step.
+  // The largest script read: 1 MiB and 20000 lines.
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxLines = 20000;
+  // Reads the steps from a regular file of at most kMaxBytes and kMaxLines; nullopt with error set (one line,
+  // control bytes escaped: "FILE:LINE: ...") when it cannot be read or a line is not a step.
   static std::optional<InputScript> Load(const std::string& path, std::string& error);
   static std::optional<InputScript> Parse(const std::string& text, const std::string& name,
                                           std::string& error);

@@ -37,7 +37,7 @@ namespace {
 constexpr double kPressDelay = 0.5;
 constexpr double kNextDelay = 1.2;
 constexpr int kMaxAttempts = 30;
-// A headless run in which no level scene is up for this long (game time) is stuck, and stops.
+// A headless run in which no level starts or ends for this long (game time) is stuck, and stops.
 constexpr double kNoProgressSeconds = 60.0;
 constexpr double kTutorialReadSeconds = 1.5;
 constexpr double kNextRepeat = 3.0;
@@ -112,19 +112,26 @@ void RunReport::CountFramesSent() {
 }
 
 void RunReport::Watchdog() {
+  // Progress is a level started, played or ended (or an arcade round): a level scene that is merely loaded
+  // again and again, with nobody pressing its button, is no progress.
   const double now = Time::time();
-  const std::string_view scene = LevelLoader::GetCurrentSceneName();
-  if (!scene.empty() && SceneManager::IsLoaded(scene)) {
+  // A round in play, or kicks still counting, is progress too (a long arcade round is not stuck).
+  const GameManager* kick = GameManager::Instance();
+  const int kicks = kick ? kick->GetKicks() : -1;
+  if (ArcadeModeLevelManager::IsPlaying() || BonusLevelManager::IsPlaying() ||
+      BlockLevelManager::IsPlaying() || kicks != m_LastKicks) {
+    m_LastKicks = kicks;
     m_LastProgress = now;
     return;
   }
   if (now - m_LastProgress < kNoProgressSeconds) return;
+  const std::string_view scene = LevelLoader::GetCurrentSceneName();
   std::printf(
-      "stopping: no level has been playing for %.0f s of game time (%s); the run is stuck, see the log "
-      "above\n",
+      "stopping: no level has been started or ended for %.0f s of game time (%s); the run is stuck, see the "
+      "log above\n",
       kNoProgressSeconds,
       scene.empty() ? "no level scene was ever asked for"
-                    : ("the level scene \"" + std::string(scene) + "\" is not loaded").c_str());
+                    : ("the level scene is \"" + std::string(scene) + "\"").c_str());
   std::fflush(stdout);
   m_Finished = true;
   m_ExitCode = 1;
@@ -187,6 +194,7 @@ void RunReport::PrintLevelLine(const Level& level) {
 }
 
 void RunReport::LevelEnded(const Level& level) {
+  m_LastProgress = Time::time();
   PrintLevelLine(level);
   ++m_LevelsEnded;
   if (m_LevelLimit > 0 && m_LevelsEnded >= m_LevelLimit) m_Finished = true;
@@ -209,6 +217,7 @@ bool RunReport::PressStart(UIScript& ui, double now, int number) {
   }
   ++m_Attempts;
   if (m_LevelStart < 0) m_LevelStart = now;
+  m_LastProgress = now;
   ui.startButton->Click();
   return true;
 }
@@ -300,6 +309,7 @@ void RunReport::PilotArcade() {
   }
   if (arcade->RoundsEnded() > m_RoundsSeen) {
     m_RoundsSeen = arcade->RoundsEnded();
+    m_LastProgress = now;
     const auto& r = arcade->roundStats();
     m_BestScore = std::max(m_BestScore, arcade->rules().score);
     std::printf(
@@ -333,6 +343,7 @@ void RunReport::PilotArcade() {
     if (now - m_ButtonSeen < kPressDelay) return;
     m_ButtonSeen = -1;
     m_RoundStart = now;
+    m_LastProgress = now;
     ui->startButton->Click();
   } else {
     m_ButtonSeen = -1;

@@ -55,9 +55,11 @@ class RunReport {
 
  private:
   void Pilot();
-  // Stops a run in which no level scene has been up for a long stretch of game time.
+  // Stops a run in which no level (nor arcade round) was started, played or ended for a long stretch of game
+  // time.
   void Watchdog();
   double m_LastProgress = 0;
+  int m_LastKicks = -1;
   void PilotArcade();
   // Presses the start button once it has been up for a moment; false when the attempts are used up.
   bool PressStart(UIScript& ui, double now, int number);

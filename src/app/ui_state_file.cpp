@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/engine/engine.h"
+#include "platform/storage/safe_file.h"
 #include "platform/widgets/ui_button.h"
 #include "platform/widgets/ui_camera.h"
 #include "platform/widgets/ui_interactive.h"
@@ -72,18 +73,14 @@ void UiStateFile::AfterFrame(bool last) {
   std::string content = Describe();
   if (content == m_Last && !last) return;  // the last write names the last frame even when nothing changed
   m_Last = content;
-  const std::string temp = m_Path + ".part";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    if (!out) {
-      std::fprintf(stderr, "juggle: cannot write the UI state file '%s'\n", temp.c_str());
-      return;
-    }
-    out << "frame " << Time::frameCount() << "\n" << content;
+  // Replaced through a file of its own made beside it ("F.part", created exclusively, no link followed), so
+  // a reader never sees half a state and a link planted at either name is never written through.
+  std::string error;
+  if (!WriteFileReplacing(m_Path, "frame " + std::to_string(Time::frameCount()) + "\n" + content, error)) {
+    static bool reported = false;  // once, not at every change of the screen
+    if (!reported) std::fprintf(stderr, "juggle: cannot write the UI state file: %s\n", error.c_str());
+    reported = true;
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, m_Path, ec);
-  if (ec) std::fprintf(stderr, "juggle: cannot replace '%s': %s\n", m_Path.c_str(), ec.message().c_str());
 }
 
 }  // namespace juggle

@@ -54,7 +54,15 @@ void LevelManager::Initialize() {
     s_Levels.push_back(s_BackToSplashLevel);
     s_ArcadeModeLevel = std::make_shared<const Level>(9, LevelType::ARCADEMODE, 0, 0, BallType::SOCCER);
   }
-  s_CurrentLevel = ClampStoredIndex(PlayerPrefs::GetIntChecked(PLAYERPREF_CURRENTLEVEL, 0));
+  // Progress the store refused is kept in memory: the run goes on from there.
+  s_CurrentLevel = s_UnsavedLevel >= 0
+                       ? s_UnsavedLevel
+                       : ClampStoredIndex(PlayerPrefs::GetIntChecked(PLAYERPREF_CURRENTLEVEL, 0));
+}
+
+void LevelManager::Unload() {
+  s_UnsavedLevel = -1;
+  s_WarnedUnsaved = false;
 }
 
 const Level& LevelManager::CurrentLevel() {
@@ -76,16 +84,31 @@ const Level& LevelManager::NextLevel() {
 
 void LevelManager::SaveLevel() {
   Initialize();
-  Analytics::CustomEvent("levelComplete" + std::to_string(s_CurrentLevel));
+  const std::int32_t completed = s_CurrentLevel;
   // The closing entry is the end of the sequence: progress never goes past it.
-  const std::int32_t next = s_CurrentLevel < LAST_INDEX ? s_CurrentLevel + 1 : LAST_INDEX;
+  const std::int32_t next = completed < LAST_INDEX ? completed + 1 : LAST_INDEX;
+  PlayerPrefs::Batch batch;
   PlayerPrefs::SetInt(PLAYERPREF_CURRENTLEVEL, next);
-  if (PlayerPrefs::Current() && !PlayerPrefs::Save())
-    Debug::LogWarning(
-        Format("Level {0} was stored as completed but the stored settings could not be flushed to disk; the "
-               "progress "
-               "is kept unless the machine loses power before the next flush.",
-               s_CurrentLevel));
+  const bool stored = batch.Commit();
+  if (stored) {
+    s_UnsavedLevel = -1;
+    if (!PlayerPrefs::Save())
+      Debug::LogWarning(Format(
+          "Level {0} was stored as completed but the stored settings could not be flushed to disk; the "
+          "progress is kept unless the machine loses power before the next flush.",
+          completed));
+  } else {
+    s_UnsavedLevel = next;
+    if (!s_WarnedUnsaved) {
+      s_WarnedUnsaved = true;
+      Debug::LogWarning(Format(
+          "Level {0} is completed, but the progress cannot be stored; it is kept for this run only and "
+          "will not be saved.",
+          completed));
+    }
+  }
+  // The event follows the progress it reports, so a logged completion is never one that was not kept.
+  Analytics::CustomEvent("levelComplete" + std::to_string(completed));
 }
 
 }  // namespace juggle

@@ -4,7 +4,9 @@
 // Entries 0..8 form the list; 8 is the closing entry (its loading returns to the start scene) and 9, the
 // arcade entry, lives outside the list. Progress is the index of the level reached, stored as the integer
 // "currentLevel" (absent: 0) and flushed to disk at once when a level is completed. Every operation that
-// answers a level reloads that index first, so a change by another writer is seen at the next call.
+// answers a level reloads that index first, so a change by another writer is seen at the next call. When the
+// store refuses the write (read-only data, a full disk, a newer game's file) the reached index is kept in
+// memory for the rest of the run instead, with one warning that it will not be saved.
 //
 // A stored index outside 0..8 (the game never writes one) is clamped into 0..8 with one warning line.
 //
@@ -32,9 +34,12 @@ class LevelManager {
   // The closing entry when force-arcade is set, else the entry at the stored index (call it after SaveLevel:
   // that is the level after the completed one).
   static const Level& NextLevel();
-  // Records that the level at the stored index is completed: the analytics event "levelComplete<index>",
-  // the next index stored and flushed. The index in memory is not changed; the next call reloads it.
+  // Records that the level at the stored index is completed: the next index stored and flushed, then the
+  // analytics event "levelComplete<index>". The next call reloads the index (or takes the one kept in memory
+  // when the store refused it).
   static void SaveLevel();
+  // Forgets progress kept in memory (after another data folder was opened).
+  static void Unload();
 
   static void SetForceToLoad(bool isForced) { s_ForceToLoadArcade = isForced; }
   static bool GetForceToLoad() { return s_ForceToLoadArcade; }
@@ -55,6 +60,8 @@ class LevelManager {
   inline static std::shared_ptr<const Level> s_BackToSplashLevel;
   inline static bool s_ForceToLoadArcade = false;
   inline static bool s_ShowTutorial = false;
+  inline static std::int32_t s_UnsavedLevel = -1;  // -1: none; else the reached index the store refused
+  inline static bool s_WarnedUnsaved = false;
 };
 
 }  // namespace juggle

@@ -33,9 +33,11 @@ class ShoesInventory {
   // opened).
   static void Unload();
 
+  // FISH, PENGUIN and SNOWBOOTS: the skins the shop sells.
+  static bool IsSold(CommEnum::ShoesType shoesType);
+
  private:
   static void EnsureLoaded();
-  static bool IsSold(CommEnum::ShoesType shoesType);
 
   inline static bool s_Initialized = false;
   inline static CommEnum::ShoesType s_CurrentEquipped = CommEnum::ShoesType::DEFAULT;

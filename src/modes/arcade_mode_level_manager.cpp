@@ -79,6 +79,9 @@ void ArcadeModeLevelManager::Deinit() {
 }
 
 void ArcadeModeLevelManager::FlushStoredState() {
+  // The round's fish, the tutorials read and the best score are stored together or not at all: a kill
+  // between two of them never leaves one stored without the others.
+  PlayerPrefs::Batch batch;
   bool wrote = false;
   if (m_Effects.PendingFish() > 0) {
     m_Effects.FlushFish();  // the wallet writes its count through
@@ -90,7 +93,9 @@ void ArcadeModeLevelManager::FlushStoredState() {
     m_HighScoreDirty = false;
     wrote = true;
   }
-  if (wrote) PlayerPrefs::Save();
+  if (!wrote) return;
+  batch.Commit();
+  PlayerPrefs::Save();
 }
 
 // ------------------------------------------------------------------ round

@@ -20,6 +20,8 @@ std::string_view Trim(std::string_view s) {
 
 // The model and label files are small text files.
 constexpr std::size_t kMaxBytes = 16u << 20;
+// Warnings named one by one about a file's lines or keys; the rest are counted in one line.
+constexpr std::size_t kMaxWarnings = 10;
 
 template <typename F>
 void ForEachLine(std::string_view content, F&& f) {
@@ -49,6 +51,7 @@ bool ModelFile::Load(const std::string& path, ModelFile& out) {
 
 ModelFile ModelFile::Parse(std::string_view content, std::string_view origin) {
   ModelFile file;
+  std::size_t skipped = 0;
   file.m_Origin = std::string(origin);
   ForEachLine(content, [&](std::string_view line, std::size_t lineNo) {
     if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
@@ -57,25 +60,29 @@ ModelFile ModelFile::Parse(std::string_view content, std::string_view origin) {
     const std::size_t eq = line.find('=');
     const std::string_view key = eq == std::string_view::npos ? std::string_view() : Trim(line.substr(0, eq));
     if (key.empty()) {
-      Debug::LogWarning(Format("{0}, line {1}: expected 'key = value'; the line was skipped", origin,
-                               static_cast<int>(lineNo)));
+      // The first few are named; a file full of them is summed up once at the end.
+      if (++skipped <= kMaxWarnings)
+        Debug::LogWarning(Format("{0}, line {1}: expected 'key = value'; the line was skipped", origin,
+                                 static_cast<int>(lineNo)));
       return;
     }
-    const std::string value(Trim(line.substr(eq + 1)));
-    for (auto& e : file.m_Entries)
-      if (e.first == key) {
-        e.second = value;
-        return;
-      }
-    file.m_Entries.emplace_back(std::string(key), value);
+    std::string value(Trim(line.substr(eq + 1)));
+    if (const auto it = file.m_Index.find(key); it != file.m_Index.end()) {
+      file.m_Entries[it->second].second = std::move(value);
+      return;
+    }
+    file.m_Index.emplace(std::string(key), file.m_Entries.size());
+    file.m_Entries.emplace_back(std::string(key), std::move(value));
   });
+  if (skipped > kMaxWarnings)
+    Debug::LogWarning(Format("{0}: {1} more lines without 'key = value' were skipped", origin,
+                             static_cast<long long>(skipped - kMaxWarnings)));
   return file;
 }
 
 const std::string* ModelFile::Find(std::string_view key) const {
-  for (const auto& e : m_Entries)
-    if (e.first == key) return &e.second;
-  return nullptr;
+  const auto it = m_Index.find(key);
+  return it != m_Index.end() ? &m_Entries[it->second].second : nullptr;
 }
 
 bool ModelFile::Has(std::string_view key) const { return Find(key) != nullptr; }
@@ -125,9 +132,13 @@ bool ModelFile::Flag(std::string_view key, bool fallback) const {
 }
 
 void ModelFile::WarnUnknown(std::initializer_list<std::string_view> known) const {
+  std::size_t unknown = 0;
   for (const auto& e : m_Entries)
-    if (std::find(known.begin(), known.end(), e.first) == known.end())
+    if (std::find(known.begin(), known.end(), e.first) == known.end() && ++unknown <= kMaxWarnings)
       Debug::LogWarning(Format("{0}: unknown key '{1}' was ignored (check its spelling)", m_Origin, e.first));
+  if (unknown > kMaxWarnings)
+    Debug::LogWarning(Format("{0}: {1} more unknown keys were ignored", m_Origin,
+                             static_cast<long long>(unknown - kMaxWarnings)));
 }
 
 std::vector<std::string> ParseLabels(std::string_view content) {

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,12 @@ class ModelFile {
  private:
   const std::string* Find(std::string_view key) const;
   std::vector<std::pair<std::string, std::string>> m_Entries;
+  // Each key's place in m_Entries, so a file of many keys parses in linear time.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> m_Index;
   std::string m_Origin;
 };
 

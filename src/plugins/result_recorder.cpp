@@ -1,13 +1,16 @@
 #include "plugins/result_recorder.h"
 
-#include <cmath>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
 #include "platform/engine/time.h"
+#include "platform/storage/safe_file.h"
 #include "plugins/replay_file.h"
 #include "vision/native_manager.h"
 
@@ -20,12 +23,17 @@ ResultRecorder::~ResultRecorder() {
 
 bool ResultRecorder::Open(const std::string& path) {
   Close();
-  m_File = std::fopen(path.c_str(), "wb");
+  m_Failed = false;
+  std::string why;
+  const int fd = CreateOutputFile(path, why);
+  m_File = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!m_File) {
-    Debug::LogError(
-        Format("The vision results could not be recorded to '{0}' ({1}): check that its folder exists "
-               "and can be written",
-               path, std::strerror(errno)));
+    if (fd >= 0) ::close(fd);
+    Debug::LogError(Format(
+        "The vision results could not be recorded to '{0}' ({1}): check that its folder exists and can be "
+        "written",
+        path, fd >= 0 ? std::string(std::strerror(errno)) : why));
+    m_Failed = true;
     return false;
   }
   m_Path = path;
@@ -34,9 +42,10 @@ bool ResultRecorder::Open(const std::string& path) {
   if (std::fwrite(ReplayFile::kHeader.data(), 1, ReplayFile::kHeader.size(), m_File) !=
           ReplayFile::kHeader.size() ||
       std::fflush(m_File) != 0) {
-    Debug::LogError(
-        Format("The vision results could not be recorded to '{0}': the write failed (disk full?)", path));
+    Debug::LogError(Format("The vision results could not be recorded to '{0}': the write failed ({1})", path,
+                           std::strerror(errno)));
     Close();
+    m_Failed = true;
     return false;
   }
   return true;
@@ -44,7 +53,16 @@ bool ResultRecorder::Open(const std::string& path) {
 
 void ResultRecorder::Close() {
   if (!m_File) return;
-  std::fclose(m_File);
+  // The last results reach the disk only here: a close that fails (a full disk) loses them.
+  const bool ok = std::fflush(m_File) == 0 && ::fsync(::fileno(m_File)) == 0;
+  const int err = errno;
+  if (std::fclose(m_File) != 0 || !ok) {
+    if (!m_Failed)
+      Debug::LogError(
+          Format("Recording the vision results to '{0}' did not finish: {1}; the recording is cut short",
+                 m_Path, std::strerror(ok ? errno : err)));
+    m_Failed = true;
+  }
   m_File = nullptr;
 }
 
@@ -82,10 +100,11 @@ void ResultRecorder::Record(double time, std::string_view text, double clock) {
   else
     ReplayFile::FormatLine(time, text, m_Line);
   if (std::fwrite(m_Line.data(), 1, m_Line.size(), m_File) != m_Line.size() || std::fflush(m_File) != 0) {
-    Debug::LogError(
-        Format("Recording the vision results to '{0}' stopped: the write failed (disk full?); the "
-               "results so far are kept",
-               m_Path));
+    Debug::LogError(Format(
+        "Recording the vision results to '{0}' stopped: the write failed ({1}); the results so far are "
+        "kept",
+        m_Path, std::strerror(errno)));
+    m_Failed = true;
     Close();
     return;
   }

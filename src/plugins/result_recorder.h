@@ -24,7 +24,8 @@ class ResultRecorder {
   ResultRecorder(const ResultRecorder&) = delete;
   ResultRecorder& operator=(const ResultRecorder&) = delete;
 
-  // Creates (or replaces) the file and writes its header line. False, with an error line, when it cannot.
+  // Creates (or empties) the file, never through a link nor into a pipe or device, and writes its header
+  // line. False, with an error line, when it cannot.
   bool Open(const std::string& path);
   void Close();
   bool isOpen() const { return m_File != nullptr; }
@@ -42,6 +43,8 @@ class ResultRecorder {
   void WriteHeaderLine(std::string_view line);
 
   std::uint64_t count() const { return m_Count; }
+  // Whether a write, flush or close failed (or the file could not be made): the recording is incomplete.
+  bool failed() const { return m_Failed; }
 
  private:
   std::FILE* m_File = nullptr;
@@ -49,6 +52,7 @@ class ResultRecorder {
   std::string m_Line;
   std::uint64_t m_Count = 0;
   bool m_Attached = false;
+  bool m_Failed = false;
 };
 
 }  // namespace juggle

@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
 #include "platform/services/analytics.h"
+#include "platform/storage/player_prefs.h"
 #include "platform/widgets/ui_label.h"
 #include "platform/widgets/ui_sprite.h"
 
@@ -72,10 +73,34 @@ void ShopManager::Purchase(ShoesType shoesType, int price) {
   Analytics::CustomEvent("buyShoe", {{"Type", CommEnum::ToString(shoesType)},
                                      {"CurrentMoney", FishWallet::_CurrentCount()},
                                      {"Price", price}});
-  FishWallet::Pay(price);
-  ShoesInventory::ConfirmPurchasing(shoesType);
+  StorePurchase(shoesType, price);
   ShowWallet();
   RedrawAllProducts().Invoke();
+}
+
+bool ShopManager::StorePurchase(ShoesType shoesType, int price) {
+  if (price < 0 || FishWallet::_CurrentCount() < price || !ShoesInventory::IsSold(shoesType)) return false;
+  PlayerPrefs::Batch batch;
+  // Should the batch end without its commit, the wallet and the inventory read the store again.
+  batch.OnRollback([] {
+    FishWallet::Unload();
+    ShoesInventory::Unload();
+  });
+  FishWallet::Pay(price);
+  ShoesInventory::ConfirmPurchasing(shoesType);
+  ShoesInventory::_CurrentEquipped(shoesType);
+  if (!batch.Commit()) {
+    static bool warned = false;
+    if (!warned && PlayerPrefs::Current() != nullptr) {
+      warned = true;
+      Debug::LogWarning(
+          Format("Shop: the purchase of {0} could not be stored; it holds for this run but is not saved "
+                 "(neither the "
+                 "payment nor the skin is in the stored settings).",
+                 CommEnum::ToString(shoesType)));
+    }
+  }
+  return true;
 }
 
 void ShopManager::EquipShoes(ShoesType shoesType) {

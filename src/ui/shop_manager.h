@@ -48,6 +48,11 @@ class ShopManager : public SceneSingleton<ShopManager> {
   static void ShowConfirmPopup(CommEnum::ShoesType shoesType);
   // Wears the skin if it is bought and redraws every tile.
   static void EquipShoes(CommEnum::ShoesType shoesType);
+  // The stored side of a purchase: the payment, the bought skin and wearing it, in one transaction of the
+  // stored settings, so a kill or a full disk leaves all three or none. False (nothing changes) when the
+  // wallet holds less than the price or the skin is not sold. When the store cannot keep it (read-only, a
+  // full disk) the purchase holds in memory for this run, with one warning that it is not saved.
+  static bool StorePurchase(CommEnum::ShoesType shoesType, int price);
 
   void OnClickBack();
 

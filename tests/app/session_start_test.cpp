@@ -74,7 +74,8 @@ TEST_F(SessionStart, AHeadlessRunWithoutALevelSceneStopsSayingSo) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(report.Finished());
   EXPECT_EQ(report.ExitCode(), 1);
-  EXPECT_NE(out.find("stopping: no level has been playing for 60 s of game time"), std::string::npos) << out;
+  EXPECT_NE(out.find("stopping: no level has been started or ended for 60 s of game time"), std::string::npos)
+      << out;
   EXPECT_LT(Time::time(), 75.0);
 }
 

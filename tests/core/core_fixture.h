@@ -32,6 +32,7 @@ class StoreTest : public ::testing::Test {
     LevelManager::SetShowTutorial(false);
     FishWallet::Unload();
     ShoesInventory::Unload();
+    LevelManager::Unload();
     Analytics::ClearRecorded();
     SocialSdk::Reset();
   }
@@ -39,6 +40,7 @@ class StoreTest : public ::testing::Test {
     PlayerPrefs::Close();
     FishWallet::Unload();
     ShoesInventory::Unload();
+    LevelManager::Unload();
     LevelManager::SetForceToLoad(false);
   }
 
@@ -53,6 +55,7 @@ class StoreTest : public ::testing::Test {
     PlayerPrefs::Close();
     ASSERT_TRUE(PlayerPrefs::Open(m_Dir.Path()));
   }
+  const std::filesystem::path& DataDir() const { return m_Dir.Path(); }
 
  private:
   test::TempDir m_Dir{"juggle-core"};

@@ -101,11 +101,32 @@ TEST_F(LevelManagerTest, SavingAtTheClosingEntryNeverStoresAnIndexPastIt) {
   EXPECT_EQ(LevelManager::NextLevel().levelType, LevelType::INVALID);
 }
 
-TEST_F(LevelManagerTest, SaveLevelWithoutAStoreStillAnswersAndDoesNotCrash) {
-  PlayerPrefs::Close();
-  LevelManager::SaveLevel();
-  EXPECT_EQ(EventNames(), std::vector<std::string>{"levelComplete0"});
-  EXPECT_EQ(LevelManager::NextLevel().number, 0);
+// A store that refuses the write (none open, read-only data, a newer game's file): the run goes on to the
+// next level from memory, saying once that the progress is not saved.
+TEST_F(LevelManagerTest, ProgressTheStoreRefusesIsKeptInMemoryWithOneWarning) {
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only store" : "no store");
+    PlayerPrefs::SetInt("currentLevel", 2);
+    PlayerPrefs::Close();
+    if (readOnly) {
+      ASSERT_TRUE(PlayerPrefs::Open(DataDir(), true));
+    }
+    LevelManager::Unload();
+    Analytics::ClearRecorded();
+    LogCapture cap;
+    const int first = readOnly ? 2 : 0;
+    LevelManager::SaveLevel();
+    EXPECT_EQ(LevelManager::NextLevel().number, first + 1);
+    LevelManager::SaveLevel();
+    EXPECT_EQ(LevelManager::NextLevel().number, first + 2);
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"levelComplete" + std::to_string(first),
+                                                      "levelComplete" + std::to_string(first + 1)}));
+    EXPECT_EQ(cap.Count(LogLevel::Warning, "will not be saved"), 1);
+    if (readOnly) {
+      EXPECT_EQ(PlayerPrefs::GetInt("currentLevel"), 2);
+    }
+    Reopen();
+  }
 }
 
 TEST_F(LevelManagerTest, TutorialFlagIsKeptInMemory) {

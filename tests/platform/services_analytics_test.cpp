@@ -183,5 +183,27 @@ TEST_F(ServicesAnalyticsTest, WithoutAnOpenLogEventsGoToTheDebugLogOnly) {
   EXPECT_TRUE(cap.Contains("Analytics: levelComplete3"));
 }
 
+TEST_F(ServicesAnalyticsTest, TheLogStartsAgainAtItsCapKeepingTheOneBefore) {
+  Analytics::SetMaxLogBytes(2000);
+  ASSERT_TRUE(Analytics::Open(m_Dir.Path()));
+  for (int i = 0; i < 200; ++i) Analytics::CustomEvent("levelComplete" + std::to_string(i));
+  Analytics::Close();
+  Analytics::SetMaxLogBytes(0);
+  const fs::path log = m_Dir.Path() / Analytics::FILE_NAME;
+  const fs::path previous = m_Dir.Path() / "events.jsonl.1";
+  EXPECT_LE(fs::file_size(log), 2000u);
+  EXPECT_LE(fs::file_size(previous), 2000u);
+  EXPECT_GT(fs::file_size(previous), 1000u);
+  EXPECT_FALSE(fs::exists(m_Dir.Path() / "events.jsonl.2"));
+  const std::vector<AnalyticsEvent> events = Analytics::ReadLog(m_Dir.Path());
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().name, "levelComplete199");
+  // The two files hold the last events without a gap.
+  const std::string before = test::ReadFile(previous);
+  const std::size_t first = std::stoul(events.front().name.substr(std::string("levelComplete").size()));
+  EXPECT_NE(before.find("levelComplete" + std::to_string(first - 1) + "\""), std::string::npos);
+}
+
 }  // namespace
+
 }  // namespace juggle

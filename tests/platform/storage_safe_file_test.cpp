@@ -129,5 +129,52 @@ TEST_F(SafeFileTest, TheEventLogRefusesALinkAndAnythingButAFile) {
   EXPECT_EQ(cap.Count(LogLevel::Error, "not a regular file"), 1);
 }
 
+// Side outputs the player names: only regular files of their own, never in the data folder, never through a
+// link, never into a pipe or device (and no wait on a pipe without a reader).
+TEST_F(SafeFileTest, SideOutputsAreRegularFilesOutsideTheDataFolder) {
+  const fs::path data = P("data");
+  fs::create_directory(data);
+  WriteFile(data / "settings.db", "precious");
+  WriteFile(P("target"), "precious");
+  fs::create_symlink(P("target"), P("link"));
+  ASSERT_EQ(mkfifo(P("fifo").c_str(), 0600), 0);
+  fs::create_directory(P("folder"));
+  WriteFile(P("old.txt"), "old contents");
+  struct Case {
+    fs::path path;
+    bool accepted;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {P("new.png"), true, ""},
+      {P("old.txt"), true, ""},
+      {P("link"), false, "is a symbolic link"},
+      {P("fifo"), false, "is a named pipe"},
+      {P("folder"), false, "is a folder"},
+      {"/dev/full", false, "is a character device"},
+      {P("missing/shot.png"), false, "does not exist"},
+      {data / "settings.db", false, "in the game's data folder"},
+      {data / "new.png", false, "in the game's data folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    std::string error;
+    EXPECT_EQ(CheckOutputPath(c.path, data, error), c.accepted);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    // Written anyway (a path that changed after the check): special files and links are still refused.
+    const int fd = CreateOutputFile(c.path, error);
+    const bool special = c.path == P("link") || c.path == P("fifo") || c.path == P("folder") ||
+                         c.path == "/dev/full" || c.path == P("missing/shot.png");
+    EXPECT_EQ(fd < 0, special) << error;
+    if (fd >= 0) ::close(fd);
+  }
+  EXPECT_EQ(ReadFile(P("target")), "precious");
+  EXPECT_TRUE(fs::is_empty(P("old.txt")) || fs::file_size(P("old.txt")) == 0);
+  std::string error;
+  EXPECT_FALSE(WriteFileReplacing(P("fifo"), "x", error));
+  EXPECT_NE(error.find("is a named pipe"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_fifo(P("fifo")));
+}
+
 }  // namespace
 }  // namespace juggle

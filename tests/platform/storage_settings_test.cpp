@@ -397,8 +397,19 @@ TEST_F(StorageSettingsTest, ReadOnlyModeReadsAndWritesNothing) {
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("FISH_WALLET_CURRENT"), 40);
   EXPECT_FALSE(store->SetInt("FISH_WALLET_CURRENT", 41));
+  // No journal files are made beside it (the folder may be a read-only mount).
+  EXPECT_FALSE(fs::exists(DbFile().string() + "-wal"));
+  EXPECT_FALSE(fs::exists(DbFile().string() + "-shm"));
   store.reset();
   EXPECT_EQ(ReadFile(DbFile()), before);
+
+  // Beside a running writer (its journal is there) the reader sees the writer's latest value.
+  auto writer = OpenStore();
+  ASSERT_TRUE(writer->SetInt("FISH_WALLET_CURRENT", 42));
+  ASSERT_TRUE(fs::exists(DbFile().string() + "-wal"));
+  store = SettingsStore::Open(m_Dir.Path(), SettingsStore::Mode::ReadOnly);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("FISH_WALLET_CURRENT"), 42);
 }
 
 TEST_F(StorageSettingsTest, PlantedLinksAreRefusedAndTheirTargetsUntouched) {
@@ -524,6 +535,8 @@ TEST_F(StorageSettingsTest, CheckedReadsWarnOnceNamingKeyValueAndDefault) {
   PlayerPrefs::SetInt("count", -4);
   PlayerPrefs::SetFloat("volume", 1.5f);
   PlayerPrefs::SetInt("whole", 1);
+  // A 64-bit whole number written by another program.
+  RunSql(DbFile(), "INSERT INTO settings VALUES ('big', 1, 9999999999)");
   LogCapture cap;
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(PlayerPrefs::GetIntChecked("currentLevel", 0), 0);
@@ -531,8 +544,13 @@ TEST_F(StorageSettingsTest, CheckedReadsWarnOnceNamingKeyValueAndDefault) {
     EXPECT_EQ(PlayerPrefs::GetFloatInRange("volume", 1.0f, 0.0f, 1.0f), 1.0f);
     EXPECT_EQ(PlayerPrefs::GetFloatInRange("whole", 0.5f, 0.0f, 1.0f), 1.0f);  // a whole number is a number
     EXPECT_EQ(PlayerPrefs::GetIntInRange("absent", 3, 0, 5), 3);
+    EXPECT_EQ(PlayerPrefs::GetIntChecked("big", 2), 2);
   }
-  ASSERT_EQ(cap.Lines().size(), 3u);
+  ASSERT_EQ(cap.Lines().size(), 4u);
+  EXPECT_EQ(cap.Count(LogLevel::Warning,
+                      "\"big\" holds 9999999999, a whole number out of range (the game keeps -2147483648 to "
+                      "2147483647); using the default 2"),
+            1);
   EXPECT_EQ(cap.Count(LogLevel::Warning,
                       "\"currentLevel\" holds 'three' (a text), not a whole number; using the default 0"),
             1);
@@ -715,6 +733,106 @@ TEST_F(StorageSettingsTest, SurvivesKillDuringWrites) {
     previous = stored;
   }
   EXPECT_GT(previous, ROUNDS);
+}
+
+// Writes that belong together: one batch is one transaction.
+TEST_F(StorageSettingsTest, ABatchStoresAllItsWritesOrNoneAndUndoesMemoryWhenDropped) {
+  ASSERT_TRUE(PlayerPrefs::Open(m_Dir.Path()));
+  PlayerPrefs::SetInt("coins", 10);
+  {
+    PlayerPrefs::Batch batch;
+    EXPECT_TRUE(PlayerPrefs::SetInt("coins", 5));
+    {
+      PlayerPrefs::Batch inner;  // joins the outer batch
+      EXPECT_TRUE(PlayerPrefs::SetInt("bought", 1));
+      EXPECT_TRUE(inner.Commit());
+    }
+    // Another connection (a reader) sees nothing of it before the commit.
+    auto other = SettingsStore::Open(m_Dir.Path(), SettingsStore::Mode::ReadOnly);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetInt("coins"), 10);
+    EXPECT_FALSE(other->HasKey("bought"));
+    other.reset();
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 5);
+  EXPECT_EQ(PlayerPrefs::GetInt("bought"), 1);
+
+  // Dropped without its commit: the store and the memory go back.
+  int cached = 5;
+  {
+    PlayerPrefs::Batch batch;
+    batch.OnRollback([&cached] { cached = PlayerPrefs::GetInt("coins"); });
+    PlayerPrefs::SetInt("coins", 0);
+    PlayerPrefs::DeleteKey("bought");
+    cached = 0;
+  }
+  EXPECT_EQ(cached, 5);
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 5);
+  EXPECT_EQ(PlayerPrefs::GetInt("bought"), 1);
+
+  // An inner batch that gives up takes the outer one with it.
+  {
+    PlayerPrefs::Batch batch;
+    PlayerPrefs::SetInt("coins", 1);
+    { PlayerPrefs::Batch inner; }
+    EXPECT_FALSE(batch.Commit());
+  }
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 5);
+
+  // Read-only, or no store: the batch reports that nothing was stored.
+  PlayerPrefs::Close();
+  ASSERT_TRUE(PlayerPrefs::Open(m_Dir.Path(), true));
+  {
+    PlayerPrefs::Batch batch;
+    EXPECT_FALSE(PlayerPrefs::SetInt("coins", 2));
+    EXPECT_FALSE(batch.Commit());
+  }
+  PlayerPrefs::Close();
+  {
+    PlayerPrefs::Batch batch;
+    PlayerPrefs::SetInt("coins", 2);
+    EXPECT_FALSE(batch.Commit());
+  }
+  ASSERT_TRUE(PlayerPrefs::Open(m_Dir.Path()));
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 5);
+}
+
+TEST_F(StorageSettingsTest, ABatchThatHitsAFullDiskStoresNoneOfItsWrites) {
+  // The first writes fit in the journal's pages, the big text does not: none of the batch may be kept, and
+  // no write after the failure may commit on its own.
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->SetInt("coins", 10));
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    auto store = SettingsStore::Open(m_Dir.Path());
+    if (!store) _exit(2);
+    struct stat st {};
+    stat((DbFile().string() + "-wal").c_str(), &st);
+    rlimit limit{static_cast<rlim_t>(st.st_size) + 4096, static_cast<rlim_t>(st.st_size) + 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    LogCapture cap;
+    if (!store->Begin()) _exit(3);
+    store->SetInt("coins", 5);
+    store->SetString("big", std::string(1 << 20, 'x'));
+    store->SetInt("bought", 1);
+    const bool committed = store->Commit();
+    _exit(committed ? 4 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("coins"), 10);
+  EXPECT_FALSE(store->HasKey("big"));
+  EXPECT_FALSE(store->HasKey("bought"));
 }
 
 }  // namespace

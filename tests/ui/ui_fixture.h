@@ -36,6 +36,7 @@ class UiTest : public ::testing::Test {
     Screen::SetSize(720, 1280);
     LevelManager::SetForceToLoad(false);
     LevelManager::SetShowTutorial(false);
+    LevelManager::Unload();
     Analytics::ClearRecorded();
     VisionCtrl::SetFeetDetected(false);
   }

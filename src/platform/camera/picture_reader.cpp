@@ -16,9 +16,11 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 #include "platform/camera/video_module/video_module_api.h"
 #include "platform/engine/format.h"
+#include "platform/storage/safe_file.h"
 
 namespace juggle {
 namespace {
@@ -188,6 +190,119 @@ bool ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& out, st
   return true;
 }
 
+// ------------------------------------------------------------ picture headers
+
+std::uint32_t Be16(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
+std::uint32_t Be32(const std::uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
+std::uint32_t Le16(const std::uint8_t* p) { return (std::uint32_t{p[1]} << 8) | p[0]; }
+std::uint32_t Le32(const std::uint8_t* p) { return (Le16(p + 2) << 16) | Le16(p); }
+
+bool FromPng(const std::uint8_t* d, std::size_t n, PictureHeader& h) {
+  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n < 8 || std::memcmp(d, kSignature, 8) != 0) return false;
+  h.format = "PNG";
+  // The first chunk is IHDR: length 13, then width and height, big-endian.
+  if (n < 24 || Be32(d + 8) != 13 || std::memcmp(d + 12, "IHDR", 4) != 0) return true;
+  h.width = static_cast<std::int64_t>(Be32(d + 16));
+  h.height = static_cast<std::int64_t>(Be32(d + 20));
+  return true;
+}
+
+bool FromJpeg(const std::uint8_t* d, std::size_t n, PictureHeader& h) {
+  if (n < 3 || d[0] != 0xFF || d[1] != 0xD8 || d[2] != 0xFF) return false;
+  h.format = "JPEG";
+  // Segments up to the first frame header (SOF0..SOF15 but DHT, JPG and DAC); each names its length.
+  std::size_t i = 2;
+  while (i + 4 <= n) {
+    if (d[i] != 0xFF) return true;  // not a marker where one must be: size unknown
+    const std::uint8_t marker = d[i + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      i += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return true;  // end or scan before any frame header
+    const std::size_t length = Be16(d + i + 2);
+    if (length < 2) return true;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (i + 9 > n || length < 7) return true;
+      h.height = static_cast<std::int64_t>(Be16(d + i + 5));
+      h.width = static_cast<std::int64_t>(Be16(d + i + 7));
+      return true;
+    }
+    i += 2 + length;
+  }
+  return true;
+}
+
+bool FromBmp(const std::uint8_t* d, std::size_t n, PictureHeader& h) {
+  if (n < 2 || d[0] != 'B' || d[1] != 'M') return false;
+  h.format = "BMP";
+  if (n < 18) return true;
+  const std::uint32_t infoSize = Le32(d + 14);
+  if (infoSize == 12) {  // the old OS/2 header: 16-bit sizes
+    if (n < 22) return true;
+    h.width = static_cast<std::int64_t>(Le16(d + 18));
+    h.height = static_cast<std::int64_t>(Le16(d + 20));
+    return true;
+  }
+  if (infoSize < 16 || n < 26) return true;
+  // 32-bit signed; a negative height is a picture stored top row first.
+  const auto width = static_cast<std::int32_t>(Le32(d + 18));
+  const auto height = static_cast<std::int32_t>(Le32(d + 22));
+  h.width = width;
+  h.height = height < 0 ? -static_cast<std::int64_t>(height) : height;
+  return true;
+}
+
+// P1 to P6, then width and height as decimal text with # comments between.
+bool FromPnm(const std::uint8_t* d, std::size_t n, PictureHeader& h) {
+  if (n < 2 || d[0] != 'P' || d[1] < '1' || d[1] > '6') return false;
+  h.format = "PNM";
+  std::size_t i = 2;
+  std::int64_t values[2] = {-1, -1};
+  for (std::int64_t& v : values) {
+    while (i < n && (std::isspace(d[i]) || d[i] == '#')) {
+      if (d[i] == '#')
+        while (i < n && d[i] != '\n') ++i;
+      else
+        ++i;
+    }
+    if (i >= n || !std::isdigit(d[i])) return true;
+    v = 0;
+    for (; i < n && std::isdigit(d[i]); ++i)
+      if (v < (std::int64_t{1} << 40)) v = v * 10 + (d[i] - '0');  // past that, far beyond any cap
+    // Each value ends with white space: the decoder eats the byte after a number, so "419#..." would be
+    // read otherwise by it than here.
+    if (i >= n || !std::isspace(d[i])) return true;
+  }
+  h.width = values[0];
+  h.height = values[1];
+  return true;
+}
+
+// TGA has no signature: it is recognised by its name; width and height are 16-bit at 12 and 14.
+bool FromTga(const std::uint8_t* d, std::size_t n, bool namedTga, PictureHeader& h) {
+  if (!namedTga) return false;
+  h.format = "TGA";
+  if (n < 18) return true;
+  h.width = static_cast<std::int64_t>(Le16(d + 12));
+  h.height = static_cast<std::int64_t>(Le16(d + 14));
+  return true;
+}
+
+bool HasExtension(const std::string& name, std::string_view ext) {
+  const std::string e = std::filesystem::path(name).extension().string();
+  if (e.size() != ext.size()) return false;
+  for (std::size_t i = 0; i < e.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(e[i])) != ext[i]) return false;
+  return true;
+}
+
 class FolderReader final : public PictureReader {
  public:
   FolderReader(std::string folder, std::vector<std::string> files)
@@ -195,17 +310,43 @@ class FolderReader final : public PictureReader {
     m_Kind = Kind::Folder;
     m_Name = Format("picture folder '{0}'", m_Folder);
     m_Count = m_Files.size();
+    m_Refused.assign(m_Files.size(), 0);
   }
 
   Result Next(CameraPicture& out, std::string& error) override {
+    // A picture refused once is skipped without a word on later passes of a looping folder.
+    while (m_Next < m_Files.size() && m_Refused[m_Next]) ++m_Next;
     if (m_Next >= m_Files.size()) return Result::End;
-    const std::string& file = m_Files[m_Next++];
+    const std::size_t index = m_Next++;
+    const std::string& file = m_Files[index];
     const std::string path = (std::filesystem::path(m_Folder) / file).string();
-    if (!ReadRegularFile(path, m_Bytes, error)) return Result::Failed;
+    if (!ReadRegularFile(path, m_Bytes, error)) {
+      m_Refused[index] = 1;
+      return Result::Failed;
+    }
+    // The size comes from the header before anything is decoded, so a small file that claims a huge
+    // picture costs nothing.
+    const bool tga = HasExtension(file, ".tga");
+    PictureHeader header;
+    if (!CheckPictureHeader(m_Bytes.data(), m_Bytes.size(), tga, path, header, error)) {
+      m_Refused[index] = 1;
+      return Result::Failed;
+    }
+    // Decoded as the format whose header was checked, never as one the decoder guesses otherwise (a .tga
+    // file that starts like a PNM must not be read with the TGA loader's own idea of its size).
+    const char* type = header.format == "JPEG" ? "JPG" : header.format.c_str();
     SDL_RWops* rw = SDL_RWFromConstMem(m_Bytes.data(), static_cast<int>(m_Bytes.size()));
-    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* loaded = rw ? IMG_LoadTyped_RW(rw, 1, type) : nullptr;
     if (!loaded) {
       error = Format("'{0}' is not a picture the game can read: {1}", path, IMG_GetError());
+      m_Refused[index] = 1;
+      return Result::Failed;
+    }
+    if (loaded->w != header.width || loaded->h != header.height) {
+      error = Format("'{0}' decoded to {1} x {2}, not the {3} x {4} its header states", path, loaded->w,
+                     loaded->h, header.width, header.height);
+      SDL_FreeSurface(loaded);
+      m_Refused[index] = 1;
       return Result::Failed;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -239,6 +380,7 @@ class FolderReader final : public PictureReader {
   std::string m_Folder;
   std::vector<std::string> m_Files;
   std::size_t m_Next = 0;
+  std::vector<char> m_Refused;  // per file: refused once, skipped since
   std::vector<std::uint8_t> m_Bytes;
 };
 
@@ -249,6 +391,35 @@ bool IsDeviceNumber(const std::string& s, int& device) {
 }
 
 }  // namespace
+
+bool ReadPictureHeader(const std::uint8_t* data, std::size_t size, bool tga, PictureHeader& out) {
+  out = PictureHeader{};
+  if (data == nullptr) size = 0;
+  return FromPng(data, size, out) || FromJpeg(data, size, out) || FromBmp(data, size, out) ||
+         FromPnm(data, size, out) || FromTga(data, size, tga, out);
+}
+
+bool CheckPictureHeader(const std::uint8_t* data, std::size_t size, bool tga, const std::string& name,
+                        PictureHeader& header, std::string& error) {
+  if (!ReadPictureHeader(data, size, tga, header)) {
+    error = Format("'{0}' is not a PNG, JPEG, BMP, PNM or TGA picture", name);
+    return false;
+  }
+  if (header.width <= 0 || header.height <= 0) {
+    error =
+        Format("'{0}' is a {1} picture whose header states no size the game can use", name, header.format);
+    return false;
+  }
+  if (header.width > kMaxPictureSide || header.height > kMaxPictureSide ||
+      header.width * header.height > kMaxPicturePixels) {
+    error = Format(
+        "'{0}' is a {1} picture of {2} x {3} by its header, over the game's cap ({4} pixels a side, {5} "
+        "pixels in all); it is not decoded",
+        name, header.format, header.width, header.height, kMaxPictureSide, "4096 x 4096");
+    return false;
+  }
+  return true;
+}
 
 bool PictureReader::VideoModuleAvailable(std::string* error) {
   VideoModule& m = Module();
@@ -433,17 +604,88 @@ void ToDetectionPicture(const CameraPicture& picture, bool mirror, int screenW, 
   }
 }
 
-bool WritePng(const std::string& path, const std::uint8_t* rgba, int width, int height, std::string& error) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
-                                                      width * 4, SDL_PIXELFORMAT_RGBA32);
+namespace {
+
+// An SDL stream into a growing text: the PNG is made in memory and written to its file in one checked step.
+struct MemorySink {
+  std::string* out;
+  std::size_t at;
+};
+
+Sint64 SDLCALL SinkSize(SDL_RWops* rw) {
+  return static_cast<Sint64>(static_cast<MemorySink*>(rw->hidden.unknown.data1)->out->size());
+}
+
+Sint64 SDLCALL SinkSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+  auto* sink = static_cast<MemorySink*>(rw->hidden.unknown.data1);
+  const Sint64 base = whence == RW_SEEK_SET   ? 0
+                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(sink->at)
+                                              : static_cast<Sint64>(sink->out->size());
+  const Sint64 to = base + offset;
+  if (to < 0 || to > static_cast<Sint64>(sink->out->size())) return -1;
+  sink->at = static_cast<std::size_t>(to);
+  return to;
+}
+
+std::size_t SDLCALL SinkRead(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
+
+std::size_t SDLCALL SinkWrite(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+  auto* sink = static_cast<MemorySink*>(rw->hidden.unknown.data1);
+  const std::size_t n = size * count;
+  if (sink->at + n > sink->out->size()) sink->out->resize(sink->at + n);
+  std::memcpy(sink->out->data() + sink->at, data, n);
+  sink->at += n;
+  return count;
+}
+
+int SDLCALL SinkClose(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+}  // namespace
+
+bool EncodePng(const std::uint8_t* pixels, int width, int height, int channels, std::string& png,
+               std::string& error) {
+  png.clear();
+  if (channels != 3 && channels != 4) {
+    error = "a PNG is made of 3 or 4 channels";
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(pixels), width, height, channels * 8, width * channels,
+      channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
   if (!s) {
     error = SDL_GetError();
     return false;
   }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) error = Format("'{0}' could not be written: {1}", path, IMG_GetError());
+  MemorySink sink{&png, 0};
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    SDL_FreeSurface(s);
+    error = SDL_GetError();
+    return false;
+  }
+  rw->size = SinkSize;
+  rw->seek = SinkSeek;
+  rw->read = SinkRead;
+  rw->write = SinkWrite;
+  rw->close = SinkClose;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &sink;
+  const bool ok = IMG_SavePNG_RW(s, rw, 1) == 0;
   SDL_FreeSurface(s);
+  if (!ok) error = Format("the PNG could not be made: {0}", IMG_GetError());
   return ok;
+}
+
+bool WritePng(const std::string& path, const std::uint8_t* rgba, int width, int height, std::string& error) {
+  std::string png;
+  if (!EncodePng(rgba, width, height, 4, png, error)) {
+    error = Format("'{0}' could not be written: {1}", path, error);
+    return false;
+  }
+  return WriteFileReplacing(path, png, error);
 }
 
 }  // namespace juggle

@@ -11,8 +11,10 @@
 // one never loads OpenCV's video input. Without the module a folder still plays, and opening a camera or a
 // file fails with a message that says what is missing.
 //
-// Only regular files are read from a folder (no links, devices or pipes), each at most 64 MiB. Not thread-
-// safe: one thread per reader.
+// Only regular files are read from a folder (no links, devices or pipes), each at most 64 MiB. A picture's
+// size is read from its header before it is decoded, and a picture over kMaxPictureSide pixels a side or
+// kMaxPicturePixels in all is refused with one line (a folder that loops skips it without a word after that),
+// so the decoder never allocates more than the cap. Not thread-safe: one thread per reader.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +27,25 @@ struct CameraPicture {
   int width = 0, height = 0;
   std::string name;  // the file's name in a folder; empty otherwise
 };
+
+// The largest picture a folder may hold: 8192 pixels a side and 16.7 million pixels in all (4096 x 4096, a
+// 64 MiB RGBA buffer). A camera mode is far below it.
+constexpr std::int64_t kMaxPictureSide = 8192;
+constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
+
+// What a picture file's header states, read without decoding.
+struct PictureHeader {
+  std::string format;                    // "PNG", "JPEG", "BMP", "PNM", "TGA"
+  std::int64_t width = -1, height = -1;  // -1: the header is cut short before the size
+};
+
+// Recognises PNG, JPEG, BMP and PNM by their signatures, and TGA (which has none) when `tga` is set (the
+// file is named .tga), and reads the size they state. False for bytes of none of these formats.
+bool ReadPictureHeader(const std::uint8_t* data, std::size_t size, bool tga, PictureHeader& out);
+// ReadPictureHeader, then the caps: false with `error` naming the file (`name`), its format and size and the
+// cap when the picture is unknown, states no size or is over the cap.
+bool CheckPictureHeader(const std::uint8_t* data, std::size_t size, bool tga, const std::string& name,
+                        PictureHeader& header, std::string& error);
 
 struct CameraWish {
   int width = 0, height = 0;  // a camera's mode (0: its own)
@@ -74,7 +95,11 @@ class PictureReader {
 void ToDetectionPicture(const CameraPicture& picture, bool mirror, int screenW, int screenH, int detW,
                         int detH, std::vector<std::uint8_t>& rgb);
 
-// Writes 8-bit RGBA as a PNG file; false with `error` set when it cannot.
+// Makes a PNG in memory from 8-bit RGB (channels 3) or RGBA (4), rows packed; false with `error` set.
+bool EncodePng(const std::uint8_t* pixels, int width, int height, int channels, std::string& png,
+               std::string& error);
+// Writes 8-bit RGBA as a PNG file through WriteFileReplacing (no link followed, no special file written,
+// every write, sync and close checked); false with `error` set when it cannot.
 bool WritePng(const std::string& path, const std::uint8_t* rgba, int width, int height, std::string& error);
 
 }  // namespace juggle

@@ -86,7 +86,10 @@ struct WebcamPicture::Impl {
   // Reads the next picture of a file or folder into `current`; false at the end (or after a failure, which
   // is logged and skipped).
   bool ReadNext() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // Each picture of a folder may be refused once (it is skipped without a word after that), and one
+    // rewind at the end.
+    const std::size_t attempts = 3 + reader->count();
+    for (std::size_t attempt = 0; attempt < attempts; ++attempt) {
       std::string error;
       const PictureReader::Result r = reader->Next(current, error);
       if (r == PictureReader::Result::Picture) {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "platform/camera/picture_reader.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -18,6 +20,7 @@
 #include "platform/render/canvas.h"
 #include "platform/render/drawable.h"
 #include "platform/render/render_backend.h"
+#include "platform/storage/safe_file.h"
 
 namespace juggle {
 namespace {
@@ -113,6 +116,8 @@ struct RenderSystem::Impl {
   IBackgroundSource* source = nullptr;
   SDL_Texture* picture = nullptr;
   int pictureW = 0, pictureH = 0;
+  // The size whose texture could not be made: reported once, then such a picture is not drawn.
+  int refusedW = 0, refusedH = 0;
   std::uint64_t pictureVersion = 0;
   RenderSystem::DrawnPicture drawn;  // the picture of this frame's scene pass
   bool pictureValid = false;
@@ -143,6 +148,8 @@ struct RenderSystem::Impl {
   void DrawPicture();
   void Collect(int cullingMask);
   void TakeScreenshot();
+  // Encodes the shot and writes it (checked); false, with an error line, when it could not be written.
+  bool SavePng(SDL_Surface* shot);
   std::string DefaultScreenshotPath() const;
 };
 
@@ -304,12 +311,18 @@ void RenderSystem::Impl::DrawPicture() {
   if (!source->Fetch(view) || !view.rgba || view.width <= 0 || view.height <= 0) return;
   drawn = {view.version, view.live, view.captured};
   if (!picture || view.width != pictureW || view.height != pictureH) {
+    if (view.width == refusedW && view.height == refusedH) return;
     if (picture) SDL_DestroyTexture(picture);
     picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, view.width,
                                 view.height);
     if (!picture) {
-      Debug::LogError(Format("The camera picture texture of {0} x {1} couldn't be created: {2}", view.width,
-                             view.height, SDL_GetError()));
+      Debug::LogError(
+          Format("The camera picture texture of {0} x {1} couldn't be created: {2}; pictures of "
+                 "that size are not shown",
+                 view.width, view.height, SDL_GetError()));
+      refusedW = view.width;
+      refusedH = view.height;
+      pictureW = pictureH = 0;
       return;
     }
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
@@ -409,6 +422,25 @@ std::string RenderSystem::Impl::DefaultScreenshotPath() const {
   return folder;
 }
 
+bool RenderSystem::Impl::SavePng(SDL_Surface* shot) {
+  // Rows packed for the encoder (the surface's pitch may be wider).
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(shot->w) * shot->h * 3);
+  for (int y = 0; y < shot->h; ++y)
+    std::memcpy(rows.data() + static_cast<std::size_t>(y) * shot->w * 3,
+                static_cast<const std::uint8_t*>(shot->pixels) + static_cast<std::ptrdiff_t>(y) * shot->pitch,
+                static_cast<std::size_t>(shot->w) * 3);
+  std::string png, error;
+  if (!EncodePng(rows.data(), shot->w, shot->h, 3, png, error) ||
+      !WriteFileReplacing(screenshotPath, png, error)) {
+    Debug::LogError(
+        Format("Screenshot '{0}' couldn't be written: {1} (check that the folder exists and is "
+               "writable, and that the disk is not full)",
+               screenshotPath, error));
+    return false;
+  }
+  return true;
+}
+
 void RenderSystem::Impl::TakeScreenshot() {
   screenshotPending = false;
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
@@ -422,11 +454,7 @@ void RenderSystem::Impl::TakeScreenshot() {
     Debug::LogError(
         Format("Screenshot '{0}' couldn't be read from the screen: {1}", screenshotPath, SDL_GetError()));
     ++screenshotsFailed;
-  } else if (IMG_SavePNG(shot, screenshotPath.c_str()) != 0) {
-    Debug::LogError(
-        Format("Screenshot '{0}' couldn't be written: {1} (check that the folder exists and is "
-               "writable)",
-               screenshotPath, IMG_GetError()));
+  } else if (!SavePng(shot)) {
     ++screenshotsFailed;
   } else {
     ++screenshotsWritten;

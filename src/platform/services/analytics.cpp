@@ -30,6 +30,9 @@ using Json = nlohmann::ordered_json;
 struct AnalyticsState {
   int fd = -1;
   std::filesystem::path file;
+  std::filesystem::path previous;  // "events.jsonl.1": the log before the last rotation
+  std::size_t size = 0;            // bytes in the file now
+  std::size_t maxBytes = Analytics::MAX_LOG_BYTES;
   bool writeFailed = false;
   RecordedEvents recorded;
   // Kept between events so that an event allocates nothing once they have grown.
@@ -184,7 +187,32 @@ bool FromJson(const Json& j, EventValue& out) {
   }
 }
 
+// Past the cap the log becomes "events.jsonl.1" (the one before is dropped) and a new log starts, so the
+// file never grows without end and the most recent events are always kept.
+void Rotate(AnalyticsState& s) {
+  if (::rename(s.file.c_str(), s.previous.c_str()) != 0) {
+    if (!s.writeFailed) {
+      s.writeFailed = true;
+      Debug::LogError(
+          Format("Analytics: {0} is full ({1}) and could not be moved to {2}: {3}; events go to the "
+                 "debug log only.",
+                 s.file.string(), DescribeSize(s.maxBytes), s.previous.string(), std::strerror(errno)));
+    }
+    ::close(s.fd);
+    s.fd = -1;
+    return;
+  }
+  ::close(s.fd);
+  std::string why;
+  s.fd = OpenForAppend(s.file, why);
+  s.size = 0;
+  if (s.fd < 0) Debug::LogError(Format("Analytics: {0}; events go to the debug log only.", why));
+}
+
 void WriteLine(AnalyticsState& s, const std::string& line) {
+  if (s.size > 0 && s.size + line.size() > s.maxBytes) Rotate(s);
+  if (s.fd < 0) return;
+  s.size += line.size();
   std::size_t done = 0;
   while (done < line.size()) {
     ssize_t n = ::write(s.fd, line.data() + done, line.size() - done);
@@ -219,6 +247,8 @@ bool Analytics::Open(const std::filesystem::path& dataDir) {
   }
   s.fd = fd;
   s.file = std::move(file);
+  s.previous = s.file;
+  s.previous += ".1";
   s.recorded.Reserve(RECORDED_MAX);
   s.line.reserve(1024);
   s.logLine.reserve(512);
@@ -227,8 +257,8 @@ bool Analytics::Open(const std::filesystem::path& dataDir) {
   // next event starts a line of its own.
   struct stat st {};
   char last = '\n';
-  if (fstat(fd, &st) == 0 && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
-    WriteLine(s, "\n");
+  s.size = fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  if (s.size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') WriteLine(s, "\n");
   return true;
 }
 
@@ -240,6 +270,8 @@ void Analytics::Close() {
 }
 
 bool Analytics::IsOpen() { return State().fd >= 0; }
+
+void Analytics::SetMaxLogBytes(std::size_t bytes) { State().maxBytes = bytes > 0 ? bytes : MAX_LOG_BYTES; }
 
 void Analytics::CustomEvent(std::string_view name) { CustomEvent(name, EventParams{}); }
 

@@ -6,10 +6,11 @@
 // while a data folder is open, is appended as one JSON line to "events.jsonl" there:
 //   {"time":"2024-05-01T12:00:00.123Z","event":"gameOver","values":{"score":12,"isHighScore":true}}
 // The file is a log the player can read; it is opened for appending and each line is written in one call, so
-// a crash loses at most the line being written. The most recent events are also kept in memory for tests.
-// Once the memory of recent events has been made (at Open, or at the first event), sending an event
-// allocates nothing: the line and the log text are written into buffers that are kept, and the recent
-// events are a ring whose slots are reused. Main thread only.
+// a crash loses at most the line being written. At MAX_LOG_BYTES it is renamed "events.jsonl.1" (replacing
+// the one before) and a new log starts: the log and the one before it are kept, never more. The most recent
+// events are also kept in memory for tests. Once the memory of recent events has been made (at Open, or at
+// the first event), sending an event allocates nothing: the line and the log text are written into buffers
+// that are kept, and the recent events are a ring whose slots are reused. Main thread only.
 #include <cstddef>
 #include <filesystem>
 #include <iterator>
@@ -96,6 +97,10 @@ class RecordedEvents {
 class Analytics {
  public:
   static constexpr const char* FILE_NAME = "events.jsonl";
+  // The size at which the log starts again, keeping the last one as "events.jsonl.1".
+  static constexpr std::size_t MAX_LOG_BYTES = std::size_t{4} << 20;
+  // Another size for tests (0: MAX_LOG_BYTES again).
+  static void SetMaxLogBytes(std::size_t bytes);
   // How many events Recorded() keeps; older ones are dropped.
   static constexpr std::size_t RECORDED_MAX = 256;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -18,6 +20,10 @@ struct PrefsState {
   bool warned = false;
   // "key=value" of each stored value already reported, so a value read at every level start warns once.
   std::set<std::string, std::less<>> reported;
+  // The open batch: how deep, whether a write in it failed, and its undo steps.
+  int batchDepth = 0;
+  bool batchFailed = false;
+  std::vector<std::function<void()>> undo;
 };
 
 PrefsState& State() {
@@ -38,7 +44,67 @@ SettingsStore* Writable(std::string_view what) {
   return s.store.get();
 }
 
+// Remembers a failed write of the open batch.
+bool NoteWrite(bool ok) {
+  PrefsState& s = State();
+  if (!ok && s.batchDepth > 0) s.batchFailed = true;
+  return ok;
+}
+
+void RunUndo(PrefsState& s) {
+  std::vector<std::function<void()>> undo = std::move(s.undo);
+  s.undo.clear();
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+    if (*it) (*it)();
+}
+
 }  // namespace
+
+PlayerPrefs::Batch::Batch() {
+  PrefsState& s = State();
+  m_Outer = s.batchDepth == 0;
+  ++s.batchDepth;
+  if (m_Outer) {
+    s.batchFailed = false;
+    s.undo.clear();
+    m_Began = s.store != nullptr && s.store->Begin();
+    if (!m_Began) s.batchFailed = true;
+  }
+}
+
+bool PlayerPrefs::Batch::Commit() {
+  PrefsState& s = State();
+  if (m_Done) return false;
+  m_Done = true;
+  --s.batchDepth;
+  if (!m_Outer) return !s.batchFailed;
+  bool ok = !s.batchFailed;
+  if (s.store != nullptr && s.store->InTransaction()) {
+    // A write refused here (or a joined batch that gave up) drops the whole transaction.
+    if (ok)
+      ok = s.store->Commit();
+    else
+      s.store->Rollback();
+  }
+  s.batchFailed = false;
+  s.undo.clear();
+  return ok && m_Began;
+}
+
+PlayerPrefs::Batch::~Batch() {
+  if (m_Done) return;
+  PrefsState& s = State();
+  --s.batchDepth;
+  s.batchFailed = true;  // a joined batch that gives up takes the outer one with it
+  if (!m_Outer) return;
+  if (s.store != nullptr) s.store->Rollback();
+  s.batchFailed = false;
+  RunUndo(s);
+}
+
+void PlayerPrefs::Batch::OnRollback(std::function<void()> undo) {
+  if (!m_Done) State().undo.push_back(std::move(undo));
+}
 
 bool PlayerPrefs::Open(const std::filesystem::path& dataDir, bool readOnly) {
   PrefsState& s = State();
@@ -76,6 +142,16 @@ int PlayerPrefs::GetIntInRange(std::string_view key, int defaultValue, int lo, i
   const SettingsStore::Stored v = store->Lookup(key);
   if (v.kind == SettingsStore::Stored::Kind::Absent) return defaultValue;
   if (v.kind == SettingsStore::Stored::Kind::Int && v.i >= lo && v.i <= hi) return static_cast<int>(v.i);
+  if (v.kind == SettingsStore::Stored::Kind::Int && (v.i < INT_MIN || v.i > INT_MAX)) {
+    // A whole number all the same, written by another program, that does not fit the game's 32 bits.
+    PrefsState& s = State();
+    if (s.reported.insert(Format("{0}={1}", key, v.i)).second)
+      Debug::LogWarning(
+          Format("Stored settings: \"{0}\" holds {1}, a whole number out of range (the game keeps "
+                 "{2} to {3}); using the default {4} instead.",
+                 key, v.i, INT_MIN, INT_MAX, defaultValue));
+    return defaultValue;
+  }
   const std::string expected = lo == INT_MIN && hi == INT_MAX ? std::string("a whole number")
                                : hi == INT_MAX                ? Format("a whole number of at least {0}", lo)
                                                : Format("a whole number from {0} to {1}", lo, hi);
@@ -119,8 +195,9 @@ int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
   return store != nullptr ? store->GetInt(key, defaultValue) : defaultValue;
 }
 
-void PlayerPrefs::SetInt(std::string_view key, int value) {
-  if (SettingsStore* store = Writable(key)) store->SetInt(key, value);
+bool PlayerPrefs::SetInt(std::string_view key, int value) {
+  SettingsStore* store = Writable(key);
+  return NoteWrite(store != nullptr && store->SetInt(key, value));
 }
 
 float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
@@ -128,8 +205,9 @@ float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
   return store != nullptr ? store->GetFloat(key, defaultValue) : defaultValue;
 }
 
-void PlayerPrefs::SetFloat(std::string_view key, float value) {
-  if (SettingsStore* store = Writable(key)) store->SetFloat(key, value);
+bool PlayerPrefs::SetFloat(std::string_view key, float value) {
+  SettingsStore* store = Writable(key);
+  return NoteWrite(store != nullptr && store->SetFloat(key, value));
 }
 
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
@@ -137,8 +215,9 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
   return store != nullptr ? store->GetString(key, defaultValue) : std::string(defaultValue);
 }
 
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
-  if (SettingsStore* store = Writable(key)) store->SetString(key, value);
+bool PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  SettingsStore* store = Writable(key);
+  return NoteWrite(store != nullptr && store->SetString(key, value));
 }
 
 bool PlayerPrefs::HasKey(std::string_view key) {
@@ -147,7 +226,8 @@ bool PlayerPrefs::HasKey(std::string_view key) {
 }
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
-  if (SettingsStore* store = Writable(key)) store->DeleteKey(key);
+  SettingsStore* store = Writable(key);
+  NoteWrite(store != nullptr && store->DeleteKey(key));
 }
 
 void PlayerPrefs::DeleteAll() {

@@ -103,6 +103,12 @@ bool ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, st
 }
 
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+  struct stat target {};
+  if (::lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) {
+    error = Format("'{0}' is {1}, not a regular file; nothing was written", path.string(),
+                   KindOf(target.st_mode));
+    return false;
+  }
   std::filesystem::path tmp = path;
   tmp += ".part";
   // A leftover of an earlier run, or a link planted there: unlink removes the entry itself, never a target.
@@ -137,6 +143,66 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
     return fail(Format("'{0}' could not be renamed to '{1}': {2}", tmp.string(), path.string(),
                        std::strerror(errno)));
   return true;
+}
+
+bool CheckOutputPath(const std::filesystem::path& path, const std::filesystem::path& dataDir,
+                     std::string& error) {
+  if (path.empty() || !path.has_filename()) {
+    error = Format("'{0}' names no file", path.string());
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = Format("'{0}' is {1}; the game writes only regular files of its own there (choose another name)",
+                   path.string(), KindOf(st.st_mode));
+    return false;
+  }
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat dir {};
+  if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+    error = Format("'{0}' cannot be written: its folder '{1}' {2}", path.string(), folder.string(),
+                   errno == ENOENT ? "does not exist" : "is not a folder");
+    return false;
+  }
+  struct stat data {};
+  if (!dataDir.empty() && ::stat(dataDir.c_str(), &data) == 0 && data.st_dev == dir.st_dev &&
+      data.st_ino == dir.st_ino) {
+    error = Format(
+        "'{0}' is in the game's data folder '{1}', which holds the game's own files; write it "
+        "somewhere else",
+        path.string(), dataDir.string());
+    return false;
+  }
+  return true;
+}
+
+int CreateOutputFile(const std::filesystem::path& path, std::string& error) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error =
+        Format("'{0}' is {1}, not a regular file; nothing was written", path.string(), KindOf(st.st_mode));
+    return -1;
+  }
+  // O_NONBLOCK: a named pipe put there since the check is refused (ENXIO or below) rather than waited on.
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
+  if (fd.get() < 0) {
+    error = Format("'{0}' could not be created: {1}", path.string(),
+                   errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+    return -1;
+  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error =
+        Format("'{0}' is {1}, not a regular file; nothing was written", path.string(), KindOf(st.st_mode));
+    return -1;
+  }
+  if (::ftruncate(fd.get(), 0) != 0) {
+    error = Format("'{0}' could not be emptied: {1}", path.string(), std::strerror(errno));
+    return -1;
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd.release();
 }
 
 int OpenForAppend(const std::filesystem::path& path, std::string& error) {

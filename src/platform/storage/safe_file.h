@@ -22,12 +22,24 @@ bool ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, st
                      std::string& error);
 
 // Replaces path with bytes through "<path>.part" (an old leftover of that name, file or link, is removed
-// first). False, with `error` saying why, when it fails; the target is then unchanged.
+// first). A target that is a folder, a device, a named pipe or a socket is refused. False, with `error`
+// saying why, when it fails; the target is then unchanged.
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // Opens a file in the data folder for appending (and reading), creating it with mode 0600. Refuses a symbolic
 // link and anything but a regular file. Returns the descriptor, or -1 with `error` saying why.
 int OpenForAppend(const std::filesystem::path& path, std::string& error);
+
+// Checks a path the player names for a file the game writes on the side (a screenshot, a recording, a state
+// file): when it exists it must be a regular file (not a link, folder, device, named pipe or socket), its
+// folder must exist, and it must not lie in dataDir (the game's own files live there). False, with `error`
+// naming the path and the reason.
+bool CheckOutputPath(const std::filesystem::path& path, const std::filesystem::path& dataDir,
+                     std::string& error);
+
+// Creates (or empties) a regular file for writing as it goes: a link is not followed, a named pipe or device
+// is never opened for writing (no wait for a reader). Returns the descriptor, or -1 with `error` saying why.
+int CreateOutputFile(const std::filesystem::path& path, std::string& error);
 
 // Whether the path names a symbolic link (without following it).
 bool IsSymlink(const std::filesystem::path& path);

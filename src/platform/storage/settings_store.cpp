@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -145,12 +146,33 @@ struct Opened {
 
 // Opens the file and checks that it is our settings file; on success out.db holds the connection (in WAL mode
 // when it may be written).
-Check OpenChecked(const std::filesystem::path& file, bool wantWrite, Opened& out) {
+// "file:" and the path with every byte outside a few safe ones percent-encoded, for SQLite's URI names.
+std::string FileUri(const std::filesystem::path& file, bool immutable) {
+  std::string uri = "file:";
+  for (const unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+  return uri;
+}
+
+// immutable: a read-only open that takes no locks and makes no -wal or -shm file (SQLite's immutable
+// open), for a file that no running game writes (no -wal beside it) or one on a read-only mount.
+Check OpenChecked(const std::filesystem::path& file, bool wantWrite, Opened& out, bool immutable = false) {
   out = Opened{};
   sqlite3* db = nullptr;
   const int flags =
-      (wantWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
-  int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+      (wantWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) |
+      SQLITE_OPEN_NOFOLLOW;
+  const std::string name = wantWrite ? file.string() : FileUri(file, immutable);
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Check c = FromError(db, rc, "opening");
     sqlite3_close_v2(db);
@@ -280,6 +302,23 @@ bool SetAside(const std::filesystem::path& file, std::string_view reason) {
   return true;
 }
 
+// A read-only open that leaves the folder as it is: without a -wal beside the file (no game writes it now) an
+// immutable open; with one, a plain read-only open that reads the journal too, and, should that fail (a
+// read-only mount, no -shm), the immutable open of the file alone, with a warning.
+Check OpenReadOnly(const std::filesystem::path& file, Opened& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(WithSuffix(file, "-wal"), ec)) return OpenChecked(file, false, out, true);
+  Check c = OpenChecked(file, false, out, false);
+  if (c.result != CheckResult::Failed) return c;
+  Check fallback = OpenChecked(file, false, out, true);
+  if (fallback.result == CheckResult::Ok || fallback.result == CheckResult::Newer)
+    Debug::LogWarning(
+        Format("Stored settings: {0} is read without its journal ({1}); the latest changes of a game that "
+               "is running on the same folder may not be seen.",
+               file.string(), c.reason));
+  return fallback;
+}
+
 }  // namespace
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& dataDir, Mode mode) {
@@ -330,7 +369,10 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     ::chmod(file.c_str(), 0600);
 
   Opened opened;
-  Check c = OpenChecked(file, wantWrite, opened);
+  std::error_code existsError;
+  const bool hadWal = std::filesystem::exists(WithSuffix(file, "-wal"), existsError);
+  const bool hadShm = std::filesystem::exists(WithSuffix(file, "-shm"), existsError);
+  Check c = wantWrite ? OpenChecked(file, true, opened) : OpenReadOnly(file, opened);
   if (c.result == CheckResult::Damaged && wantWrite) {
     if (!SetAside(file, c.reason)) return nullptr;
     created = true;
@@ -339,8 +381,11 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     c = OpenChecked(file, wantWrite, opened);
   }
   if (c.result == CheckResult::Newer) {
-    // A newer game's file is kept as it is: it holds the player's progress.
-    c = OpenChecked(file, false, opened);
+    // A newer game's file is kept as it is: it holds the player's progress. The journal files the attempt to
+    // write made (empty: it was rolled back) go again, so the read-only open leaves the folder as it was.
+    if (!hadWal) ::unlink(WithSuffix(file, "-wal").c_str());
+    if (!hadShm) ::unlink(WithSuffix(file, "-shm").c_str());
+    c = OpenReadOnly(file, opened);
   }
   if (c.result != CheckResult::Ok) {
     if (created) {
@@ -386,6 +431,7 @@ SettingsStore::SettingsStore(std::filesystem::path dataDir, std::filesystem::pat
     : m_DataDir(std::move(dataDir)), m_FilePath(std::move(filePath)) {}
 
 SettingsStore::~SettingsStore() {
+  Rollback();
   for (sqlite3_stmt* stmt : {m_Get, m_Set, m_Delete, m_DeleteAll}) sqlite3_finalize(stmt);
   // Closing the last connection checkpoints the WAL into the database file.
   if (m_Db != nullptr && sqlite3_close(m_Db) != SQLITE_OK) {
@@ -512,16 +558,72 @@ bool SettingsStore::HasKey(std::string_view key) const {
 }
 
 bool SettingsStore::StepWrite(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
+  if (m_InTransaction && m_TransactionFailed) {
+    // An earlier write of the transaction failed: this one must not be committed on its own.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return false;
+  }
   int rc = sqlite3_step(stmt);
   if (rc != SQLITE_DONE) LogFailure(what, key);
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
+  if (m_InTransaction) {
+    if (rc != SQLITE_DONE) m_TransactionFailed = true;
+    return rc == SQLITE_DONE;
+  }
+  if (rc == SQLITE_DONE && s_AfterCommit != nullptr) s_AfterCommit();
   return rc == SQLITE_DONE;
+}
+
+bool SettingsStore::Begin() {
+  if (m_InTransaction) {
+    Debug::LogError(Format("Stored settings: a transaction on {0} is already open; report this as a bug.",
+                           m_FilePath.string()));
+    m_TransactionFailed = true;
+    return false;
+  }
+  m_InTransaction = true;
+  m_TransactionFailed = false;
+  if (m_ReadOnly) return true;  // each write is refused (one warning) and Commit() reports it
+  const int rc = sqlite3_exec(m_Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    LogFailure("begin a transaction for", "several keys");
+    m_TransactionFailed = true;
+    return false;
+  }
+  return true;
+}
+
+bool SettingsStore::Commit() {
+  if (!m_InTransaction) return false;
+  if (m_ReadOnly || m_TransactionFailed) {
+    Rollback();
+    return false;
+  }
+  const int rc = sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    LogFailure("commit the changes of", "several keys");
+    Rollback();
+    return false;
+  }
+  m_InTransaction = false;
+  if (s_AfterCommit != nullptr) s_AfterCommit();
+  return true;
+}
+
+void SettingsStore::Rollback() {
+  if (!m_InTransaction) return;
+  m_InTransaction = false;
+  m_TransactionFailed = false;
+  // SQLite rolls a transaction back by itself after some failures (a full disk); then there is none to end.
+  if (!m_ReadOnly && sqlite3_get_autocommit(m_Db) == 0)
+    sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool SettingsStore::SetInt(std::string_view key, int value) {
   if (!Writable(key)) return false;
-  if (!BindKey(m_Set, key)) return false;
+  if (!BindKey(m_Set, key)) return Refuse();
   sqlite3_bind_int(m_Set, 2, TYPE_INT);
   sqlite3_bind_int(m_Set, 3, value);
   return StepWrite(m_Set, "write", key);
@@ -529,7 +631,7 @@ bool SettingsStore::SetInt(std::string_view key, int value) {
 
 bool SettingsStore::SetFloat(std::string_view key, float value) {
   if (!Writable(key)) return false;
-  if (!BindKey(m_Set, key)) return false;
+  if (!BindKey(m_Set, key)) return Refuse();
   sqlite3_bind_int(m_Set, 2, TYPE_FLOAT);
   sqlite3_bind_double(m_Set, 3, static_cast<double>(value));
   return StepWrite(m_Set, "write", key);
@@ -537,7 +639,7 @@ bool SettingsStore::SetFloat(std::string_view key, float value) {
 
 bool SettingsStore::SetString(std::string_view key, std::string_view value) {
   if (!Writable(key)) return false;
-  if (!BindKey(m_Set, key)) return false;
+  if (!BindKey(m_Set, key)) return Refuse();
   sqlite3_bind_int(m_Set, 2, TYPE_TEXT);
   const char* data = value.data() != nullptr ? value.data() : "";
   if (value.size() > static_cast<std::size_t>(INT_MAX) ||
@@ -546,14 +648,14 @@ bool SettingsStore::SetString(std::string_view key, std::string_view value) {
     Debug::LogError(
         Format("Stored settings: the text for \"{0}\" ({1} bytes) could not be stored; keep it shorter.", key,
                value.size()));
-    return false;
+    return Refuse();
   }
   return StepWrite(m_Set, "write", key);
 }
 
 bool SettingsStore::DeleteKey(std::string_view key) {
   if (!Writable(key)) return false;
-  if (!BindKey(m_Delete, key)) return false;
+  if (!BindKey(m_Delete, key)) return Refuse();
   return StepWrite(m_Delete, "delete", key);
 }
 
@@ -564,6 +666,7 @@ bool SettingsStore::DeleteAll() {
 
 bool SettingsStore::Writable(std::string_view key) {
   if (!m_ReadOnly) return true;
+  m_TransactionFailed = m_TransactionFailed || m_InTransaction;
   if (!m_WarnedReadOnly) {
     m_WarnedReadOnly = true;
     Debug::LogWarning(
@@ -620,7 +723,8 @@ std::string SettingsStore::Stored::Describe() const {
 }
 
 bool SettingsStore::Save() {
-  if (m_ReadOnly) return true;  // nothing was written that could be flushed
+  if (m_ReadOnly) return true;        // nothing was written that could be flushed
+  if (m_InTransaction) return false;  // flushed once the transaction is committed
   // A full checkpoint syncs the WAL, copies it into the database file and syncs that, so everything committed
   // so far survives a power loss too.
   int logFrames = 0;

@@ -4,7 +4,10 @@
 //
 // Writes: every Set/Delete is its own committed transaction at once, so a crash or kill loses nothing that a
 // call reported as written; Save() makes what is written durable against power loss as well (a full WAL
-// checkpoint, which syncs the log and the database file).
+// checkpoint, which syncs the log and the database file). Writes that belong together (a payment and what it
+// paid for) go between Begin() and Commit(): one SQLite transaction, so a kill, a full disk or a failed write
+// leaves all of them or none. Once a write inside fails, the rest of the transaction is refused (SQLite may
+// already have rolled it back, and a later write must not commit on its own) and Commit() rolls back.
 //
 // Types: each key remembers the type it was last written with, and a write of another type replaces it.
 //   - GetInt of an int key gives its value; of a float or text key, or of an integer outside the 32-bit range
@@ -78,6 +81,20 @@ class SettingsStore {
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
 
+  // One transaction over the writes until Commit() or Rollback(). False (with an error line) when it cannot
+  // begin or one is already open; Commit() then fails and nothing written in between is kept. On a read-only
+  // store Begin succeeds, and Commit() fails as the writes did.
+  bool Begin();
+  // Commits the writes since Begin(). False (with an error line) when any of them or the commit failed: then
+  // none of them is stored.
+  bool Commit();
+  // Drops the writes since Begin().
+  void Rollback();
+  bool InTransaction() const { return m_InTransaction; }
+  // Called after each commit that stored something (a single write or a transaction), for kill tests that
+  // stop the process right there. Null: none.
+  static void SetAfterCommit(void (*afterCommit)()) { s_AfterCommit = afterCommit; }
+
   // Makes every committed write durable. Returns false, with a warning, when the checkpoint could not finish
   // (another program reading the file holds it back); the writes are still committed.
   bool Save();
@@ -95,6 +112,11 @@ class SettingsStore {
   // Runs a write statement whose parameters are bound, then resets it.
   bool StepWrite(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
   void LogFailure(std::string_view what, std::string_view key) const;
+  // A write that could not even be tried: inside a transaction, the transaction fails with it.
+  bool Refuse() {
+    m_TransactionFailed = m_TransactionFailed || m_InTransaction;
+    return false;
+  }
 
   std::filesystem::path m_DataDir;
   std::filesystem::path m_FilePath;
@@ -103,6 +125,9 @@ class SettingsStore {
 
   bool m_ReadOnly = false;
   bool m_WarnedReadOnly = false;
+  bool m_InTransaction = false;
+  bool m_TransactionFailed = false;  // a write since Begin() failed or was refused
+  inline static void (*s_AfterCommit)() = nullptr;
   sqlite3* m_Db = nullptr;
   sqlite3_stmt* m_Get = nullptr;
   sqlite3_stmt* m_Set = nullptr;
