@@ -128,9 +128,10 @@ TEST_F(ReferenceScene, LabelIsDrawnInItsPrintedBox) {
 }
 
 TEST_F(ReferenceScene, WholeFrameMatchesTheReferenceChecksum) {
-  // Derived once from this scene with Debian 12's SDL 2.26, SDL_ttf 2.20 and DejaVu 2.37. A change here
-  // means the drawing changed: look at the probes above first.
-  EXPECT_EQ(Fnv1a(f.pixels), 0xf44cf323e5c5d1b6ull) << std::hex << Fnv1a(f.pixels);
+  // Derived from this scene with Debian 12's SDL 2.26, SDL_ttf 2.20 and DejaVu 2.37 (turned quads drawn as
+  // two textured triangles in the software renderer). A change here means the drawing changed: look at the
+  // probes above first.
+  EXPECT_EQ(Fnv1a(f.pixels), 0xa70242c3227a442dull) << std::hex << Fnv1a(f.pixels);
 }
 
 TEST_F(ReferenceScene, SecondFrameIsIdenticalAndReRendersNoLabel) {
