@@ -167,11 +167,23 @@ bool RenderSystem::Impl::OpenWindow() {
         Format("The window couldn't be created ({0}): running without a window", SDL_GetError()));
     return false;
   }
+  // A software renderer on a window draws into the window's surface, which SDL would otherwise present
+  // through an OpenGL renderer of its own: opening the GL driver for that costs more than the whole rest of
+  // the start-up. Asked for software (SDL_RENDER_DRIVER=software), or falling back to it, the surface goes
+  // to the display directly. (A hint set in the environment still wins.)
+  const auto directSurface = [] {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  };
+  if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+      driver && std::string_view(driver) == "software")
+    directSurface();
   Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
   if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
   renderer = SDL_CreateRenderer(window, -1, rflags);
-  if (!renderer)
+  if (!renderer) {
+    directSurface();
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
   if (!renderer) {
     Debug::LogWarning(Format("No renderer for the window ({0}): running without a window", SDL_GetError()));
     SDL_DestroyWindow(window);
