@@ -320,6 +320,12 @@ inline std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   return rb | ag;
 }
 
+inline std::uint32_t Load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
 // 8-bit RGBA in memory (0xAABBGGRR read as a little-endian word) to ARGB8888.
 inline std::uint32_t SwapRedBlue(std::uint32_t v) {
   return (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
@@ -364,7 +370,7 @@ void RenderSystem::Impl::ScalePicture(const PictureView& view, int rowFrom, int 
   int pitch = 0;
   if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) return;
   auto* out = static_cast<std::uint8_t*>(pixels);
-  const auto* src = reinterpret_cast<const std::uint32_t*>(view.rgba);
+  const std::uint8_t* src = view.rgba;  // rows of 8-bit RGBA, not necessarily aligned to 4 bytes
   const std::size_t srcW = static_cast<std::size_t>(view.width);
   const std::size_t n = static_cast<std::size_t>(width);
   const std::int32_t* __restrict first = colFirst.data();
@@ -377,8 +383,10 @@ void RenderSystem::Impl::ScalePicture(const PictureView& view, int rowFrom, int 
     const int k = cached[0] == -1 || (cached[1] != -1 && cached[0] < cached[1]) ? 0 : 1;
     cached[k] = row;
     std::uint32_t* __restrict h = scaledRows[static_cast<std::size_t>(k)].data();
-    const std::uint32_t* __restrict line = src + static_cast<std::size_t>(row) * srcW;
-    for (std::size_t x = 0; x < n; ++x) h[x] = SwapRedBlue(Blend(line[first[x]], line[second[x]], weight[x]));
+    const std::uint8_t* line = src + static_cast<std::size_t>(row) * srcW * 4;
+    for (std::size_t x = 0; x < n; ++x)
+      h[x] = SwapRedBlue(Blend(Load32(line + 4 * static_cast<std::size_t>(first[x])),
+                               Load32(line + 4 * static_cast<std::size_t>(second[x])), weight[x]));
     return h;
   };
   for (int y = 0; y < height; ++y) {
