@@ -299,7 +299,8 @@ struct AudioSystem::Device {
   // a play attaches nothing.
   void CreateVoices(int count) {
     const auto n = static_cast<std::size_t>(std::max(count, 0));
-    voices.reserve(n * kSpareSourcesPerVoice);
+    // OpenAL Soft gives 256 sources a context unless configured otherwise.
+    voices.reserve(std::max(n, std::min<std::size_t>(n * kSpareSourcesPerVoice, 256)));
     for (std::size_t i = 0; i < n; ++i)
       if (!NewVoice()) break;
     voiceLimit = voices.size();
