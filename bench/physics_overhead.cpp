@@ -1,12 +1,15 @@
 // What the engine's physics layer costs on top of Box2D itself.
 //
-// The same world is stepped twice, side by side: 40 bouncing balls in a box of four static walls with three
-// kinematic paddles sweeping through it. Once through the engine (engine frames of one physics step each, the
-// paddles moved by their transforms, contact hooks to a behaviour on every ball, transforms synced), once
-// through raw Box2D with the same bodies and a contact listener that only counts. Prints the time of each,
-// the allocations per step of the layer after warm-up, and as the last line the ratio.
+// The same world is stepped twice, side by side: bouncing balls (40 unless asked) in a box of four static
+// walls with three kinematic paddles sweeping through it. Once through the engine (engine frames of one
+// physics step each, the paddles moved by their transforms, contact hooks to a behaviour on every ball,
+// transforms synced), once through raw Box2D with the same bodies made in the same order, the same inputs
+// and a contact listener that only counts. The two runs are the same world step for step: the bench checks
+// that every ball ends in the same place and says so. Prints the time of each, the allocations per step of
+// the layer after warm-up, and as the last line the ratio. The box grows with the number of balls, so that
+// they stay as crowded.
 //
-//   build/bench/physics_overhead [steps]
+//   build/bench/physics_overhead [steps] [balls]
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -29,14 +32,21 @@ namespace {
 using namespace juggle;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBalls = 40;
+int g_Balls = 40;
 constexpr int kPaddles = 3;
 constexpr float kRadius = 0.3f;
 constexpr float kBounciness = 0.8f;
-constexpr float kHalfWidth = 8.f, kHalfHeight = 5.f, kWall = 1.f;
+constexpr float kWall = 1.f;
 constexpr float kStep = 1.f / 60.f;
-constexpr float kUiScale = 0.0015625f;  // balls live under a scaled root, as in the game
-constexpr float kBallScale = 15000.f;
+// Balls live under a scaled root, as in the game; powers of two, so that a world place set through the
+// root's scale comes back exactly and both worlds start from the same floats.
+constexpr float kUiScale = 1.f / 512.f;
+constexpr float kBallScale = 16384.f;
+
+// The box of 40 balls is 16 x 10; more balls get a larger box of the same crowding.
+float Spread() { return std::sqrt(static_cast<float>(g_Balls) / 40.f); }
+float HalfWidth() { return 8.f * Spread(); }
+float HalfHeight() { return 5.f * Spread(); }
 
 struct BallStart {
   float x, y, vx, vy;
@@ -49,34 +59,49 @@ std::vector<BallStart> Starts() {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
   };
-  for (int i = 0; i < kBalls; ++i) {
-    const float x = -6.5f + static_cast<float>(i % 10) * 1.45f;
-    const float y = -1.f + static_cast<float>(i / 10) * 1.3f;
+  const int columns = std::max(10, static_cast<int>(std::ceil(std::sqrt(g_Balls * 2.5))));
+  for (int i = 0; i < g_Balls; ++i) {
+    const float x = -HalfWidth() + 1.5f + static_cast<float>(i % columns) * 1.45f;
+    const float y = -HalfHeight() + 4.f + static_cast<float>(i / columns) * 1.3f;
     s.push_back({x, y, (next() - 0.5f) * 8.f, (next() - 0.5f) * 8.f});
   }
   return s;
 }
 
 // The paddles are bars that spin near the floor and swing sideways, so that the balls never come to rest.
+// Both worlds ask for the pose after a whole number of steps.
 struct Pose {
   Vec2 p;
   float angle;  // radians
 };
-Pose PaddleTarget(int i, double t) {
-  const double x = -4.5 + 4.5 * i + std::sin(0.7 * t + i);
-  return {{static_cast<float>(x), -3.6f},
+Pose PaddleTarget(int i, long step) {
+  const double t = static_cast<double>(step) * kStep;
+  const double x = Spread() * (-4.5 + 4.5 * i) + std::sin(0.7 * t + i);
+  return {{static_cast<float>(x), -HalfHeight() + 1.4f},
           static_cast<float>(std::fmod((2.5 + 0.5 * i) * t, 6.283185307179586))};
+}
+// The angle the layer reads back from the paddle's rotation.
+float LayerAngle(float radians) {
+  const Vec3 x = Quat::AngleZ(radians * kRad2Deg).Rotate({1, 0, 0});
+  return std::atan2(x.y, x.x);
+}
+float WrapAngle(float a) {
+  constexpr float kPi = 3.14159265358979f;
+  a = std::fmod(a + kPi, 2 * kPi);
+  if (a < 0) a += 2 * kPi;
+  return a - kPi;
 }
 
 struct WallSpec {
   float x, y, w, h;
 };
-constexpr WallSpec kWalls[4] = {
-    {0, -kHalfHeight - kWall / 2, 2 * kHalfWidth + 2 * kWall, kWall},
-    {0, kHalfHeight + kWall / 2, 2 * kHalfWidth + 2 * kWall, kWall},
-    {-kHalfWidth - kWall / 2, 0, kWall, 2 * kHalfHeight},
-    {kHalfWidth + kWall / 2, 0, kWall, 2 * kHalfHeight},
-};
+std::vector<WallSpec> Walls() {
+  const float hw = HalfWidth(), hh = HalfHeight();
+  return {{0, -hh - kWall / 2, 2 * hw + 2 * kWall, kWall},
+          {0, hh + kWall / 2, 2 * hw + 2 * kWall, kWall},
+          {-hw - kWall / 2, 0, kWall, 2 * hh},
+          {hw + kWall / 2, 0, kWall, 2 * hh}};
+}
 
 // ---------------------------------------------------------------- through the engine
 
@@ -101,8 +126,9 @@ struct BallHooks final : Behaviour {
 
 struct PaddleMover final : Behaviour {
   int index = 0;
+  long steps = 0;
   void FixedUpdate() override {
-    const Pose p = PaddleTarget(index, Time::fixedTime() + Time::fixedDeltaTime());
+    const Pose p = PaddleTarget(index, ++steps);
     transform().SetPosition({p.p.x, p.p.y, 0});
     transform().SetRotation(Quat::AngleZ(p.angle * kRad2Deg));
   }
@@ -110,7 +136,8 @@ struct PaddleMover final : Behaviour {
 
 struct LayerRun {
   double ms = 0;
-  double meanSpeed = 0;  // of the balls at the end
+  double meanSpeed = 0;      // of the balls at the end
+  std::vector<Vec2> places;  // of the balls at the end
   double allocationsPerStep = 0;
   long enters = 0, stays = 0, exits = 0;
   std::uint64_t steps = 0;
@@ -120,7 +147,7 @@ LayerRun RunLayer(int steps, int warmup) {
   Engine engine;
   auto& physics = engine.AddSystem(std::make_unique<PhysicsSystem>());
   physics.SetGravity({0, -9.81f});
-  for (const WallSpec& w : kWalls) {
+  for (const WallSpec& w : Walls()) {
     GameObject& o = CreateGameObject("Wall");
     o.SetTag("Wall");
     o.transform().SetPosition({w.x, w.y, 0});
@@ -150,6 +177,9 @@ LayerRun RunLayer(int steps, int warmup) {
     o.AddComponent<CircleCollider2D>(kRadius / (kUiScale * kBallScale)).SetBounciness(kBounciness);
     hooks.push_back(&o.AddComponent<BallHooks>());
   }
+  // The bodies are made now, where their objects were put, before the paddles' first move (Box2D's world
+  // below is made the same way).
+  physics.Flush();
 
   for (int i = 0; i < warmup; ++i) engine.Frame(kStep);
   for (BallHooks* h : hooks) h->enters = h->stays = h->exits = 0;
@@ -163,7 +193,10 @@ LayerRun RunLayer(int steps, int warmup) {
       static_cast<double>(bench::AllocationCount() - allocBefore) / static_cast<double>(std::max(1, steps));
   r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
   r.steps = physics.StepCount() - stepsBefore;
-  for (Rigidbody2D* b : balls) r.meanSpeed += b->velocity().Length() / kBalls;
+  for (Rigidbody2D* b : balls) {
+    r.meanSpeed += b->velocity().Length() / static_cast<float>(g_Balls);
+    r.places.push_back(b->position());
+  }
   for (BallHooks* h : hooks) {
     r.enters += h->enters;
     r.stays += h->stays;
@@ -183,14 +216,37 @@ struct CountingListener final : b2ContactListener {
 struct RawRun {
   double ms = 0;
   double meanSpeed = 0;
+  std::vector<Vec2> places;
   long begins = 0, ends = 0;
 };
 
+// The layer's world, made by hand: the bodies first (the paddles, then the balls, in the order their objects
+// were made), then the walls' own static bodies with their fixtures, then the paddles' and the balls'
+// fixtures, as the layer builds them at its first step.
 RawRun RunRaw(int steps, int warmup) {
   b2World world(b2Vec2(0, -9.81f));
   CountingListener listener;
   world.SetContactListener(&listener);
-  for (const WallSpec& w : kWalls) {
+  b2Body* paddles[kPaddles];
+  std::vector<b2Body*> balls;
+  for (int i = 0; i < kPaddles; ++i) {
+    b2BodyDef def;
+    def.type = b2_kinematicBody;
+    const Pose p = PaddleTarget(i, 0);
+    def.position.Set(p.p.x, p.p.y);
+    def.angle = LayerAngle(p.angle);
+    def.angularDamping = 0.05f;
+    paddles[i] = world.CreateBody(&def);
+  }
+  for (const BallStart& s : Starts()) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(s.x, s.y);
+    def.linearVelocity.Set(s.vx, s.vy);
+    def.angularDamping = 0.05f;
+    balls.push_back(world.CreateBody(&def));
+  }
+  for (const WallSpec& w : Walls()) {
     b2BodyDef def;
     def.position.Set(w.x, w.y);
     b2Body* b = world.CreateBody(&def);
@@ -199,31 +255,19 @@ RawRun RunRaw(int steps, int warmup) {
     b2FixtureDef fd;
     fd.shape = &box;
     fd.friction = 0.4f;
+    fd.density = 1;
     b->CreateFixture(&fd);
   }
-  b2Body* paddles[kPaddles];
-  std::vector<b2Body*> balls;
-  for (int i = 0; i < kPaddles; ++i) {
-    b2BodyDef def;
-    def.type = b2_kinematicBody;
-    const Pose p = PaddleTarget(i, 0);
-    def.position.Set(p.p.x, p.p.y);
-    paddles[i] = world.CreateBody(&def);
+  for (b2Body* paddle : paddles) {
     b2PolygonShape box;
     box.SetAsBox(1.5f, 0.1f);
     b2FixtureDef fd;
     fd.shape = &box;
     fd.friction = 0.4f;
-    paddles[i]->CreateFixture(&fd);
+    fd.density = 1;
+    paddle->CreateFixture(&fd);
   }
-  for (const BallStart& s : Starts()) {
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(s.x, s.y);
-    def.linearVelocity.Set(s.vx, s.vy);
-    def.angularDamping = 0.05f;
-    b2Body* b = world.CreateBody(&def);
-    balls.push_back(b);
+  for (b2Body* b : balls) {
     b2CircleShape circle;
     circle.m_radius = kRadius;
     b2FixtureDef fd;
@@ -234,25 +278,27 @@ RawRun RunRaw(int steps, int warmup) {
     b->CreateFixture(&fd);
     b2MassData md;
     b->GetMassData(&md);
-    const float scale = 1.f / md.mass;  // mass 1, as the layer gives
-    md.I *= scale;
+    md.I = md.I * (1.f / md.mass);  // mass 1, as the layer gives
     md.mass = 1;
     b->SetMassData(&md);
   }
-  double t = 0;
+  long stepIndex = 0;
   auto step = [&] {
+    ++stepIndex;
     for (int i = 0; i < kPaddles; ++i) {
       // The same drive the layer gives a kinematic body moved by its transform.
-      const Pose target = PaddleTarget(i, t + kStep);
+      const Pose target = PaddleTarget(i, stepIndex);
       b2Vec2 v = (1.f / kStep) * (b2Vec2(target.p.x, target.p.y) - paddles[i]->GetPosition());
       const float maxSpeed = 2.f / kStep;
-      if (v.Length() > maxSpeed) v *= maxSpeed / v.Length();
+      const float speed = v.Length();
+      if (speed > maxSpeed) v *= maxSpeed / speed;
+      const float da = WrapAngle(LayerAngle(target.angle) - paddles[i]->GetAngle());
+      const float maxTurn = b2_maxRotation / kStep;
       paddles[i]->SetLinearVelocity(v);
-      float da = std::remainder(target.angle - paddles[i]->GetAngle(), 6.283185307179586f);
-      paddles[i]->SetAngularVelocity(std::clamp(da / kStep, -b2_maxRotation / kStep, b2_maxRotation / kStep));
+      paddles[i]->SetAngularVelocity(std::clamp(da / kStep, -maxTurn, maxTurn));
+      paddles[i]->SetAwake(true);
     }
     world.Step(kStep, 8, 3);
-    t += kStep;
   };
   for (int i = 0; i < warmup; ++i) step();
   listener.begins = listener.ends = 0;
@@ -261,7 +307,10 @@ RawRun RunRaw(int steps, int warmup) {
   const auto t1 = Clock::now();
   RawRun r;
   r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
-  for (b2Body* b : balls) r.meanSpeed += b->GetLinearVelocity().Length() / kBalls;
+  for (b2Body* b : balls) {
+    r.meanSpeed += b->GetLinearVelocity().Length() / static_cast<float>(g_Balls);
+    r.places.push_back({b->GetPosition().x, b->GetPosition().y});
+  }
   r.begins = listener.begins;
   r.ends = listener.ends;
   return r;
@@ -271,6 +320,7 @@ RawRun RunRaw(int steps, int warmup) {
 
 int main(int argc, char** argv) {
   const int steps = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
+  if (argc > 2) g_Balls = std::clamp(std::atoi(argv[2]), 1, 2000);
   const int warmup = 300;
   const int rounds = 5;  // the best of five for each side, taken in turns
   LayerRun layer;
@@ -284,7 +334,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "world: %d balls (restitution %.1f), %d kinematic paddles, 4 static walls; %d steps of 1/60 s\n",
-      kBalls, kBounciness, kPaddles, steps);
+      g_Balls, kBounciness, kPaddles, steps);
   std::printf(
       "physics layer (engine frames, hooks, transform sync): %8.2f ms  %6.2f us/step  "
       "physics steps %llu  enter hooks %ld  stay hooks %ld  exit hooks %ld  mean ball speed %.2f\n",
@@ -294,6 +344,11 @@ int main(int argc, char** argv) {
       "raw Box2D (counting listener):                        %8.2f ms  %6.2f us/step  "
       "begins %ld  ends %ld  mean ball speed %.2f\n",
       raw.ms, 1000.0 * raw.ms / steps, raw.begins, raw.ends, raw.meanSpeed);
+  float apart = 0;
+  for (std::size_t i = 0; i < layer.places.size() && i < raw.places.size(); ++i)
+    apart = std::max(apart, (layer.places[i] - raw.places[i]).Length());
+  std::printf("the two worlds %s: balls at most %.6f apart at the end\n",
+              apart == 0 ? "are the same world" : "DIFFER (the comparison is not like for like)", apart);
   std::printf("allocations per step in the layer after warm-up: %.3f\n", layer.allocationsPerStep);
   std::printf("physics layer / raw Box2D: %.2f\n", layer.ms / raw.ms);
   return 0;

@@ -1,4 +1,4 @@
-// Heap allocations per frame of a running kick level played by the simulated player (10 000 frames after a
+// Heap allocations per frame of a running kick level played by the simulated player (30 000 frames after a
 // warm-up). Last line: "allocations per frame: X (results: Y per result)".
 //
 // "play_allocations arcade": the same in the arcade mode, rounds restarted as they end, with the items of
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   options.arcade = arcade;
   Debug::SetEcho(false);
   double perFrame = 0, perResult = 0;
-  std::uint64_t frames = arcade ? 30000 : 10000, results = 0, allocations = 0;
+  std::uint64_t frames = 30000, results = 0, allocations = 0;
   {
     GameSession session(options, true);
     if (!session.Start()) {

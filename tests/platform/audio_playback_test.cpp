@@ -340,6 +340,33 @@ TEST_F(AudioFewVoices, TheOldestOneShotGivesWayAndHeldVoicesAreKept) {
   EXPECT_FALSE(a.isPlaying());
 }
 
+// Voices keep their last clip attached and spare sources are kept beside them: more clips than voices still
+// never sound more than the voices at once, each play sounds its own clip, and a released clip leaves none of
+// the idle voices holding it.
+TEST_F(AudioFewVoices, MoreClipsThanVoicesPlayInTurnAndReleaseCleanly) {
+  AudioSource& fx = Source("fx");
+  AudioSource& main = Source("main");
+  std::vector<std::unique_ptr<AudioClip>> clips;
+  for (int i = 0; i < 5; ++i) clips.push_back(test::SineClip("clip", 200.0 + 100.0 * i, 0.05));
+  for (int round = 0; round < 3; ++round)
+    for (const auto& clip : clips) {
+      fx.PlayOneShot(clip.get());
+      main.clip = clip.get();
+      main.Play();  // the source changes its clip each time
+      EXPECT_LE(audio.ActiveVoiceCount(), 2u);
+      const double hz = 200.0 + 100.0 * static_cast<double>(&clip - clips.data());
+      const std::vector<float> heard = Render(0.03);
+      EXPECT_GT(test::Rms(heard), 1e-3);
+      EXPECT_NEAR(test::Frequency(heard, kRate, 0, 200), hz, hz * 0.03) << "round " << round;
+    }
+  Render(0.1);
+  EXPECT_EQ(audio.ActiveVoiceCount(), 0u);
+  clips.clear();  // every clip is released while idle voices still hold it
+  fx.PlayOneShot(tone.get());
+  EXPECT_TRUE(fx.isPlaying());
+  EXPECT_EQ(log.Errors(), 0);
+}
+
 class AudioEngineFrames : public AudioFixture {
  protected:
   AudioEngineFrames() : AudioFixture(Silent(32, true)) {}

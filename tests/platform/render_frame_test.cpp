@@ -128,9 +128,10 @@ TEST_F(ReferenceScene, LabelIsDrawnInItsPrintedBox) {
 }
 
 TEST_F(ReferenceScene, WholeFrameMatchesTheReferenceChecksum) {
-  // Derived once from this scene with Debian 12's SDL 2.26, SDL_ttf 2.20 and DejaVu 2.37. A change here
-  // means the drawing changed: look at the probes above first.
-  EXPECT_EQ(Fnv1a(f.pixels), 0xf44cf323e5c5d1b6ull) << std::hex << Fnv1a(f.pixels);
+  // Derived from this scene with Debian 12's SDL 2.26, SDL_ttf 2.20 and DejaVu 2.37 (turned quads drawn as
+  // two textured triangles in the software renderer). A change here means the drawing changed: look at the
+  // probes above first.
+  EXPECT_EQ(Fnv1a(f.pixels), 0xa70242c3227a442dull) << std::hex << Fnv1a(f.pixels);
 }
 
 TEST_F(ReferenceScene, SecondFrameIsIdenticalAndReRendersNoLabel) {
@@ -171,6 +172,59 @@ TEST(RenderPicture, CameraPictureIsAspectFilledAndMirroredOnRequest) {
   f.Frame();
   EXPECT_EQ(f.At(5, 100), (Rgb{0, 0, 255}));
   EXPECT_EQ(f.At(115, 100), (Rgb{255, 0, 0}));
+  f.render->SetBackgroundSource(nullptr);
+}
+
+// A picture is taken only when its version changes, and then only the changed part when the source says
+// which; the seam between the halves is filtered.
+TEST(RenderPicture, OnlyANewPictureIsTakenAndAChangedPartIsEnough) {
+  RenderFixture f(120, 200, 120, 200);
+  struct Source : IBackgroundSource {
+    std::uint8_t px[32];
+    std::uint64_t version = 1, dirtyBase = 0;
+    bool Fetch(PictureView& out) override {
+      out.rgba = px;
+      out.width = 4;
+      out.height = 2;
+      out.version = version;
+      out.dirtyBase = dirtyBase;
+      out.dirtyX0 = 2;
+      out.dirtyX1 = 4;
+      out.dirtyY0 = 0;
+      out.dirtyY1 = 2;
+      return true;
+    }
+    void Fill(int x0, int x1, Rgb c) {
+      for (int y = 0; y < 2; ++y)
+        for (int x = x0; x < x1; ++x) {
+          std::uint8_t* p = px + (y * 4 + x) * 4;
+          p[0] = c.r;
+          p[1] = c.g;
+          p[2] = c.b;
+          p[3] = 255;
+        }
+    }
+  } source;
+  source.Fill(0, 2, {255, 0, 0});
+  source.Fill(2, 4, {0, 0, 255});
+  f.render->SetBackgroundSource(&source);
+  f.Frame();
+  EXPECT_EQ(f.At(5, 100), (Rgb{255, 0, 0}));
+  EXPECT_EQ(f.At(115, 100), (Rgb{0, 0, 255}));
+  const Rgb seam = f.At(60, 100);
+  EXPECT_GT(seam.r, 60);
+  EXPECT_GT(seam.b, 60) << "the halves meet in a blend, not a hard edge";
+
+  source.Fill(0, 4, {0, 255, 0});  // changed pixels under the same version: not taken
+  f.Frame();
+  EXPECT_EQ(f.At(5, 100), (Rgb{255, 0, 0}));
+
+  source.Fill(0, 2, {255, 0, 0});
+  source.version = 2;
+  source.dirtyBase = 1;  // only the right half changed since version 1
+  f.Frame();
+  EXPECT_EQ(f.At(5, 100), (Rgb{255, 0, 0}));
+  EXPECT_EQ(f.At(115, 100), (Rgb{0, 255, 0}));
   f.render->SetBackgroundSource(nullptr);
 }
 

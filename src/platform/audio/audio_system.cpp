@@ -25,6 +25,10 @@ AudioSystem* g_Current = nullptr;
 constexpr int kMaxErrorLines = 20;
 // Frames rendered per call of alcRenderSamplesSOFT.
 constexpr std::size_t kChunkFrames = 1024;
+// Sources kept per voice that may sound at once (see CreateVoices).
+constexpr std::size_t kSpareSourcesPerVoice = 3;
+// Voices a clip is attached to when it is uploaded.
+constexpr std::size_t kVoicesAttachedPerClip = 8;
 // A stalled frame renders at most this much audio (the rest is dropped, as a sound card would).
 constexpr double kMaxFrameSeconds = 1.0;
 
@@ -114,7 +118,8 @@ struct AudioSystem::Device {
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
   bool floatOutput = true;
   bool floatBuffers = true;
-  std::vector<Voice> voices;
+  std::vector<Voice> voices;   // the sounding voices and the spare sources
+  std::size_t voiceLimit = 0;  // how many may sound at once
   std::vector<ClipBuffer> buffers;
   std::uint64_t nextSerial = 1;
   int errorLines = 0;
@@ -273,23 +278,35 @@ struct AudioSystem::Device {
     return true;
   }
 
+  // One OpenAL source set up as a flat 2D voice, or null when OpenAL gives no more.
+  Voice* NewVoice() {
+    if (voices.size() >= voices.capacity()) return nullptr;  // the pool never moves once made
+    Voice v;
+    alGenSources(1, &v.source);
+    if (!Check("alGenSources", "fewer voices are available")) return nullptr;
+    // Every voice is a flat 2D sound at the listener: no panning, no distance attenuation.
+    alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
+    alSourcef(v.source, AL_MAX_GAIN, AudioMixer::DbToGain(AudioMixer::kMaxDb));
+    Check("setting up a voice", "that voice may be panned or attenuated");
+    voices.push_back(v);
+    return &voices.back();
+  }
+
+  // `count` voices can sound at once. Beyond them the pool keeps spare sources, made the first time a clip
+  // needs one while the others hold other clips, so that each clip soon has sources of its own attached and
+  // a play attaches nothing.
   void CreateVoices(int count) {
-    voices.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
-      Voice v;
-      alGenSources(1, &v.source);
-      if (!Check("alGenSources", "fewer voices are available")) break;
-      // Every voice is a flat 2D sound at the listener: no panning, no distance attenuation.
-      alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-      alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
-      alSourcef(v.source, AL_MAX_GAIN, AudioMixer::DbToGain(AudioMixer::kMaxDb));
-      Check("setting up a voice", "that voice may be panned or attenuated");
-      voices.push_back(v);
-    }
-    if (static_cast<int>(voices.size()) < count)
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    // OpenAL Soft gives 256 sources a context unless configured otherwise.
+    voices.reserve(std::max(n, std::min<std::size_t>(n * kSpareSourcesPerVoice, 256)));
+    for (std::size_t i = 0; i < n; ++i)
+      if (!NewVoice()) break;
+    voiceLimit = voices.size();
+    if (voiceLimit < n)
       Debug::LogWarning(Format("audio: only {0} of {1} voices could be created; more one-shots will be cut",
-                               voices.size(), count));
+                               voiceLimit, count));
     buffers.reserve(128);
   }
 
@@ -322,6 +339,27 @@ struct AudioSystem::Device {
     return 0;
   }
 
+  // A new clip is attached at once to a few voices that hold none (spare sources when none is left), so
+  // that its first plays, several at once, attach nothing.
+  void Attach(ALuint buffer) {
+    std::size_t attached = 0;
+    for (Voice& v : voices) {
+      if (attached == kVoicesAttachedPerClip) return;
+      if (v.inUse || v.buffer != 0) continue;
+      alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+      if (!Check("attaching a clip to a voice", "its first play attaches it")) return;
+      v.buffer = buffer;
+      ++attached;
+    }
+    for (; attached < kVoicesAttachedPerClip; ++attached) {
+      Voice* spare = NewVoice();
+      if (!spare) return;
+      alSourcei(spare->source, AL_BUFFER, static_cast<ALint>(buffer));
+      if (!Check("attaching a clip to a voice", "its first play attaches it")) return;
+      spare->buffer = buffer;
+    }
+  }
+
   ALuint EnsureBuffer(const AudioClip& clip) {
     if (ALuint b = FindBuffer(clip.Handle())) return b;
     if (clip.samples() == 0) return 0;
@@ -348,17 +386,25 @@ struct AudioSystem::Device {
       return 0;
     }
     buffers.push_back({clip.Handle(), buffer});
+    Attach(buffer);
     return buffer;
   }
 
+  // A freed voice keeps its clip's buffer attached: attaching a buffer allocates inside OpenAL Soft, so the
+  // next play of the same clip on this voice attaches nothing.
   void Free(Voice& v) {
     alSourceStop(v.source);
-    alSourcei(v.source, AL_BUFFER, 0);
     Check("freeing a voice", "the voice may keep its last sound");
     v.inUse = false;
     v.paused = false;
     v.owner = {};
     v.clip = {};
+  }
+
+  void Detach(Voice& v) {
+    if (v.inUse) Free(v);
+    alSourcei(v.source, AL_BUFFER, 0);
+    Check("detaching a clip from a voice", "OpenAL keeps the clip's samples until the device closes");
     v.buffer = 0;
   }
 
@@ -413,38 +459,69 @@ struct AudioSystem::Device {
   // voice holds a playing clip of a source.
   Voice* AcquireFor(Voice* reuse, const AudioSource& source, const AudioClip& clip, bool oneShot,
                     std::size_t& dropped);
-  Voice* Acquire(bool& stole) {
+  Voice* Acquire(ALuint buffer, bool& stole) {
     stole = false;
-    for (Voice& v : voices)
-      if (!v.inUse) return &v;
+    // A free voice that holds this clip already, else one that holds none, else the free voice whose clip
+    // was played longest ago.
+    Voice* unbound = nullptr;
+    Voice* least = nullptr;
+    std::size_t sounding = 0;
+    for (const Voice& v : voices) sounding += v.inUse ? 1 : 0;
+    for (Voice& v : voices) {
+      if (v.inUse || sounding >= voiceLimit) continue;
+      if (v.buffer == buffer) return &v;
+      if (v.buffer == 0 && !unbound) unbound = &v;
+      if (!least || v.serial < least->serial) least = &v;
+    }
+    if (sounding < voiceLimit) {
+      if (unbound) return unbound;
+      if (Voice* spare = NewVoice()) return spare;
+      if (least) return least;
+    }
+    // Every voice sounds: one whose sound has ended, else the oldest one-shot, makes room; the play then
+    // takes a spare source that holds its clip, if there is one.
+    Voice* room = nullptr;
     Voice* oldest = nullptr;
     for (Voice& v : voices) {
+      if (!v.inUse) continue;
       if (!v.paused && State(v) == AL_STOPPED) {
-        Free(v);
-        return &v;
+        room = &v;
+        break;
       }
       if (v.oneShot && (!oldest || v.serial < oldest->serial)) oldest = &v;
     }
-    if (!oldest) return nullptr;
-    stole = true;
-    Free(*oldest);
-    return oldest;
+    if (!room) {
+      if (!oldest) return nullptr;
+      stole = true;
+      room = oldest;
+    }
+    Free(*room);
+    if (room->buffer == buffer) return room;
+    for (Voice& v : voices)
+      if (!v.inUse && v.buffer == buffer) return &v;
+    if (Voice* spare = NewVoice()) return spare;
+    return room;
   }
 
   void Start(Voice& v, const AudioSource& owner, const AudioClip& clip, ALuint buffer, float volumeScale,
              bool oneShot) {
     alSourceStop(v.source);
-    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
-    if (!Check("binding a clip to a voice", "the clip is not played")) {
-      Free(v);
-      return;
+    if (v.buffer != buffer) {
+      alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+      if (!Check("binding a clip to a voice", "the clip is not played")) {
+        v.buffer = 0;
+        alSourcei(v.source, AL_BUFFER, 0);
+        alGetError();
+        Free(v);
+        return;
+      }
+      v.buffer = buffer;
     }
     v.inUse = true;
     v.oneShot = oneShot;
     v.paused = false;
     v.owner = owner.Handle();
     v.clip = clip.Handle();
-    v.buffer = buffer;
     v.volumeScale = volumeScale;
     v.serial = nextSerial++;
     v.gain = v.pitch = -1.0f;
@@ -516,13 +593,13 @@ AudioSystem::AudioSystem(AudioOptions options)
   d.CreateVoices(m_Options.voices);
   if (d.kind == AudioDeviceKind::Output)
     Debug::Log(Format("audio: opened the output device \"{0}\" at {1} Hz with {2} voices", d.name,
-                      d.sampleRate, d.voices.size()));
+                      d.sampleRate, d.voiceLimit));
   else
     Debug::Log(
         Format("audio: opened the loopback device at {0} Hz ({1} stereo) with {2} voices; sound is mixed "
                "into memory, "
                "not heard",
-               d.sampleRate, d.floatOutput ? "float" : "16-bit", d.voices.size()));
+               d.sampleRate, d.floatOutput ? "float" : "16-bit", d.voiceLimit));
   Resources::PreloadClips(*this);
 }
 
@@ -540,7 +617,7 @@ AudioSystem* AudioSystem::Current() { return g_Current; }
 AudioDeviceKind AudioSystem::deviceKind() const { return m_Device->kind; }
 const std::string& AudioSystem::deviceName() const { return m_Device->name; }
 int AudioSystem::sampleRate() const { return m_Device->sampleRate; }
-std::size_t AudioSystem::VoiceCount() const { return m_Device->voices.size(); }
+std::size_t AudioSystem::VoiceCount() const { return m_Device->voiceLimit; }
 
 std::size_t AudioSystem::ActiveVoiceCount() const {
   std::size_t n = 0;
@@ -611,9 +688,17 @@ AudioSystem::Device::Voice* AudioSystem::Device::AcquireFor(Voice* reuse, const 
                                                             const AudioClip& clip, bool oneShot,
                                                             std::size_t& dropped) {
   Device& d = *this;
-  if (reuse) return reuse;
+  const ALuint buffer = FindBuffer(clip.Handle());
+  if (reuse) {
+    // A source that changes its clip gives its voice back and takes one that holds the new clip (or a spare).
+    if (reuse->buffer == buffer) return reuse;
+    d.Free(*reuse);
+    bool stole = false;
+    if (Voice* v = d.Acquire(buffer, stole)) return v;
+    return reuse;
+  }
   bool stole = false;
-  Voice* v = d.Acquire(stole);
+  Voice* v = d.Acquire(buffer, stole);
   if (!v) {
     ++dropped;
     if (!d.dropWarned) {
@@ -621,7 +706,7 @@ AudioSystem::Device::Voice* AudioSystem::Device::AcquireFor(Voice* reuse, const 
       Debug::LogWarning(Format(
           "audio: all {0} voices are held by playing clips; {1}\"{2}\" on \"{3}\" is not played (raise "
           "AudioOptions::voices)",
-          d.voices.size(), oneShot ? "the one-shot " : "", clip.name(), source.name()));
+          d.voiceLimit, oneShot ? "the one-shot " : "", clip.name(), source.name()));
     }
     return nullptr;
   }
@@ -630,7 +715,7 @@ AudioSystem::Device::Voice* AudioSystem::Device::AcquireFor(Voice* reuse, const 
     Debug::LogWarning(
         Format("audio: all {0} voices are busy; the oldest one-shot was cut to play \"{1}\" (raise "
                "AudioOptions::voices if sounds cut out)",
-               d.voices.size(), clip.name()));
+               d.voiceLimit, clip.name()));
   }
   return v;
 }
@@ -687,7 +772,7 @@ void AudioSystem::ReleaseClip(const AudioClip& clip) {
     if (d.buffers[i].clip != clip.Handle()) continue;
     ALuint buffer = d.buffers[i].buffer;
     for (Device::Voice& v : d.voices)
-      if (v.inUse && v.buffer == buffer) d.Free(v);
+      if (v.buffer == buffer) d.Detach(v);
     alDeleteBuffers(1, &buffer);
     d.Check("alDeleteBuffers", "OpenAL keeps the clip's samples until the device closes");
     d.buffers[i] = d.buffers.back();

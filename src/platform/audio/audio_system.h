@@ -10,7 +10,9 @@
 //
 // Voices: a clip played by a source holds one voice until it ends or is stopped; each one-shot takes another.
 // When all voices are busy, the oldest one-shot is cut. Nothing is allocated per play once the clips are
-// uploaded (Resources::LoadClip and Preload upload at load time).
+// uploaded (Resources::LoadClip and Preload upload at load time): a voice keeps its last clip attached when
+// it ends, and a play takes a free voice that holds its clip already, since attaching a clip to an OpenAL
+// Soft source allocates.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -104,6 +104,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     pendingBodies.reserve(128);
     pendingColliders.reserve(256);
     pairs.reserve(512);
+    pairIndex.assign(1024, 0u);
     events.reserve(512);
     shapes.resize(8);
     std::fill(std::begin(masks), std::end(masks), ~0u);
@@ -121,12 +122,53 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   // --- b2ContactListener: only bookkeeping here; no body may be created or destroyed inside.
+  // The touching pairs are found through an open-addressed index of their places in `pairs` (a slot holds
+  // the place + 1; 0 is empty), rebuilt when ended pairs go: a touch that begins or ends costs the same with
+  // ten pairs or a thousand.
+  static std::size_t PairHash(const Collider2D* a, const Collider2D* b) {
+    auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+    if (x > y) std::swap(x, y);
+    std::uint64_t h = (static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(y);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
   std::size_t FindPair(const Collider2D* a, const Collider2D* b) const {
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      const Pair& p = pairs[i];
-      if (p.count > 0 && ((p.a == a && p.b == b) || (p.a == b && p.b == a))) return i;
+    if (pairIndex.empty()) return kNone;
+    const std::size_t mask = pairIndex.size() - 1;
+    for (std::size_t slot = PairHash(a, b) & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t v = pairIndex[slot];
+      if (v == 0) return kNone;
+      const Pair& p = pairs[v - 1];
+      if (p.count > 0 && ((p.a == a && p.b == b) || (p.a == b && p.b == a))) return v - 1;
     }
-    return kNone;
+  }
+  void IndexPair(std::size_t i) {
+    // Kept at most half full; it grows (and is rebuilt) only when more pairs touch than ever before.
+    if (2 * (indexedPairs + 1) > pairIndex.size()) {
+      pairIndex.assign(std::max<std::size_t>(1024, pairIndex.size() * 2), 0);
+      indexedPairs = 0;
+      for (std::size_t k = 0; k < pairs.size(); ++k)
+        if (k != i && pairs[k].count > 0) InsertIndex(k);
+    }
+    InsertIndex(i);
+  }
+  void InsertIndex(std::size_t i) {
+    const std::size_t mask = pairIndex.size() - 1;
+    std::size_t slot = PairHash(pairs[i].a, pairs[i].b) & mask;
+    while (pairIndex[slot] != 0) slot = (slot + 1) & mask;
+    pairIndex[slot] = static_cast<std::uint32_t>(i + 1);
+    ++indexedPairs;
+  }
+  void RebuildPairIndex() {
+    std::fill(pairIndex.begin(), pairIndex.end(), 0u);
+    indexedPairs = 0;
+    for (std::size_t k = 0; k < pairs.size(); ++k) InsertIndex(k);
+  }
+  // A contact's bit in the filter of contacts of pairs that began in this step (PostSolve looks among those
+  // only when the bit is set).
+  static std::uint64_t FreshBit(const b2Contact* c) {
+    return 1ull << ((reinterpret_cast<std::uintptr_t>(c) >> 4) * 0x9E3779B97F4A7C15ull >> 58);
   }
 
   void BeginContact(b2Contact* contact) override {
@@ -137,17 +179,23 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     std::size_t i = FindPair(a, b);
     if (i != kNone) {
       ++pairs[i].count;
-      if (!pairs[i].contact) pairs[i].contact = contact;
+      if (!pairs[i].contact) {
+        pairs[i].contact = contact;
+        if (i >= freshStart) freshContacts |= FreshBit(contact);
+      }
       return;
     }
     const bool trigger = fa->IsSensor() || fb->IsSensor();
     pairs.push_back(Pair{a, b, a->Handle(), b->Handle(), contact, 1, trigger, true, {0.f, 0.f}});
+    IndexPair(pairs.size() - 1);
+    freshContacts |= FreshBit(contact);
     events.push_back(Event{a->Handle(), b->Handle(), FromB2(fa->GetBody()->GetLinearVelocity()),
                            FromB2(fb->GetBody()->GetLinearVelocity()), pairs.size() - 1, true, trigger});
   }
 
   void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
     // Only touches that began in this step (appended since the last dispatch) keep their impulses.
+    if ((freshContacts & FreshBit(contact)) == 0) return;
     for (std::size_t i = freshStart; i < pairs.size(); ++i)
       if (pairs[i].contact == contact) {
         for (int k = 0; k < 2; ++k)
@@ -817,6 +865,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     }
     pairs.resize(w);
     freshStart = pairs.size();
+    freshContacts = 0;
+    RebuildPairIndex();
   }
 
   PhysicsSystem& system;
@@ -826,6 +876,9 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<Rigidbody2D*> pendingBodies;
   std::vector<Collider2D*> pendingColliders;
   std::vector<Pair> pairs;
+  std::vector<std::uint32_t> pairIndex;  // see FindPair
+  std::size_t indexedPairs = 0;
+  std::uint64_t freshContacts = 0;  // see FreshBit
   std::vector<Event> events;
   std::vector<ShapeSlot> shapes;
   std::uint32_t masks[kLayerCount];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/screen.h"
@@ -18,6 +19,18 @@ std::uint8_t Channel(float v) {
 }
 
 int RoundPx(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
+// Whether the renderer draws in software (asked once per renderer).
+bool IsSoftware(SDL_Renderer* r) {
+  static SDL_Renderer* known = nullptr;
+  static bool software = false;
+  if (r != known) {
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    known = r;
+  }
+  return software;
+}
 
 }  // namespace
 
@@ -109,6 +122,31 @@ void Canvas::DrawScreenQuad(const Rect& px, TextureHandle texture, const Rect& t
       dst = visible;
     }
     SDL_RenderCopy(r, tex, srcp, &dst);
+  } else if (IsSoftware(r)) {
+    // The software renderer's turned or flipped copy makes a temporary surface for each draw; two textured
+    // triangles turn the quad in place with no allocation (the tint goes with the corners).
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    if (tw <= 0 || th <= 0) return;
+    const SDL_Rect s = srcp ? src : SDL_Rect{0, 0, tw, th};
+    float u0 = static_cast<float>(s.x) / static_cast<float>(tw);
+    float u1 = static_cast<float>(s.x + s.w) / static_cast<float>(tw);
+    float v0 = static_cast<float>(s.y) / static_cast<float>(th);
+    float v1 = static_cast<float>(s.y + s.h) / static_cast<float>(th);
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    const double radians = sdlAngle * 3.14159265358979323846 / 180.0;
+    const auto c = static_cast<float>(std::cos(radians)), sn = static_cast<float>(std::sin(radians));
+    const float hw = static_cast<float>(dst.w) / 2, hh = static_cast<float>(dst.h) / 2;
+    const float mx = static_cast<float>(dst.x) + hw, my = static_cast<float>(dst.y) + hh;
+    const SDL_Color tint{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+    const float ox[4] = {-hw, hw, hw, -hw}, oy[4] = {-hh, -hh, hh, hh};
+    const float tu[4] = {u0, u1, u1, u0}, tv[4] = {v0, v0, v1, v1};
+    SDL_Vertex corners[4];
+    for (int k = 0; k < 4; ++k)
+      corners[k] = {{mx + ox[k] * c - oy[k] * sn, my + ox[k] * sn + oy[k] * c}, tint, {tu[k], tv[k]}};
+    static constexpr int kTriangles[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, tex, corners, 4, kTriangles, 6);
   } else {
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyEx(r, tex, srcp, &dst, sdlAngle, nullptr, static_cast<SDL_RendererFlip>(flip));

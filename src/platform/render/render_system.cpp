@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -122,7 +126,13 @@ struct RenderSystem::Impl {
   RenderSystem::DrawnPicture drawn;  // the picture of this frame's scene pass
   bool pictureValid = false;
   bool pictureMirrored = false;
-  std::vector<std::uint32_t> pictureArgb;
+  bool pictureSoftware = false;
+  // The software renderer's scaled picture (see ScalePicture): the source size it was sampled for, where
+  // each screen column and row samples the picture, and two source rows scaled across.
+  int scaledFromW = 0, scaledFromH = 0;
+  std::vector<std::int32_t> colFirst, colSecond, rowFirst, rowSecond;
+  std::vector<std::uint16_t> colWeight, rowWeight;
+  std::vector<std::uint32_t> scaledRows[2];
   std::string screenshotPath;
   std::uint64_t screenshotFrame = 0;
   bool screenshotPending = false;
@@ -146,6 +156,7 @@ struct RenderSystem::Impl {
   void EnsureSceneTexture();
   void PumpEvents();
   void DrawPicture();
+  void ScalePicture(const PictureView& view, int rowFrom, int rowTo);
   void Collect(int cullingMask);
   void TakeScreenshot();
   // Encodes the shot and writes it (checked); false, with an error line, when it could not be written.
@@ -169,11 +180,23 @@ bool RenderSystem::Impl::OpenWindow() {
         Format("The window couldn't be created ({0}): running without a window", SDL_GetError()));
     return false;
   }
+  // A software renderer on a window draws into the window's surface, which SDL would otherwise present
+  // through an OpenGL renderer of its own: opening the GL driver for that costs more than the whole rest of
+  // the start-up. Asked for software (SDL_RENDER_DRIVER=software), or falling back to it, the surface goes
+  // to the display directly. (A hint set in the environment still wins.)
+  const auto directSurface = [] {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  };
+  if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+      driver && std::string_view(driver) == "software")
+    directSurface();
   Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
   if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
   renderer = SDL_CreateRenderer(window, -1, rflags);
-  if (!renderer)
+  if (!renderer) {
+    directSurface();
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
   if (!renderer) {
     Debug::LogWarning(Format("No renderer for the window ({0}): running without a window", SDL_GetError()));
     SDL_DestroyWindow(window);
@@ -304,78 +327,214 @@ void RenderSystem::Impl::PumpEvents() {
   }
 }
 
+namespace {
+
+// One channel-wise blend of two packed pixels, w in [0, 256] towards b (two channels at a time).
+inline std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  const std::uint32_t v = 256 - w;
+  const std::uint32_t rb = (((a & 0x00ff00ffu) * v + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+  const std::uint32_t ag = (((a >> 8) & 0x00ff00ffu) * v + ((b >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u;
+  return rb | ag;
+}
+
+inline std::uint32_t Load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// 8-bit RGBA in memory (0xAABBGGRR read as a little-endian word) to ARGB8888.
+inline std::uint32_t SwapRedBlue(std::uint32_t v) {
+  return (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+}
+
+// Where output pixel i of n, spanning the source's size from `offset`, samples the source (linear filter,
+// pixel centres): the two source pixels and the weight of the second in [0, 256].
+void SampleSpan(int n, int offset, int dstSize, int srcSize, bool mirror, std::vector<std::int32_t>& first,
+                std::vector<std::int32_t>& second, std::vector<std::uint16_t>& weight) {
+  first.resize(static_cast<std::size_t>(n));
+  second.resize(static_cast<std::size_t>(n));
+  weight.resize(static_cast<std::size_t>(n));
+  const double step = static_cast<double>(srcSize) / static_cast<double>(dstSize);
+  for (int i = 0; i < n; ++i) {
+    const double u = (static_cast<double>(i - offset) + 0.5) * step - 0.5;
+    int s0 = static_cast<int>(std::floor(u));
+    int w = static_cast<int>(std::lround((u - s0) * 256.0));
+    if (w >= 256) {
+      ++s0;
+      w = 0;
+    }
+    int s1 = s0 + 1;
+    s0 = std::clamp(s0, 0, srcSize - 1);
+    s1 = std::clamp(s1, 0, srcSize - 1);
+    if (mirror) {
+      s0 = srcSize - 1 - s0;
+      s1 = srcSize - 1 - s1;
+    }
+    first[static_cast<std::size_t>(i)] = s0;
+    second[static_cast<std::size_t>(i)] = s1;
+    weight[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(w);
+  }
+}
+
+}  // namespace
+
+// The software renderer: the picture is scaled (aspect fill, linear), mirrored and converted in one pass
+// straight into a screen-sized streaming texture, when a new picture comes (only the rows a changed part
+// reaches); the frame then copies it 1:1. SDL's own scaled copy would filter the whole screen every frame.
+void RenderSystem::Impl::ScalePicture(const PictureView& view, int rowFrom, int rowTo) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) return;
+  auto* out = static_cast<std::uint8_t*>(pixels);
+  const std::uint8_t* src = view.rgba;  // rows of 8-bit RGBA, not necessarily aligned to 4 bytes
+  const std::size_t srcW = static_cast<std::size_t>(view.width);
+  const std::size_t n = static_cast<std::size_t>(width);
+  const std::int32_t* __restrict first = colFirst.data();
+  const std::int32_t* __restrict second = colSecond.data();
+  const std::uint16_t* __restrict weight = colWeight.data();
+  int cached[2] = {-1, -1};  // the source rows held in scaledRows[0] and [1], scaled across
+  auto across = [&](int row) -> const std::uint32_t* {
+    for (int k = 0; k < 2; ++k)
+      if (cached[k] == row) return scaledRows[static_cast<std::size_t>(k)].data();
+    const int k = cached[0] == -1 || (cached[1] != -1 && cached[0] < cached[1]) ? 0 : 1;
+    cached[k] = row;
+    std::uint32_t* __restrict h = scaledRows[static_cast<std::size_t>(k)].data();
+    const std::uint8_t* line = src + static_cast<std::size_t>(row) * srcW * 4;
+    for (std::size_t x = 0; x < n; ++x)
+      h[x] = SwapRedBlue(Blend(Load32(line + 4 * static_cast<std::size_t>(first[x])),
+                               Load32(line + 4 * static_cast<std::size_t>(second[x])), weight[x]));
+    return h;
+  };
+  for (int y = 0; y < height; ++y) {
+    const auto yi = static_cast<std::size_t>(y);
+    const int r0 = rowFirst[yi], r1 = rowSecond[yi];
+    if (std::max(r0, r1) < rowFrom || std::min(r0, r1) >= rowTo) continue;
+    const std::uint32_t* __restrict a = across(r0);
+    const std::uint32_t* __restrict b = across(r1);
+    auto* __restrict o = reinterpret_cast<std::uint32_t*>(out + yi * static_cast<std::size_t>(pitch));
+    const std::uint32_t w = rowWeight[yi];
+    if (w == 0) {
+      std::memcpy(o, a, n * 4);
+    } else {
+      // Byte-wise, so that the compiler blends many channels at once.
+      const auto* __restrict ab = reinterpret_cast<const std::uint8_t*>(a);
+      const auto* __restrict bb = reinterpret_cast<const std::uint8_t*>(b);
+      auto* __restrict ob = reinterpret_cast<std::uint8_t*>(o);
+      const auto wb = static_cast<std::uint16_t>(w), wa = static_cast<std::uint16_t>(256 - w);
+      const std::size_t bytes = n * 4;
+      std::size_t i = 0;
+#if defined(__SSE2__)
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i va = _mm_set1_epi16(static_cast<short>(wa)), vb = _mm_set1_epi16(static_cast<short>(wb));
+      for (; i + 16 <= bytes; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ab + i));
+        const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bb + i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), va),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(z, zero), vb)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), va),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(z, zero), vb)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ob + i), _mm_packus_epi16(lo, hi));
+      }
+#endif
+      for (; i < bytes; ++i) ob[i] = static_cast<std::uint8_t>((ab[i] * wa + bb[i] * wb) >> 8);
+    }
+  }
+  SDL_UnlockTexture(picture);
+}
+
 void RenderSystem::Impl::DrawPicture() {
   if (!source) return;
   PictureView view;
   drawn = {};
   if (!source->Fetch(view) || !view.rgba || view.width <= 0 || view.height <= 0) return;
   drawn = {view.version, view.live, view.captured};
-  if (!picture || view.width != pictureW || view.height != pictureH) {
-    if (view.width == refusedW && view.height == refusedH) return;
-    if (picture) SDL_DestroyTexture(picture);
-    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, view.width,
-                                view.height);
-    if (!picture) {
-      Debug::LogError(
-          Format("The camera picture texture of {0} x {1} couldn't be created: {2}; pictures of "
-                 "that size are not shown",
-                 view.width, view.height, SDL_GetError()));
-      refusedW = view.width;
-      refusedH = view.height;
-      pictureW = pictureH = 0;
-      return;
-    }
-    SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
-    pictureW = view.width;
-    pictureH = view.height;
-    pictureValid = false;
-  }
-  const bool onlyPart = pictureValid && !view.mirror && !pictureMirrored && view.dirtyBase != 0 &&
-                        view.dirtyBase == pictureVersion && view.version != pictureVersion;
-  if (onlyPart) {
-    // Only a part changed (the simulated shoes moved): convert and upload that part.
-    const int x0 = std::clamp(view.dirtyX0, 0, view.width), x1 = std::clamp(view.dirtyX1, 0, view.width);
-    const int y0 = std::clamp(view.dirtyY0, 0, view.height), y1 = std::clamp(view.dirtyY1, 0, view.height);
-    if (x1 > x0 && y1 > y0) {
-      const auto w = static_cast<std::size_t>(view.width);
-      const auto rw = static_cast<std::size_t>(x1 - x0);
-      for (int y = y0; y < y1; ++y)
-        render_backend::RgbaToArgb(view.rgba + (static_cast<std::size_t>(y) * w + x0) * 4,
-                                   pictureArgb.data() + static_cast<std::size_t>(y) * w + x0, rw);
-      const SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
-      SDL_UpdateTexture(picture, &part, pictureArgb.data() + static_cast<std::size_t>(y0) * w + x0,
-                        view.width * 4);
-    }
-    pictureVersion = view.version;
-  } else if (!pictureValid || view.version != pictureVersion || view.mirror != pictureMirrored) {
-    // Converted (and mirrored) here: the software renderer's own flip goes through its slow rotating path.
-    const auto w = static_cast<std::size_t>(view.width);
-    const std::size_t n = w * static_cast<std::size_t>(view.height);
-    pictureArgb.resize(n);
-    if (!view.mirror) {
-      render_backend::RgbaToArgb(view.rgba, pictureArgb.data(), n);
-    } else {
-      for (std::size_t y = 0; y < static_cast<std::size_t>(view.height); ++y) {
-        const std::uint8_t* in = view.rgba + y * w * 4;
-        std::uint32_t* out = pictureArgb.data() + y * w;
-        for (std::size_t x = 0; x < w; ++x, in += 4)
-          out[w - 1 - x] = (std::uint32_t{in[3]} << 24) | (std::uint32_t{in[0]} << 16) |
-                           (std::uint32_t{in[1]} << 8) | in[2];
-      }
-    }
-    SDL_UpdateTexture(picture, nullptr, pictureArgb.data(), view.width * 4);
-    pictureVersion = view.version;
-    pictureMirrored = view.mirror;
-    pictureValid = true;
-  }
   // Aspect fill: the picture covers the whole screen, centred, its overflow cut.
   const float scale = std::max(static_cast<float>(width) / static_cast<float>(view.width),
                                static_cast<float>(height) / static_cast<float>(view.height));
   const int dw = static_cast<int>(std::lround(static_cast<float>(view.width) * scale));
   const int dh = static_cast<int>(std::lround(static_cast<float>(view.height) * scale));
-  SDL_Rect dst{(width - dw) / 2, (height - dh) / 2, dw, dh};
-  SDL_RenderCopy(renderer, picture, nullptr, &dst);
+  const SDL_Rect dst{(width - dw) / 2, (height - dh) / 2, dw, dh};
+
+  SDL_RendererInfo info{};
+  const bool software =
+      SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // Software: a screen-sized texture holding the picture as drawn. Accelerated: the picture's own size in
+  // its own byte order (RGBA), uploaded as it is; the renderer scales and mirrors.
+  const int texW = software ? width : view.width, texH = software ? height : view.height;
+  const Uint32 format = software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+  if (!picture || texW != pictureW || texH != pictureH || software != pictureSoftware ||
+      (software && (view.width != scaledFromW || view.height != scaledFromH))) {
+    // A size the renderer refused once is not tried (nor reported) again at every frame.
+    if (!picture && texW == refusedW && texH == refusedH) return;
+    if (picture) SDL_DestroyTexture(picture);
+    picture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, texW, texH);
+    if (!picture) {
+      Debug::LogError(
+          Format("The camera picture texture of {0} x {1} couldn't be created: {2}; pictures of "
+                 "that size are not shown",
+                 texW, texH, SDL_GetError()));
+      refusedW = texW;
+      refusedH = texH;
+      pictureW = pictureH = 0;
+      return;
+    }
+    SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+    pictureW = texW;
+    pictureH = texH;
+    pictureSoftware = software;
+    pictureValid = false;
+    if (software) {
+      scaledFromW = view.width;
+      scaledFromH = view.height;
+      pictureMirrored = view.mirror;
+      SampleSpan(width, dst.x, dw, view.width, view.mirror, colFirst, colSecond, colWeight);
+      SampleSpan(height, dst.y, dh, view.height, false, rowFirst, rowSecond, rowWeight);
+      for (auto& row : scaledRows) row.assign(static_cast<std::size_t>(width), 0u);
+    }
+  }
+  if (software && pictureValid && view.mirror != pictureMirrored) {
+    pictureMirrored = view.mirror;
+    SampleSpan(width, dst.x, dw, view.width, view.mirror, colFirst, colSecond, colWeight);
+    pictureValid = false;
+  }
+  const bool onlyPart = pictureValid && view.dirtyBase != 0 && view.dirtyBase == pictureVersion &&
+                        view.version != pictureVersion;
+  if (onlyPart) {
+    // Only a part changed (the simulated shoes moved): that part is taken.
+    const int x0 = std::clamp(view.dirtyX0, 0, view.width), x1 = std::clamp(view.dirtyX1, 0, view.width);
+    const int y0 = std::clamp(view.dirtyY0, 0, view.height), y1 = std::clamp(view.dirtyY1, 0, view.height);
+    if (x1 > x0 && y1 > y0) {
+      if (software) {
+        ScalePicture(view, y0, y1);
+      } else {
+        const SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+        SDL_UpdateTexture(picture, &part,
+                          view.rgba + (static_cast<std::size_t>(y0) * static_cast<std::size_t>(view.width) +
+                                       static_cast<std::size_t>(x0)) *
+                                          4,
+                          view.width * 4);
+      }
+    }
+    pictureVersion = view.version;
+  } else if (!pictureValid || view.version != pictureVersion) {
+    if (software)
+      ScalePicture(view, 0, view.height);
+    else
+      SDL_UpdateTexture(picture, nullptr, view.rgba, view.width * 4);
+    pictureVersion = view.version;
+    pictureValid = true;
+  }
+  if (software) {
+    SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+  } else {
+    pictureMirrored = view.mirror;
+    SDL_RenderCopyEx(renderer, picture, nullptr, &dst, 0, nullptr,
+                     view.mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  }
 }
 
 void RenderSystem::Impl::Collect(int cullingMask) {
