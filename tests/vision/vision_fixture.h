@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/foot_script.h"
 #include "foundation/c_resolution.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
 #include "platform/render/render_system.h"
 #include "platform/widgets/ui_factory.h"
 #include "support/temp_dir.h"
+#include "vision/foot_glow.h"
 #include "vision/native_manager.h"
 #include "vision/native_vision.h"
 #include "vision/vision_data_pool.h"
@@ -57,13 +57,27 @@ class FakeVisionBackend : public INativeVision {
   float GetWeight() override { return 1; }
 };
 
-// A foot mark as the scenes make it: tagged "Detection", a VisionMarkUI and a FootScript whose glow is a
-// hidden child. Like a pooled mark it is made under the parent, enabled once, then hidden.
+// The glow of a foot as the game's foot script keeps it: a hidden child shown and hidden again.
+class TestFootGlow : public FootGlow {
+ public:
+  CommEnum::FootType footType = CommEnum::FootType::LEFT;
+  Ref<GameObject> glowObject;
+  void TurnOnGlow() override { SetGlow(true); }
+  void TurnOffGlow() override { SetGlow(false); }
+
+ private:
+  void SetGlow(bool on) {
+    if (GameObject* glow = glowObject.get()) glow->SetActive(on);
+  }
+};
+
+// A foot mark as the scenes make it: tagged "Detection", a VisionMarkUI and a foot whose glow is a hidden
+// child. Like a pooled mark it is made under the parent, enabled once, then hidden.
 inline VisionMarkUI& MakeMark(Transform* parent, std::string name, CommEnum::FootType footType) {
   GameObject& go = CreateGameObject(std::move(name), parent);
   go.SetTag("Detection");
   VisionMarkUI& mark = go.AddComponent<VisionMarkUI>();
-  FootScript& foot = go.AddComponent<FootScript>();
+  TestFootGlow& foot = go.AddComponent<TestFootGlow>();
   foot.footType = footType;
   GameObject& glow = CreateGameObject("Glow", &go.transform());
   glow.SetActive(false);
@@ -74,7 +88,7 @@ inline VisionMarkUI& MakeMark(Transform* parent, std::string name, CommEnum::Foo
 }
 
 inline bool GlowOn(const VisionMarkUI& mark) {
-  const auto* foot = static_cast<const FootScript*>(mark.footScript.get());
+  const auto* foot = static_cast<const TestFootGlow*>(mark.footScript.get());
   const GameObject* glow = foot ? foot->glowObject.get() : nullptr;
   return glow && glow->activeSelf();
 }
