@@ -279,14 +279,22 @@ bool ShoeDetector::Calibrate() {
     // the floor's edges a little: the change must be larger where the floor has edges.
     const float inv = 1.f / static_cast<float>(m_CalibrationCount);
     const float least = 30.f + 3.f * static_cast<float>(m_Settings.noiseFloor);
+    // A flickering light or the camera's exposure changes the whole picture alike: match the picture's gain
+    // to the pictures learned so far before looking for a change.
+    double sumP[3] = {0, 0, 0}, sumS[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i)
+      for (int k = 0; k < 3; ++k) sumP[k] += m_Picture[i * 3 + k], sumS[k] += m_Sum[i * 3 + k] * inv;
+    float gain[3];
+    for (int k = 0; k < 3; ++k)
+      gain[k] = sumP[k] > 1 ? std::clamp(static_cast<float>(sumS[k] / sumP[k]), 0.5f, 2.f) : 1.f;
     std::size_t changed = 0;
     for (int y = 0; y < m_H; ++y)
       for (int x = 0; x < m_W; ++x) {
         const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
         const float* p = &m_Picture[i * 3];
         const float* s = &m_Sum[i * 3];
-        const float d =
-            std::abs(p[0] - s[0] * inv) + std::abs(p[1] - s[1] * inv) + std::abs(p[2] - s[2] * inv);
+        const float d = std::abs(p[0] * gain[0] - s[0] * inv) + std::abs(p[1] * gain[1] - s[1] * inv) +
+                        std::abs(p[2] * gain[2] - s[2] * inv);
         if (d <= least) continue;
         const std::size_t r = static_cast<std::size_t>(y) * m_W + std::min(m_W - 1, x + 1);
         const std::size_t l = static_cast<std::size_t>(y) * m_W + std::max(0, x - 1);
@@ -298,12 +306,14 @@ bool ShoeDetector::Calibrate() {
         changed += d > least + 3.f * edge ? 1 : 0;
       }
     if (static_cast<double>(changed) > m_Settings.calibrationChange * static_cast<double>(n)) {
-      // Still settling (a change before the fewest frames): start again from this picture, unless it keeps
-      // changing for long, which a calibration cannot wait out.
-      if (m_CalibrationCount >= m_Settings.minCalibrationFrames || ++m_CalibrationRestarts > 60) {
+      // Enough still pictures before it: they are the floor, and the change is the player stepping in.
+      if (m_CalibrationCount >= m_Settings.minCalibrationFrames) {
         FinishCalibration();
         return false;
       }
+      // Still settling: start again from this picture. A view that never keeps still is never learned:
+      // finishing on changing pictures would learn the player into the floor.
+      ++m_CalibrationRestarts;
       m_CalibrationCount = 0;
     }
   }
@@ -474,18 +484,21 @@ void ShoeDetector::LearnTrousers() {
   for (auto& c : m_BinColour) c = {0, 0, 0};
   int total = 0;
   const int band = static_cast<int>(m_Settings.trouserBand * m_H);
-  for (int y = 0; y < band; ++y)
-    for (int x = 0; x < m_W; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
-      if (m_Class[i] != kForeground) continue;
-      const float* p = &m_Picture[i * 3];
-      const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
-      const int bin = BinOf(c);
-      m_BinCount[static_cast<std::size_t>(bin)] += 1;
-      for (int k = 0; k < 3; ++k)
-        m_BinColour[static_cast<std::size_t>(bin)][static_cast<std::size_t>(k)] += c[k];
-      ++total;
-    }
+  // Dark, plain trousers before a lighter, plain floor can pass the shadow test in the band: when the band
+  // shows no foreground at all, its shadow is the legs, and their colours are learned from it.
+  for (int pass = 0; pass < 2 && total == 0; ++pass)
+    for (int y = 0; y < band; ++y)
+      for (int x = 0; x < m_W; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+        if (pass == 0 ? m_Class[i] != kForeground : m_Class[i] == kFloor) continue;
+        const float* p = &m_Picture[i * 3];
+        const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
+        const int bin = BinOf(c);
+        m_BinCount[static_cast<std::size_t>(bin)] += 1;
+        for (int k = 0; k < 3; ++k)
+          m_BinColour[static_cast<std::size_t>(bin)][static_cast<std::size_t>(k)] += c[k];
+        ++total;
+      }
   m_PaletteSize = 0;
   const float least = std::max(8.f, static_cast<float>(m_Settings.trouserShare) * static_cast<float>(total));
   for (int n = 0; n < kMaxPalette; ++n) {
@@ -691,7 +704,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     const auto extend = [&] {
       const int w = r.x1 - r.x0 + 1;
       if (r.y1 - r.y0 + 1 >= w * 0.5f) return false;
-      const int want = static_cast<int>(std::lround(w * s.shoeAspect));
+      // Rounded up: a shoe grown from its sole must not end a pixel short of a shoe's height.
+      const int want = static_cast<int>(std::ceil(w * s.shoeAspect));
       int top = r.y0;
       while (top > 0 && r.y1 - top + 1 < want) {
         int fg = 0;
@@ -723,7 +737,7 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
           if (!grew) break;
         }
         const int w = r.x1 - r.x0 + 1;
-        const int want = static_cast<int>(std::lround(w * s.shoeAspect));
+        const int want = static_cast<int>(std::ceil(w * s.shoeAspect));
         while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
           int fg = 0;
           for (int x = r.x0; x <= r.x1; ++x)
@@ -731,6 +745,24 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
           if (fg * 2 < w) break;
           --r.y0;
         }
+      }
+    }
+    {
+      // A region far taller than a shoe is a leg with its shoe (bare legs, socks, trousers of the shoe's
+      // colour, a camera tilted so that the legs start inside the picture): the shoe is its lowest part, as
+      // wide as the region is there.
+      const int rw = r.x1 - r.x0 + 1;
+      if (r.y1 - r.y0 + 1 > rw * 1.6f) {
+        const int rows = std::max(2, static_cast<int>(std::ceil(rw * s.shoeAspect * 0.5f)));
+        int lx0 = r.x1, lx1 = r.x0;
+        for (int y = std::max(r.y0, r.y1 - rows + 1); y <= r.y1; ++y)
+          for (int x = r.x0; x <= r.x1; ++x) {
+            const std::uint8_t c = m_Class[static_cast<std::size_t>(y) * m_W + x];
+            if (c == kShoe || c == kForeground) lx0 = std::min(lx0, x), lx1 = std::max(lx1, x);
+          }
+        if (lx1 >= lx0) r.x0 = lx0, r.x1 = lx1;
+        const int lw = r.x1 - r.x0 + 1;
+        r.y0 = std::max(r.y0, r.y1 - static_cast<int>(std::ceil(lw * s.shoeAspect * 1.2f)) + 1);
       }
     }
     const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
