@@ -248,7 +248,8 @@ constexpr std::uint32_t kTrainingSeed = 1001, kHeldOutSeed = 770077;
 
 // Renders the sets on worker threads (the generator is the slow part) and detects on this thread, in order.
 std::vector<Figures> EvaluateSet(const std::vector<testing::SequenceSpec>& specs,
-                                 const ShoeDetectorSettings& settings, const char* label) {
+                                 const ShoeDetectorSettings& settings, const char* label,
+                                 const std::string& dumpDir = {}) {
   std::vector<Figures> figures;
   const unsigned workers = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
   for (std::size_t first = 0; first < specs.size(); first += workers) {
@@ -264,7 +265,7 @@ std::vector<Figures> EvaluateSet(const std::vector<testing::SequenceSpec>& specs
       });
     for (std::thread& t : threads) t.join();
     for (std::size_t k = 0; k < n; ++k)
-      figures.push_back(Evaluate(specs[first + k], settings, {}, {}, nullptr, rendered[k]));
+      figures.push_back(Evaluate(specs[first + k], settings, {}, dumpDir, nullptr, rendered[k]));
     std::fprintf(stderr, "%s: %zu of %zu sequences\r", label, first + n, specs.size());
   }
   std::fprintf(stderr, "\n");
@@ -286,9 +287,16 @@ void PrintFactorTable(const std::vector<testing::SequenceSpec>& specs, const std
     }
 }
 
-int RunFactors(const ShoeDetectorSettings& settings, int count, bool trainOnly) {
-  const std::vector<testing::SequenceSpec> training = testing::FactorSet(count, kTrainingSeed);
-  const std::vector<Figures> trained = EvaluateSet(training, settings, "training");
+int RunFactors(const ShoeDetectorSettings& settings, int count, bool trainOnly, const std::string& only,
+               const std::string& dumpDir) {
+  std::vector<testing::SequenceSpec> training = testing::FactorSet(count, kTrainingSeed);
+  if (!only.empty()) {
+    // One training sequence, to look at (with --dump): never a held-out one.
+    std::erase_if(training, [&](const testing::SequenceSpec& spec) { return spec.name != only; });
+    trainOnly = true;
+  }
+  const std::vector<Figures> trained = EvaluateSet(training, settings, "training", dumpDir);
+  for (std::size_t i = 0; i < training.size(); ++i) Print(training[i].name.c_str(), trained[i]);
   Figures train;
   for (const Figures& f : trained) train.Add(f);
   std::printf("training set (%d sequences, seed %u), per factor:\n", count, kTrainingSeed);
@@ -371,7 +379,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (factorCount > 0) return RunFactors(settings, factorCount, trainOnly);
+  if (factorCount > 0) return RunFactors(settings, factorCount, trainOnly, only, dumpDir);
 
   std::printf(
       "%-32s %4s %5s  (IoU >= 0.5 after the game's filter; errors in detection pixels; warnings are "

@@ -185,6 +185,8 @@ void ShoeDetector::Prepare(int width, int height) {
   m_Parent.reserve(n);
   m_Regions.clear();
   m_Regions.reserve(n / 2 + 1);
+  m_Legs.reserve(n / 2 + 1);
+  m_ColumnBottom.assign(static_cast<std::size_t>(m_W), -1);
   m_Found.clear();
   m_Found.reserve(n / 2 + 1);
   Recalibrate();
@@ -790,6 +792,7 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     if (box.y + box.h <= line) continue;
     m_Found.push_back(box);
   }
+  FindLegEnds(line);
   std::sort(m_Found.begin(), m_Found.end(), [](const FootBox& a, const FootBox& b) {
     if (a.score != b.score) return a.score > b.score;
     if (a.area != b.area) return a.area > b.area;
@@ -797,6 +800,105 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
   });
   const std::size_t count = std::min(m_Found.size(), static_cast<std::size_t>(s.maxBoxes));
   boxes.assign(m_Found.begin(), m_Found.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void ShoeDetector::FindLegEnds(float line) {
+  // A leg whose shoe has one of the clothes' colours (white shoes under striped trousers, socks under bare
+  // legs of a skin tone the band learned) shows no shoe pixels at all: its shoe is the lowest part of the
+  // leg. A leg is a region of foreground that reaches well above its lowest part; a blob on the floor (an
+  // animal, a ball) is no leg and gets no box here.
+  const ShoeDetectorSettings& s = m_Settings;
+  m_Parent.clear();
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      m_Labels[i] = -1;
+      if (m_Class[i] != kForeground && m_Class[i] != kShoe) continue;
+      const int label = static_cast<int>(m_Parent.size());
+      m_Parent.push_back(label);
+      m_Labels[i] = label;
+      if (x > 0 && m_Labels[i - 1] >= 0) Join(m_Parent, label, m_Labels[i - 1]);
+      if (y > 0 && m_Labels[i - static_cast<std::size_t>(m_W)] >= 0)
+        Join(m_Parent, label, m_Labels[i - static_cast<std::size_t>(m_W)]);
+    }
+  m_Legs.clear();
+  m_Legs.resize(m_Parent.size(), Region{m_W, m_H, -1, -1, 0});
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const int label = m_Labels[static_cast<std::size_t>(y) * m_W + x];
+      if (label < 0) continue;
+      Region& r = m_Legs[static_cast<std::size_t>(FindRoot(m_Parent, label))];
+      r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y);
+      r.x1 = std::max(r.x1, x), r.y1 = std::max(r.y1, y);
+      ++r.area;
+    }
+  const std::size_t before = m_Found.size();
+  std::vector<int>& bottom = m_ColumnBottom;
+  for (std::size_t li = 0; li < m_Legs.size(); ++li) {
+    const Region& leg = m_Legs[li];
+    if (leg.area < std::max(1, s.minArea / 2)) continue;
+    if (static_cast<float>((leg.y1 + 1) * 2) <= line) continue;
+    // The lowest pixel of the leg in each column; two legs joined above (at the hips, or standing
+    // together) part where the lowest pixel jumps.
+    for (int x = leg.x0; x <= leg.x1; ++x) {
+      bottom[static_cast<std::size_t>(x)] = -1;
+      for (int y = leg.y1; y >= leg.y0; --y) {
+        const int label = m_Labels[static_cast<std::size_t>(y) * m_W + x];
+        if (label >= 0 && FindRoot(m_Parent, label) == static_cast<int>(li)) {
+          bottom[static_cast<std::size_t>(x)] = y;
+          break;
+        }
+      }
+    }
+    const int jump = std::max(3, m_H / 40);
+    for (int from = leg.x0; from <= leg.x1;) {
+      if (bottom[static_cast<std::size_t>(from)] < 0) {
+        ++from;
+        continue;
+      }
+      int to = from;
+      while (to + 1 <= leg.x1 && bottom[static_cast<std::size_t>(to + 1)] >= 0 &&
+             std::abs(bottom[static_cast<std::size_t>(to + 1)] - bottom[static_cast<std::size_t>(to)]) <= jump)
+        ++to;
+      const int first = from;
+      from = to + 1;
+      int y1 = 0;
+      for (int x = first; x <= to; ++x) y1 = std::max(y1, bottom[static_cast<std::size_t>(x)]);
+      // The shoe: the columns that reach near that bottom.
+      int x0 = to, x1 = first;
+      for (int x = first; x <= to; ++x)
+        if (bottom[static_cast<std::size_t>(x)] >= y1 - 2 * jump) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      const int w = x1 - x0 + 1;
+      if (w < 4) continue;
+      const int h = static_cast<int>(std::ceil(w * s.shoeAspect * 1.2f));
+      const int y0 = std::max(leg.y0, y1 - h + 1);
+      if (y1 - leg.y0 + 1 < 2 * h) continue;  // no leg above it
+      if (static_cast<float>((y1 + 1) * 2) <= line) continue;
+      // A shoe found on this leg already.
+      bool found = false;
+      for (std::size_t k = 0; k < before && !found; ++k) {
+        const FootBox& b = m_Found[k];
+        if (b.score <= 0.4f) continue;
+        const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, bBottom = (b.y + b.h) / 2;
+        found = bx1 > static_cast<float>(x0) && bx0 < static_cast<float>(x1 + 1) &&
+                bBottom > static_cast<float>(y0);
+      }
+      if (found) continue;
+      int fg = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+      const float fill = static_cast<float>(fg) / static_cast<float>(w * (y1 - y0 + 1));
+      if (fill < 0.5f) continue;
+      FootBox box;
+      box.x = static_cast<float>(x0 * 2);
+      box.y = static_cast<float>(y0 * 2);
+      box.w = static_cast<float>(w * 2);
+      box.h = static_cast<float>((y1 - y0 + 1) * 2);
+      box.area = fg * 4;
+      box.score = 0.45f + 0.1f * std::min(1.f, fill);
+      m_Found.push_back(box);
+    }
+  }
 }
 
 void ShoeDetector::UpdateFloor() {

@@ -135,6 +135,8 @@ class ShoeDetector {
   void Classify();
   void LearnTrousers();
   void FindShoes(std::vector<FootBox>& boxes);
+  // Adds the lowest part of each leg that has no shoe found on it (below `line`, picture pixels).
+  void FindLegEnds(float line);
   void UpdateFloor();
   bool TrouserLike(const float* c, const float* floor) const;
 
@@ -162,6 +164,8 @@ class ShoeDetector {
   std::vector<int> m_Labels;
   std::vector<int> m_Parent;
   std::vector<Region> m_Regions;
+  std::vector<Region> m_Legs;
+  std::vector<int> m_ColumnBottom;
   std::vector<FootBox> m_Found;
   static constexpr int kRatioBins = 256;
   static constexpr float kRatioStep = 0.01f;  // log-brightness per bin of the exposure histogram
