@@ -750,22 +750,12 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
       }
     }
     {
-      // A region far taller than a shoe is a leg with its shoe (bare legs, socks, trousers of the shoe's
-      // colour, a camera tilted so that the legs start inside the picture): the shoe is its lowest part, as
-      // wide as the region is there.
-      const int rw = r.x1 - r.x0 + 1;
-      if (r.y1 - r.y0 + 1 > rw * 1.6f) {
-        const int rows = std::max(2, static_cast<int>(std::ceil(rw * s.shoeAspect * 0.5f)));
-        int lx0 = r.x1, lx1 = r.x0;
-        for (int y = std::max(r.y0, r.y1 - rows + 1); y <= r.y1; ++y)
-          for (int x = r.x0; x <= r.x1; ++x) {
-            const std::uint8_t c = m_Class[static_cast<std::size_t>(y) * m_W + x];
-            if (c == kShoe || c == kForeground) lx0 = std::min(lx0, x), lx1 = std::max(lx1, x);
-          }
-        if (lx1 >= lx0) r.x0 = lx0, r.x1 = lx1;
-        const int lw = r.x1 - r.x0 + 1;
-        r.y0 = std::max(r.y0, r.y1 - static_cast<int>(std::ceil(lw * s.shoeAspect * 1.2f)) + 1);
-      }
+      // A region far taller than a shoe, or one as large as a foot too close that is taller than wide, is a
+      // leg with its shoe (bare legs, socks, clothes of the shoe's colour, a camera tilted so that the legs
+      // start inside the picture), or two such legs: the shoes are the lowest parts of the legs, which
+      // FindLegEnds boxes.
+      const int rw = r.x1 - r.x0 + 1, rh = r.y1 - r.y0 + 1;
+      if (rh > rw * 1.6f || (rh > rw * 1.1f && (rw * 2 >= 150 || rh * 2 >= 200))) continue;
     }
     const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
     const int coreW = r0.x1 - r0.x0 + 1, coreH = r0.y1 - r0.y0 + 1;
@@ -858,7 +848,8 @@ void ShoeDetector::FindLegEnds(float line) {
       }
       int to = from;
       while (to + 1 <= leg.x1 && bottom[static_cast<std::size_t>(to + 1)] >= 0 &&
-             std::abs(bottom[static_cast<std::size_t>(to + 1)] - bottom[static_cast<std::size_t>(to)]) <= jump)
+             std::abs(bottom[static_cast<std::size_t>(to + 1)] - bottom[static_cast<std::size_t>(to)]) <=
+                 jump)
         ++to;
       const int first = from;
       from = to + 1;
