@@ -296,7 +296,12 @@ int RunFactors(const ShoeDetectorSettings& settings, int count, bool trainOnly, 
     trainOnly = true;
   }
   const std::vector<Figures> trained = EvaluateSet(training, settings, "training", dumpDir);
-  for (std::size_t i = 0; i < training.size(); ++i) Print(training[i].name.c_str(), trained[i]);
+  for (std::size_t i = 0; i < training.size(); ++i) {
+    Print(training[i].name.c_str(), trained[i]);
+    std::string tags = "   ";
+    for (const auto& [factor, value] : training[i].tags) tags += " " + factor + ": " + value + ";";
+    std::printf("%s\n", tags.c_str());
+  }
   Figures train;
   for (const Figures& f : trained) train.Add(f);
   std::printf("training set (%d sequences, seed %u), per factor:\n", count, kTrainingSeed);

@@ -808,8 +808,13 @@ void ShoeDetector::FindLegEnds(float line) {
       m_Parent.push_back(label);
       m_Labels[i] = label;
       if (x > 0 && m_Labels[i - 1] >= 0) Join(m_Parent, label, m_Labels[i - 1]);
-      if (y > 0 && m_Labels[i - static_cast<std::size_t>(m_W)] >= 0)
-        Join(m_Parent, label, m_Labels[i - static_cast<std::size_t>(m_W)]);
+      // Up to three rows above: a thin line between a leg and its shoe (a hem's shade, a sock's edge that
+      // passes for the floor) does not part them.
+      for (int up = 1; up <= 3 && up <= y; ++up)
+        if (const int other = m_Labels[i - static_cast<std::size_t>(up * m_W)]; other >= 0) {
+          Join(m_Parent, label, other);
+          break;
+        }
     }
   m_Legs.clear();
   m_Legs.resize(m_Parent.size(), Region{m_W, m_H, -1, -1, 0});
