@@ -260,7 +260,18 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   auto mid = m_Samples.begin() + static_cast<std::ptrdiff_t>(m_Samples.size() / 2);
   std::nth_element(m_Samples.begin(), mid, m_Samples.end());
   m_Notes.brightness = *mid;
-  m_Notes.dark = m_Notes.brightness < static_cast<float>(m_Settings.darkLevel);
+  // A dim picture is too dark only when it cannot show the feet: when its contrast is lost in the noise,
+  // or when no foot is found in it. Dark shoes on a dark floor in a dim room are still seen.
+  const std::size_t tenth = m_Samples.size() / 10;
+  std::nth_element(m_Samples.begin(), m_Samples.begin() + static_cast<std::ptrdiff_t>(tenth),
+                   m_Samples.end());
+  const float low = m_Samples[tenth];
+  std::nth_element(m_Samples.begin(), m_Samples.end() - 1 - static_cast<std::ptrdiff_t>(tenth),
+                   m_Samples.end());
+  const float high = m_Samples[m_Samples.size() - 1 - tenth];
+  const float noise = std::max(m_Calibrated ? m_Noise : 0.f, static_cast<float>(m_Settings.noiseFloor));
+  const bool dim = m_Notes.brightness < static_cast<float>(m_Settings.darkLevel);
+  m_Notes.dark = dim && high - low < 6.f * noise;
 
   // A picture learned as the empty floor is answered as such; the one that ends a calibration by its
   // change (the player stepping in) is searched at once.
@@ -269,6 +280,11 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   LearnTrousers();
   FindShoes(boxes);
   UpdateFloor();
+  if (dim && !m_Notes.dark) {
+    bool foot = false;
+    for (const FootBox& b : boxes) foot = foot || b.score > 0.4f;
+    m_Notes.dark = !foot;
+  }
   return Status::Found;
 }
 
