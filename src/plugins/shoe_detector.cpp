@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -155,6 +156,8 @@ ShoeDetector::ShoeDetector(const ShoeDetectorSettings& settings) : m_Settings(se
 }
 
 void ShoeDetector::Recalibrate() {
+  m_OldFloor = m_OldFloor || m_Calibrated;
+  m_LegWait = 0;
   m_Calibrated = false;
   m_HaveClasses = false;
   m_CalibrationCount = 0;
@@ -165,6 +168,7 @@ void ShoeDetector::Recalibrate() {
 void ShoeDetector::Prepare(int width, int height) {
   m_Width = width;
   m_Height = height;
+  m_OldFloor = false;
   m_W = std::max(1, width / 2);
   m_H = std::max(1, height / 2);
   const std::size_t n = static_cast<std::size_t>(m_W) * static_cast<std::size_t>(m_H);
@@ -290,8 +294,55 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
 
 // ------------------------------------------------------------ calibration
 
+bool ShoeDetector::LegsOverOldFloor() {
+  // The top band against the old floor, with the picture's exposure matched to the floor's by the most
+  // common brightness ratio (the floor the player leaves free forms the sharpest peak, however much the legs
+  // and their shadow cover): legs change a part of the band, a moved camera all of it.
+  std::array<float, kRatioBins>& hist = m_RatioHistogram;
+  hist.fill(0);
+  for (int y = 0; y < m_H; y += 2)
+    for (int x = 0; x < m_W; x += 2) {
+      const std::size_t i = (static_cast<std::size_t>(y) * m_W + x) * 3;
+      const float fl = Luma(&m_Floor[i]);
+      if (fl <= 4.f) continue;
+      const float r = Luma(&m_Picture[i]) / fl;
+      const int bin =
+          static_cast<int>(std::lround(std::log(std::max(r, 1e-3f)) / kRatioStep)) + kRatioBins / 2;
+      if (bin >= 0 && bin < kRatioBins) hist[static_cast<std::size_t>(bin)] += 1;
+    }
+  int best = kRatioBins / 2;
+  float bestValue = -1;
+  for (int b = 2; b + 2 < kRatioBins; ++b) {
+    const auto at = [&](int k) { return hist[static_cast<std::size_t>(k)]; };
+    const float v = at(b - 2) + 2 * at(b - 1) + 3 * at(b) + 2 * at(b + 1) + at(b + 2);
+    if (v > bestValue) bestValue = v, best = b;
+  }
+  const float gain = 1.f / std::exp(static_cast<float>(best - kRatioBins / 2) * kRatioStep);
+  const int band = std::max(1, static_cast<int>(m_Settings.trouserBand * m_H));
+  const std::size_t n = static_cast<std::size_t>(band) * m_W;
+  const float least = 30.f + 3.f * static_cast<float>(m_Settings.noiseFloor);
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* p = &m_Picture[i * 3];
+    const float* f = &m_Floor[i * 3];
+    const float d =
+        std::abs(p[0] * gain - f[0]) + std::abs(p[1] * gain - f[1]) + std::abs(p[2] * gain - f[2]);
+    changed += d > least ? 1 : 0;
+  }
+  const double share = static_cast<double>(changed) / static_cast<double>(n);
+  return share > 0.04 && share < 0.9;
+}
+
 bool ShoeDetector::Calibrate() {
   const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
+  if (m_OldFloor && m_CalibrationCount < m_Settings.minCalibrationFrames && m_LegWait < kMaxLegWait &&
+      LegsOverOldFloor()) {
+    // The player is still in view after AGAIN: wait for the empty floor, for a few seconds at most (a view
+    // that only looks like legs over the old floor, or a player who stays, must not keep the game waiting).
+    ++m_LegWait;
+    m_CalibrationCount = 0;
+    return true;
+  }
   if (m_CalibrationCount > 0) {
     // Did the picture change (the player stepping in, a light switched on)? A shake of the camera moves
     // the floor's edges a little: the change must be larger where the floor has edges.
@@ -352,6 +403,7 @@ bool ShoeDetector::Calibrate() {
 }
 
 void ShoeDetector::FinishCalibration() {
+  m_OldFloor = false;
   const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
   const float inv = 1.f / static_cast<float>(m_CalibrationCount);
   m_Samples.clear();
