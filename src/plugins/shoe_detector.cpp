@@ -888,9 +888,10 @@ void ShoeDetector::FindLegEnds(float line) {
   m_Legs.resize(m_Parent.size(), Region{m_W, m_H, -1, -1, 0});
   for (int y = 0; y < m_H; ++y)
     for (int x = 0; x < m_W; ++x) {
-      const int label = m_Labels[static_cast<std::size_t>(y) * m_W + x];
+      int& label = m_Labels[static_cast<std::size_t>(y) * m_W + x];
       if (label < 0) continue;
-      Region& r = m_Legs[static_cast<std::size_t>(FindRoot(m_Parent, label))];
+      label = FindRoot(m_Parent, label);  // from here on each pixel holds its leg's own label
+      Region& r = m_Legs[static_cast<std::size_t>(label)];
       r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y);
       r.x1 = std::max(r.x1, x), r.y1 = std::max(r.y1, y);
       ++r.area;
@@ -906,8 +907,7 @@ void ShoeDetector::FindLegEnds(float line) {
     for (int x = leg.x0; x <= leg.x1; ++x) {
       bottom[static_cast<std::size_t>(x)] = -1;
       for (int y = leg.y1; y >= leg.y0; --y) {
-        const int label = m_Labels[static_cast<std::size_t>(y) * m_W + x];
-        if (label >= 0 && FindRoot(m_Parent, label) == static_cast<int>(li)) {
+        if (m_Labels[static_cast<std::size_t>(y) * m_W + x] == static_cast<int>(li)) {
           bottom[static_cast<std::size_t>(x)] = y;
           break;
         }
@@ -924,14 +924,31 @@ void ShoeDetector::FindLegEnds(float line) {
              std::abs(bottom[static_cast<std::size_t>(to + 1)] - bottom[static_cast<std::size_t>(to)]) <=
                  jump)
         ++to;
+      int y1 = 0;
+      for (int x = from; x <= to; ++x) y1 = std::max(y1, bottom[static_cast<std::size_t>(x)]);
+      // Two shoes side by side that touch: their rounded toes leave a notch in the bottom line. A segment as
+      // wide as two shoes parts at the highest bottom of its middle half.
+      {
+        const int sw = to - from + 1;
+        int notch = -1, notchBottom = y1;
+        for (int x = from + sw / 4; x <= to - sw / 4; ++x)
+          if (bottom[static_cast<std::size_t>(x)] < notchBottom)
+            notchBottom = bottom[static_cast<std::size_t>(x)], notch = x;
+        if (notch > from && y1 - notchBottom >= 2 && sw >= 2 * std::max(8, m_W / 8)) to = notch - 1;
+      }
       const int first = from;
       from = to + 1;
-      int y1 = 0;
+      y1 = 0;
       for (int x = first; x <= to; ++x) y1 = std::max(y1, bottom[static_cast<std::size_t>(x)]);
-      // The shoe: the columns that reach near that bottom.
+      // The shoe: the columns that reach near that bottom, then as wide as the leg is over the shoe's height.
       int x0 = to, x1 = first;
       for (int x = first; x <= to; ++x)
         if (bottom[static_cast<std::size_t>(x)] >= y1 - 2 * jump) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      if (x1 - x0 + 1 >= 4) {
+        const int top = std::max(leg.y0, y1 - static_cast<int>(std::ceil((x1 - x0 + 1) * s.shoeAspect)) + 1);
+        for (int x = first; x <= to; ++x)
+          if (bottom[static_cast<std::size_t>(x)] >= top) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      }
       const int w = x1 - x0 + 1;
       if (w < 4) continue;
       const int h = static_cast<int>(std::ceil(w * s.shoeAspect * 1.2f));
