@@ -951,7 +951,7 @@ void ShoeDetector::FindLegEnds(float line) {
       }
       const int w = x1 - x0 + 1;
       if (w < 4) continue;
-      const int h = static_cast<int>(std::ceil(w * s.shoeAspect * 1.2f));
+      const int h = static_cast<int>(std::ceil(w * s.shoeAspect * 1.1f));
       const int y0 = std::max(leg.y0, y1 - h + 1);
       if (y1 - leg.y0 + 1 < 2 * h) continue;  // no leg above it
       if (static_cast<float>((y1 + 1) * 2) <= line) continue;
