@@ -14,6 +14,9 @@
 // The truth of a frame is the box of each shoe's visible pixels at the middle of the exposure, whether the
 // game's filter could take it at all (a shoe mostly outside the picture, or too close, is not counted for
 // recall), and whether a foot is truly too close or too high.
+//
+// FactorSet draws every factor of such a world independently per sequence (more floors, lights, cameras,
+// clothes and scenes; see there), for figures that predict a room nobody tuned on.
 #include <algorithm>
 #include <array>
 #include <cmath>
