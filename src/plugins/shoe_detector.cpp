@@ -607,7 +607,7 @@ bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
   if (m_PaletteSize == 0) return false;
   const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
   const float bright = std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 3.f);
-  const float tol = std::max(3.f * m_Noise, 10.f) + 0.06f * bright;
+  const float tol = std::max(3.f * m_Noise, 4.f) + 0.06f * bright;
   const float tol2 = 3 * tol * tol;
   for (int i = 0; i < m_PaletteSize; ++i) {
     const auto& t = m_Palette[static_cast<std::size_t>(i)];
