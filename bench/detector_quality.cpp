@@ -12,13 +12,21 @@
 //   detector_quality --write DIR     also writes each sequence as DIR/<name>/NNNN.ppm with truth.txt
 //   detector_quality --settings F    another settings file
 //   detector_quality --random N      also N sequences drawn at random (--random-only: only those)
+//   detector_quality --factors N     instead: N training sequences and N / 2 held-out ones with every
+//                                    factor drawn at random (leg_sequences.h, FactorSet), a table per factor
+//                                    of the held-out ones and the held-out overall line (the one that
+//                                    counts);
+//                                    --train-only: only the training set (for tuning: never look at the
+//                                    held-out set while tuning)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "leg_sequences.h"
@@ -140,6 +148,179 @@ void Dump(const std::string& root, const std::string& name, int i, const Sequenc
   o.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
+// Runs one sequence through the detector and the game's filter: rendered on the way (sequence given) or
+// from frames rendered before.
+Figures Evaluate(const testing::SequenceSpec& spec, const ShoeDetectorSettings& settings,
+                 const std::string& writeDir, const std::string& dumpDir, LegSequence* sequence,
+                 const std::vector<SequenceFrame>& frames) {
+  VisionDataPool& pool = *VisionDataPool::Instance();
+  std::vector<FootBox> boxes;
+  std::string text;
+  SequenceFrame own;
+  ShoeDetector detector(settings);
+  pool.ClearVisionData();
+  Figures f;
+  std::filesystem::path dir;
+  std::ofstream truth;
+  if (!writeDir.empty()) {
+    dir = std::filesystem::path(writeDir) / spec.name;
+    std::filesystem::create_directories(dir);
+    truth.open(dir / "truth.txt");
+    truth << "# frame, then per shoe: x y w h counted too_close\n";
+  }
+  const int count = sequence ? sequence->frames() : static_cast<int>(frames.size());
+  for (int i = 0; i < count; ++i) {
+    if (sequence) sequence->Render(i, own);
+    const SequenceFrame& frame = sequence ? own : frames[static_cast<std::size_t>(i)];
+    if (!dir.empty()) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "%04d.ppm", i);
+      WritePpm(dir / name, frame.rgb);
+      truth << i;
+      for (const ShoeTruth& t : frame.shoes)
+        truth << "  " << t.x << " " << t.y << " " << t.w << " " << t.h << " " << t.counted << " "
+              << t.tooClose;
+      truth << "\n";
+    }
+    const FootImage image{frame.rgb.data(), LegSequence::kWidth, LegSequence::kHeight, TextureFormat::RGB8};
+    const auto t0 = Clock::now();
+    const ShoeDetector::Status status = detector.Detect(image, boxes);
+    f.us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    WebcamVision::WriteResult(boxes, "Footwear", text, status == ShoeDetector::Status::Calibrating,
+                              WebcamVision::WarningOf(detector.notes()));
+    pool.OnNativeVision(text);
+    if (!dumpDir.empty()) Dump(dumpDir, spec.name, i, frame, detector, boxes);
+    ++f.frames;
+    if (detector.notes().dark) ++f.dark;
+    const bool close = frame.TooClose();
+    if (close) ++f.closeFrames;
+    if (pool.lastWarning == VisionDataPool::Warning::TooClose) {
+      if (close)
+        ++f.trueClose;
+      else if (!frame.NearlyTooClose())
+        ++f.falseClose;
+    }
+    if (pool.lastWarning == VisionDataPool::Warning::TooHigh && !frame.TooHigh()) ++f.falseHigh;
+    // Only the boxes of this result (not the ones the pool re-adds from its memory).
+    bool used[2] = {false, false};
+    for (const ShoeTruth& t : frame.shoes) f.shoes += t.counted ? 1 : 0;
+    for (const VisionData& d : pool.visionData) {
+      if (d.lifetime != pool.framesToPersist) continue;
+      ++f.boxes;
+      int best = -1;
+      float bestIoU = 0;
+      for (int k = 0; k < 2; ++k) {
+        const ShoeTruth& t = frame.shoes[static_cast<std::size_t>(k)];
+        if (!t.visible) continue;
+        const float iou = IoU(d.rect, t);
+        if (iou > bestIoU) bestIoU = iou, best = k;
+      }
+      if (best < 0 || bestIoU < 0.5f) {
+        // A box on a shoe the filter could not take fairly (mostly out of view) is neither right nor wrong.
+        if (best >= 0 && bestIoU >= 0.3f && !frame.shoes[static_cast<std::size_t>(best)].counted)
+          --f.boxes;
+        else
+          ++f.falseBoxes;
+        continue;
+      }
+      const ShoeTruth& t = frame.shoes[static_cast<std::size_t>(best)];
+      if (!t.counted) {
+        --f.boxes;
+        continue;
+      }
+      if (used[best]) {
+        ++f.falseBoxes;  // a second box on the same shoe
+        continue;
+      }
+      used[best] = true;
+      ++f.hits;
+      f.bottom.push_back(std::abs(d.rect.y + d.rect.height - (t.y + t.h)));
+      const float dx = d.rect.x + d.rect.width / 2 - (t.x + t.w / 2);
+      const float dy = d.rect.y + d.rect.height / 2 - (t.y + t.h / 2);
+      f.centre.push_back(std::sqrt(dx * dx + dy * dy));
+    }
+  }
+  return f;
+}
+
+// The seeds of the two sets: sequences of the one never appear in the other.
+constexpr std::uint32_t kTrainingSeed = 1001, kHeldOutSeed = 770077;
+
+// Renders the sets on worker threads (the generator is the slow part) and detects on this thread, in order.
+std::vector<Figures> EvaluateSet(const std::vector<testing::SequenceSpec>& specs,
+                                 const ShoeDetectorSettings& settings, const char* label,
+                                 const std::string& dumpDir = {}) {
+  std::vector<Figures> figures;
+  const unsigned workers = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+  for (std::size_t first = 0; first < specs.size(); first += workers) {
+    const std::size_t n = std::min<std::size_t>(workers, specs.size() - first);
+    std::vector<std::vector<SequenceFrame>> rendered(n);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < n; ++k)
+      threads.emplace_back([&, k] {
+        LegSequence sequence(specs[first + k]);
+        rendered[k].resize(static_cast<std::size_t>(sequence.frames()));
+        for (int i = 0; i < sequence.frames(); ++i)
+          sequence.Render(i, rendered[k][static_cast<std::size_t>(i)]);
+      });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t k = 0; k < n; ++k)
+      figures.push_back(Evaluate(specs[first + k], settings, {}, dumpDir, nullptr, rendered[k]));
+    std::fprintf(stderr, "%s: %zu of %zu sequences\r", label, first + n, specs.size());
+  }
+  std::fprintf(stderr, "\n");
+  return figures;
+}
+
+void PrintFactorTable(const std::vector<testing::SequenceSpec>& specs, const std::vector<Figures>& figures) {
+  std::map<std::string, std::map<std::string, Figures>> table;
+  for (std::size_t i = 0; i < specs.size(); ++i)
+    for (const auto& [factor, value] : specs[i].tags) table[factor][value].Add(figures[i]);
+  std::printf("%-20s %-18s %5s %6s  %6s %6s\n", "factor", "value", "seqs", "shoes", "prec", "rec");
+  for (const auto& [factor, values] : table)
+    for (const auto& [value, f] : values) {
+      int n = 0;
+      for (const testing::SequenceSpec& spec : specs)
+        for (const auto& tag : spec.tags) n += tag.first == factor && tag.second == value ? 1 : 0;
+      std::printf("%-20s %-18s %5d %6ld  %6.3f %6.3f%s\n", factor.c_str(), value.c_str(), n, f.shoes,
+                  f.Precision(), f.Recall(), f.Recall() < 0.85 ? "  < 0.85" : "");
+    }
+}
+
+int RunFactors(const ShoeDetectorSettings& settings, int count, bool trainOnly, const std::string& only,
+               const std::string& dumpDir) {
+  std::vector<testing::SequenceSpec> training = testing::FactorSet(count, kTrainingSeed);
+  if (!only.empty()) {
+    // One training sequence, to look at (with --dump): never a held-out one.
+    std::erase_if(training, [&](const testing::SequenceSpec& spec) { return spec.name != only; });
+    trainOnly = true;
+  }
+  const std::vector<Figures> trained = EvaluateSet(training, settings, "training", dumpDir);
+  for (std::size_t i = 0; i < training.size(); ++i) {
+    Print(training[i].name.c_str(), trained[i]);
+    std::string tags = "   ";
+    for (const auto& [factor, value] : training[i].tags) tags += " " + factor + ": " + value + ";";
+    std::printf("%s\n", tags.c_str());
+  }
+  Figures train;
+  for (const Figures& f : trained) train.Add(f);
+  std::printf("training set (%d sequences, seed %u), per factor:\n", count, kTrainingSeed);
+  PrintFactorTable(training, trained);
+  Print("training overall", train);
+  if (trainOnly) return 0;
+  const int heldCount = std::max(1, count / 2);
+  const std::vector<testing::SequenceSpec> heldOut = testing::FactorSet(heldCount, kHeldOutSeed);
+  const std::vector<Figures> held = EvaluateSet(heldOut, settings, "held out");
+  Figures all;
+  for (const Figures& f : held) all.Add(f);
+  std::printf("\nheld-out set (%d sequences, seed %u), per factor:\n", heldCount, kHeldOutSeed);
+  PrintFactorTable(heldOut, held);
+  Print("held-out overall", all);
+  std::printf("held-out overall: precision %.3f, recall %.3f over %ld shoes (goal P >= 0.97, R >= 0.93)\n",
+              all.Precision(), all.Recall(), all.shoes);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +331,8 @@ int main(int argc, char** argv) {
   int randomCount = 0;  // sequences drawn at random after the evaluation set (measured, not tuned on)
   bool randomOnly = false;
   std::uint32_t randomSeed = 2026;
+  int factorCount = 0;
+  bool trainOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--write" && i + 1 < argc)
@@ -166,10 +349,14 @@ int main(int argc, char** argv) {
       randomOnly = true;
     else if (a == "--dump" && i + 1 < argc)
       dumpDir = argv[++i];
+    else if (a == "--factors" && i + 1 < argc)
+      factorCount = std::atoi(argv[++i]);
+    else if (a == "--train-only")
+      trainOnly = true;
     else {
       std::fprintf(stderr,
                    "usage: detector_quality [--write DIR] [--settings FILE] [--only NAME] [--random N] "
-                   "[--random-seed S] [--random-only] [--dump DIR]\n");
+                   "[--random-seed S] [--random-only] [--dump DIR] [--factors N [--train-only]]\n");
       return 2;
     }
   }
@@ -185,6 +372,19 @@ int main(int argc, char** argv) {
   VisionDataPool& pool = *VisionDataPool::Instance();
   pool.SetDetectionRatio(Vec2{1, 1});
   pool.ratio = 1;
+
+  if (factorCount > 0 && !writeDir.empty()) {
+    // A look at the training world: one picture with the player in of each training sequence.
+    std::filesystem::create_directories(writeDir);
+    SequenceFrame picture;
+    for (const testing::SequenceSpec& spec : testing::FactorSet(factorCount, kTrainingSeed)) {
+      LegSequence sequence(spec);
+      for (int i = 0; i <= 70; ++i) sequence.Render(i, picture);
+      WritePpm(std::filesystem::path(writeDir) / (spec.name + ".ppm"), picture.rgb);
+    }
+    return 0;
+  }
+  if (factorCount > 0) return RunFactors(settings, factorCount, trainOnly, only, dumpDir);
 
   std::printf(
       "%-32s %4s %5s  (IoU >= 0.5 after the game's filter; errors in detection pixels; warnings are "
@@ -206,87 +406,8 @@ int main(int argc, char** argv) {
   for (const testing::SequenceSpec& spec : specs) {
     if (!only.empty() && spec.name != only) continue;
     LegSequence sequence(spec);
-    ShoeDetector detector(settings);
-    pool.ClearVisionData();
-    Figures f;
-    std::filesystem::path dir;
-    std::ofstream truth;
-    if (!writeDir.empty()) {
-      dir = std::filesystem::path(writeDir) / spec.name;
-      std::filesystem::create_directories(dir);
-      truth.open(dir / "truth.txt");
-      truth << "# frame, then per shoe: x y w h counted too_close\n";
-    }
-    for (int i = 0; i < sequence.frames(); ++i) {
-      sequence.Render(i, frame);
-      if (!dir.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "%04d.ppm", i);
-        WritePpm(dir / name, frame.rgb);
-        truth << i;
-        for (const ShoeTruth& t : frame.shoes)
-          truth << "  " << t.x << " " << t.y << " " << t.w << " " << t.h << " " << t.counted << " "
-                << t.tooClose;
-        truth << "\n";
-      }
-      const FootImage image{frame.rgb.data(), LegSequence::kWidth, LegSequence::kHeight, TextureFormat::RGB8};
-      const auto t0 = Clock::now();
-      const ShoeDetector::Status status = detector.Detect(image, boxes);
-      f.us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-      WebcamVision::WriteResult(boxes, "Footwear", text, status == ShoeDetector::Status::Calibrating,
-                                WebcamVision::WarningOf(detector.notes()));
-      pool.OnNativeVision(text);
-      if (!dumpDir.empty()) Dump(dumpDir, spec.name, i, frame, detector, boxes);
-      ++f.frames;
-      if (detector.notes().dark) ++f.dark;
-      const bool close = frame.TooClose();
-      if (close) ++f.closeFrames;
-      if (pool.lastWarning == VisionDataPool::Warning::TooClose) {
-        if (close)
-          ++f.trueClose;
-        else if (!frame.NearlyTooClose())
-          ++f.falseClose;
-      }
-      if (pool.lastWarning == VisionDataPool::Warning::TooHigh && !frame.TooHigh()) ++f.falseHigh;
-      // Only the boxes of this result (not the ones the pool re-adds from its memory).
-      bool used[2] = {false, false};
-      for (const ShoeTruth& t : frame.shoes) f.shoes += t.counted ? 1 : 0;
-      for (const VisionData& d : pool.visionData) {
-        if (d.lifetime != pool.framesToPersist) continue;
-        ++f.boxes;
-        int best = -1;
-        float bestIoU = 0;
-        for (int k = 0; k < 2; ++k) {
-          const ShoeTruth& t = frame.shoes[static_cast<std::size_t>(k)];
-          if (!t.visible) continue;
-          const float iou = IoU(d.rect, t);
-          if (iou > bestIoU) bestIoU = iou, best = k;
-        }
-        if (best < 0 || bestIoU < 0.5f) {
-          // A box on a shoe the filter could not take fairly (mostly out of view) is neither right nor wrong.
-          if (best >= 0 && bestIoU >= 0.3f && !frame.shoes[static_cast<std::size_t>(best)].counted)
-            --f.boxes;
-          else
-            ++f.falseBoxes;
-          continue;
-        }
-        const ShoeTruth& t = frame.shoes[static_cast<std::size_t>(best)];
-        if (!t.counted) {
-          --f.boxes;
-          continue;
-        }
-        if (used[best]) {
-          ++f.falseBoxes;  // a second box on the same shoe
-          continue;
-        }
-        used[best] = true;
-        ++f.hits;
-        f.bottom.push_back(std::abs(d.rect.y + d.rect.height - (t.y + t.h)));
-        const float dx = d.rect.x + d.rect.width / 2 - (t.x + t.w / 2);
-        const float dy = d.rect.y + d.rect.height / 2 - (t.y + t.h / 2);
-        f.centre.push_back(std::sqrt(dx * dx + dy * dy));
-      }
-    }
+    std::vector<SequenceFrame> rendered;
+    const Figures f = Evaluate(spec, settings, writeDir, dumpDir, &sequence, rendered);
     Print(spec.name.c_str(), f);
     if (f.closeFrames > 0)
       std::printf("%-32s foot too close in %ld frames, warned in %ld\n", "", f.closeFrames, f.trueClose);

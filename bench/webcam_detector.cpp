@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/bridge/bridge.h"
+#include "platform/camera/picture_reader.h"
 #include "platform/engine/engine.h"
 #include "platform/render/render_system.h"
 #include "platform/render/texture.h"
@@ -88,6 +89,56 @@ void Detector(TextureFormat format, const char* name, int frames) {
       "%.2f allocations per detection; %.2f boxes per picture\n",
       name, kW, kH, frames, sum / frames, us[us.size() / 2], us[us.size() * 95 / 100], allocs,
       static_cast<double>(found) / frames);
+}
+
+// A 640 x 480 camera picture (the test floor and shoes, scaled up) converted to the detection picture as the
+// webcam back end does (mirrored, cropped to a 540 x 960 screen, scaled) and then detected: the whole cost of
+// a picture on the detection thread.
+void CameraPictures(int frames) {
+  testing::FloorPictures painter(3);
+  std::vector<CameraPicture> pictures(61);
+  for (int i = -1; i < 60; ++i) {
+    std::vector<std::uint8_t> rgb;
+    testing::FloorPictures::ToBytes(Paint(painter, i), TextureFormat::RGB8, rgb);
+    CameraPicture& p = pictures[static_cast<std::size_t>(i + 1)];
+    p.width = 640, p.height = 480;
+    p.rgba.resize(640u * 480u * 4u);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        // The detection picture is portrait: it fills the middle of the landscape camera picture.
+        const int sx = std::clamp((x - 185) * kW / 270, 0, kW - 1), sy = y * kH / 480;
+        const std::uint8_t* in = &rgb[(static_cast<std::size_t>(sy) * kW + sx) * 3];
+        std::uint8_t* out = &p.rgba[(static_cast<std::size_t>(y) * 640 + x) * 4];
+        out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
+      }
+  }
+  ShoeDetector detector;
+  std::vector<FootBox> boxes;
+  boxes.reserve(8);
+  std::vector<std::uint8_t> det;
+  std::vector<double> us(static_cast<std::size_t>(frames)), convert(static_cast<std::size_t>(frames));
+  for (int i = 0; i < frames; ++i) {
+    if (i % 60 == 0) {
+      detector.Recalibrate();
+      for (int k = 0; k < detector.settings().calibrationFrames; ++k) {
+        ToDetectionPicture(pictures[0], true, 540, 960, kW, kH, det);
+        detector.Detect({det.data(), kW, kH, TextureFormat::RGB8}, boxes);
+      }
+    }
+    const auto t0 = Clock::now();
+    ToDetectionPicture(pictures[static_cast<std::size_t>(1 + i % 60)], true, 540, 960, kW, kH, det);
+    const auto t1 = Clock::now();
+    detector.Detect({det.data(), kW, kH, TextureFormat::RGB8}, boxes);
+    const auto t2 = Clock::now();
+    us[static_cast<std::size_t>(i)] = std::chrono::duration<double, std::micro>(t2 - t0).count();
+    convert[static_cast<std::size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
+  }
+  std::sort(us.begin(), us.end());
+  std::sort(convert.begin(), convert.end());
+  std::printf(
+      "camera picture 640x480 converted and detected, %d pictures: median %.0f us (conversion %.0f us), 95th "
+      "%.0f us per picture\n",
+      frames, us[us.size() / 2], convert[convert.size() / 2], us[us.size() * 95 / 100]);
 }
 
 bool g_Ready = true;
@@ -173,6 +224,7 @@ void HandOff(int frames) {
 int main() {
   Detector(TextureFormat::RGBAFloat32, "float RGBA", 2000);
   Detector(TextureFormat::RGB8, "RGB8", 2000);
+  CameraPictures(2000);
   HandOff(2000);
   return 0;
 }

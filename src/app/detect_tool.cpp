@@ -65,16 +65,20 @@ void Draw(const std::vector<std::uint8_t>& rgb, const std::vector<FootBox>& boxe
   }
 }
 
-int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "juggle detect: %s\n"
-               "usage: juggle detect PATH... [--draw DIR] [--settings FILE] [--no-mirror] [--screen WxH]\n"
-               "  PATH             a folder of numbered pictures or a video file\n"
-               "  --draw DIR       write each detection picture with its boxes as a PNG into DIR\n"
-               "  --settings FILE  detector settings (default: de_model.tflite of the shipped data folder)\n"
-               "  --no-mirror      do not mirror the pictures (the game mirrors the camera picture)\n"
-               "  --screen WxH     the screen the picture fills (default 540x960)\n",
-               problem);
+int Usage(const char* problem, std::FILE* to = stderr) {
+  std::fprintf(
+      to,
+      "juggle detect: %s\n"
+      "usage: juggle detect PATH... [--draw DIR] [--settings FILE] [--mirror | --no-mirror] "
+      "[--screen WxH]\n"
+      "  PATH             a folder of numbered pictures or a video file\n"
+      "  --draw DIR       write each detection picture with its boxes as a PNG into DIR\n"
+      "  --settings FILE  detector settings (default: de_model.tflite of the shipped data folder)\n"
+      "  --mirror         mirror each picture left-right before detecting, as the game shows the\n"
+      "                   camera picture (the default)\n"
+      "  --no-mirror      detect on the pictures as they were taken; the last of the two given wins\n"
+      "  --screen WxH     the screen the picture fills (default 540x960)\n",
+      problem);
   return 2;
 }
 
@@ -85,7 +89,7 @@ bool IsDetectCommand(const std::vector<std::string>& args) { return !args.empty(
 int RunDetect(const std::vector<std::string>& args) {
   std::vector<std::string> sources;
   std::string drawDir, settingsPath;
-  bool mirror = true;
+  bool mirror = true;  // as the game shows the camera picture
   int screenW = 540, screenH = 960;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -108,7 +112,7 @@ int RunDetect(const std::vector<std::string>& args) {
           screenH <= 0 || screenW > 8192 || screenH > 8192)
         return Usage("--screen needs WIDTHxHEIGHT, such as 540x960");
     } else if (a == "--help" || a == "-h") {
-      Usage("runs the webcam detector over pictures");
+      Usage("runs the webcam detector over pictures", stdout);
       return 0;
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option '" + a + "'").c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -155,6 +156,8 @@ ShoeDetector::ShoeDetector(const ShoeDetectorSettings& settings) : m_Settings(se
 }
 
 void ShoeDetector::Recalibrate() {
+  m_OldFloor = m_OldFloor || m_Calibrated;
+  m_LegWait = 0;
   m_Calibrated = false;
   m_HaveClasses = false;
   m_CalibrationCount = 0;
@@ -165,6 +168,7 @@ void ShoeDetector::Recalibrate() {
 void ShoeDetector::Prepare(int width, int height) {
   m_Width = width;
   m_Height = height;
+  m_OldFloor = false;
   m_W = std::max(1, width / 2);
   m_H = std::max(1, height / 2);
   const std::size_t n = static_cast<std::size_t>(m_W) * static_cast<std::size_t>(m_H);
@@ -185,6 +189,8 @@ void ShoeDetector::Prepare(int width, int height) {
   m_Parent.reserve(n);
   m_Regions.clear();
   m_Regions.reserve(n / 2 + 1);
+  m_Legs.reserve(n / 2 + 1);
+  m_ColumnBottom.assign(static_cast<std::size_t>(m_W), -1);
   m_Found.clear();
   m_Found.reserve(n / 2 + 1);
   Recalibrate();
@@ -258,7 +264,18 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   auto mid = m_Samples.begin() + static_cast<std::ptrdiff_t>(m_Samples.size() / 2);
   std::nth_element(m_Samples.begin(), mid, m_Samples.end());
   m_Notes.brightness = *mid;
-  m_Notes.dark = m_Notes.brightness < static_cast<float>(m_Settings.darkLevel);
+  // A dim picture is too dark only when it cannot show the feet: when its contrast is lost in the noise,
+  // or when no foot is found in it. Dark shoes on a dark floor in a dim room are still seen.
+  const std::size_t tenth = m_Samples.size() / 10;
+  std::nth_element(m_Samples.begin(), m_Samples.begin() + static_cast<std::ptrdiff_t>(tenth),
+                   m_Samples.end());
+  const float low = m_Samples[tenth];
+  std::nth_element(m_Samples.begin(), m_Samples.end() - 1 - static_cast<std::ptrdiff_t>(tenth),
+                   m_Samples.end());
+  const float high = m_Samples[m_Samples.size() - 1 - tenth];
+  const float noise = std::max(m_Calibrated ? m_Noise : 0.f, static_cast<float>(m_Settings.noiseFloor));
+  const bool dim = m_Notes.brightness < static_cast<float>(m_Settings.darkLevel);
+  m_Notes.dark = dim && high - low < 6.f * noise;
 
   // A picture learned as the empty floor is answered as such; the one that ends a calibration by its
   // change (the player stepping in) is searched at once.
@@ -267,26 +284,86 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   LearnTrousers();
   FindShoes(boxes);
   UpdateFloor();
+  if (dim && !m_Notes.dark) {
+    bool foot = false;
+    for (const FootBox& b : boxes) foot = foot || b.score > 0.4f;
+    m_Notes.dark = !foot;
+  }
   return Status::Found;
 }
 
 // ------------------------------------------------------------ calibration
 
+bool ShoeDetector::LegsOverOldFloor() {
+  // The top band against the old floor, with the picture's exposure matched to the floor's by the most
+  // common brightness ratio (the floor the player leaves free forms the sharpest peak, however much the legs
+  // and their shadow cover): legs change a part of the band, a moved camera all of it.
+  std::array<float, kRatioBins>& hist = m_RatioHistogram;
+  hist.fill(0);
+  for (int y = 0; y < m_H; y += 2)
+    for (int x = 0; x < m_W; x += 2) {
+      const std::size_t i = (static_cast<std::size_t>(y) * m_W + x) * 3;
+      const float fl = Luma(&m_Floor[i]);
+      if (fl <= 4.f) continue;
+      const float r = Luma(&m_Picture[i]) / fl;
+      const int bin =
+          static_cast<int>(std::lround(std::log(std::max(r, 1e-3f)) / kRatioStep)) + kRatioBins / 2;
+      if (bin >= 0 && bin < kRatioBins) hist[static_cast<std::size_t>(bin)] += 1;
+    }
+  int best = kRatioBins / 2;
+  float bestValue = -1;
+  for (int b = 2; b + 2 < kRatioBins; ++b) {
+    const auto at = [&](int k) { return hist[static_cast<std::size_t>(k)]; };
+    const float v = at(b - 2) + 2 * at(b - 1) + 3 * at(b) + 2 * at(b + 1) + at(b + 2);
+    if (v > bestValue) bestValue = v, best = b;
+  }
+  const float gain = 1.f / std::exp(static_cast<float>(best - kRatioBins / 2) * kRatioStep);
+  const int band = std::max(1, static_cast<int>(m_Settings.trouserBand * m_H));
+  const std::size_t n = static_cast<std::size_t>(band) * m_W;
+  const float least = 30.f + 3.f * static_cast<float>(m_Settings.noiseFloor);
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* p = &m_Picture[i * 3];
+    const float* f = &m_Floor[i * 3];
+    const float d =
+        std::abs(p[0] * gain - f[0]) + std::abs(p[1] * gain - f[1]) + std::abs(p[2] * gain - f[2]);
+    changed += d > least ? 1 : 0;
+  }
+  const double share = static_cast<double>(changed) / static_cast<double>(n);
+  return share > 0.04 && share < 0.9;
+}
+
 bool ShoeDetector::Calibrate() {
   const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
+  if (m_OldFloor && m_CalibrationCount < m_Settings.minCalibrationFrames && m_LegWait < kMaxLegWait &&
+      LegsOverOldFloor()) {
+    // The player is still in view after AGAIN: wait for the empty floor, for a few seconds at most (a view
+    // that only looks like legs over the old floor, or a player who stays, must not keep the game waiting).
+    ++m_LegWait;
+    m_CalibrationCount = 0;
+    return true;
+  }
   if (m_CalibrationCount > 0) {
     // Did the picture change (the player stepping in, a light switched on)? A shake of the camera moves
     // the floor's edges a little: the change must be larger where the floor has edges.
     const float inv = 1.f / static_cast<float>(m_CalibrationCount);
     const float least = 30.f + 3.f * static_cast<float>(m_Settings.noiseFloor);
+    // A flickering light or the camera's exposure changes the whole picture alike: match the picture's gain
+    // to the pictures learned so far before looking for a change.
+    double sumP[3] = {0, 0, 0}, sumS[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i)
+      for (int k = 0; k < 3; ++k) sumP[k] += m_Picture[i * 3 + k], sumS[k] += m_Sum[i * 3 + k] * inv;
+    float gain[3];
+    for (int k = 0; k < 3; ++k)
+      gain[k] = sumP[k] > 1 ? std::clamp(static_cast<float>(sumS[k] / sumP[k]), 0.5f, 2.f) : 1.f;
     std::size_t changed = 0;
     for (int y = 0; y < m_H; ++y)
       for (int x = 0; x < m_W; ++x) {
         const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
         const float* p = &m_Picture[i * 3];
         const float* s = &m_Sum[i * 3];
-        const float d =
-            std::abs(p[0] - s[0] * inv) + std::abs(p[1] - s[1] * inv) + std::abs(p[2] - s[2] * inv);
+        const float d = std::abs(p[0] * gain[0] - s[0] * inv) + std::abs(p[1] * gain[1] - s[1] * inv) +
+                        std::abs(p[2] * gain[2] - s[2] * inv);
         if (d <= least) continue;
         const std::size_t r = static_cast<std::size_t>(y) * m_W + std::min(m_W - 1, x + 1);
         const std::size_t l = static_cast<std::size_t>(y) * m_W + std::max(0, x - 1);
@@ -298,12 +375,14 @@ bool ShoeDetector::Calibrate() {
         changed += d > least + 3.f * edge ? 1 : 0;
       }
     if (static_cast<double>(changed) > m_Settings.calibrationChange * static_cast<double>(n)) {
-      // Still settling (a change before the fewest frames): start again from this picture, unless it keeps
-      // changing for long, which a calibration cannot wait out.
-      if (m_CalibrationCount >= m_Settings.minCalibrationFrames || ++m_CalibrationRestarts > 60) {
+      // Enough still pictures before it: they are the floor, and the change is the player stepping in.
+      if (m_CalibrationCount >= m_Settings.minCalibrationFrames) {
         FinishCalibration();
         return false;
       }
+      // Still settling: start again from this picture. A view that never keeps still is never learned:
+      // finishing on changing pictures would learn the player into the floor.
+      ++m_CalibrationRestarts;
       m_CalibrationCount = 0;
     }
   }
@@ -324,6 +403,7 @@ bool ShoeDetector::Calibrate() {
 }
 
 void ShoeDetector::FinishCalibration() {
+  m_OldFloor = false;
   const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
   const float inv = 1.f / static_cast<float>(m_CalibrationCount);
   m_Samples.clear();
@@ -474,18 +554,21 @@ void ShoeDetector::LearnTrousers() {
   for (auto& c : m_BinColour) c = {0, 0, 0};
   int total = 0;
   const int band = static_cast<int>(m_Settings.trouserBand * m_H);
-  for (int y = 0; y < band; ++y)
-    for (int x = 0; x < m_W; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
-      if (m_Class[i] != kForeground) continue;
-      const float* p = &m_Picture[i * 3];
-      const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
-      const int bin = BinOf(c);
-      m_BinCount[static_cast<std::size_t>(bin)] += 1;
-      for (int k = 0; k < 3; ++k)
-        m_BinColour[static_cast<std::size_t>(bin)][static_cast<std::size_t>(k)] += c[k];
-      ++total;
-    }
+  // Dark, plain trousers before a lighter, plain floor can pass the shadow test in the band: when the band
+  // shows no foreground at all, its shadow is the legs, and their colours are learned from it.
+  for (int pass = 0; pass < 2 && total == 0; ++pass)
+    for (int y = 0; y < band; ++y)
+      for (int x = 0; x < m_W; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+        if (pass == 0 ? m_Class[i] != kForeground : m_Class[i] == kFloor) continue;
+        const float* p = &m_Picture[i * 3];
+        const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
+        const int bin = BinOf(c);
+        m_BinCount[static_cast<std::size_t>(bin)] += 1;
+        for (int k = 0; k < 3; ++k)
+          m_BinColour[static_cast<std::size_t>(bin)][static_cast<std::size_t>(k)] += c[k];
+        ++total;
+      }
   m_PaletteSize = 0;
   const float least = std::max(8.f, static_cast<float>(m_Settings.trouserShare) * static_cast<float>(total));
   for (int n = 0; n < kMaxPalette; ++n) {
@@ -524,7 +607,7 @@ bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
   if (m_PaletteSize == 0) return false;
   const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
   const float bright = std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 3.f);
-  const float tol = std::max(3.f * m_Noise, 10.f) + 0.06f * bright;
+  const float tol = std::max(3.f * m_Noise, 4.f) + 0.06f * bright;
   const float tol2 = 3 * tol * tol;
   for (int i = 0; i < m_PaletteSize; ++i) {
     const auto& t = m_Palette[static_cast<std::size_t>(i)];
@@ -691,7 +774,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     const auto extend = [&] {
       const int w = r.x1 - r.x0 + 1;
       if (r.y1 - r.y0 + 1 >= w * 0.5f) return false;
-      const int want = static_cast<int>(std::lround(w * s.shoeAspect));
+      // Rounded up: a shoe grown from its sole must not end a pixel short of a shoe's height.
+      const int want = static_cast<int>(std::ceil(w * s.shoeAspect));
       int top = r.y0;
       while (top > 0 && r.y1 - top + 1 < want) {
         int fg = 0;
@@ -723,7 +807,7 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
           if (!grew) break;
         }
         const int w = r.x1 - r.x0 + 1;
-        const int want = static_cast<int>(std::lround(w * s.shoeAspect));
+        const int want = static_cast<int>(std::ceil(w * s.shoeAspect));
         while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
           int fg = 0;
           for (int x = r.x0; x <= r.x1; ++x)
@@ -732,6 +816,14 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
           --r.y0;
         }
       }
+    }
+    {
+      // A region far taller than a shoe, or one as large as a foot too close that is taller than wide, is a
+      // leg with its shoe (bare legs, socks, clothes of the shoe's colour, a camera tilted so that the legs
+      // start inside the picture), or two such legs: the shoes are the lowest parts of the legs, which
+      // FindLegEnds boxes.
+      const int rw = r.x1 - r.x0 + 1, rh = r.y1 - r.y0 + 1;
+      if (rh > rw * 1.6f || (rh > rw * 1.1f && (rw * 2 >= 150 || rh * 2 >= 200))) continue;
     }
     const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
     const int coreW = r0.x1 - r0.x0 + 1, coreH = r0.y1 - r0.y0 + 1;
@@ -758,6 +850,7 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     if (box.y + box.h <= line) continue;
     m_Found.push_back(box);
   }
+  FindLegEnds(line);
   std::sort(m_Found.begin(), m_Found.end(), [](const FootBox& a, const FootBox& b) {
     if (a.score != b.score) return a.score > b.score;
     if (a.area != b.area) return a.area > b.area;
@@ -765,6 +858,128 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
   });
   const std::size_t count = std::min(m_Found.size(), static_cast<std::size_t>(s.maxBoxes));
   boxes.assign(m_Found.begin(), m_Found.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void ShoeDetector::FindLegEnds(float line) {
+  // A leg whose shoe has one of the clothes' colours (white shoes under striped trousers, socks under bare
+  // legs of a skin tone the band learned) shows no shoe pixels at all: its shoe is the lowest part of the
+  // leg. A leg is a region of foreground that reaches well above its lowest part; a blob on the floor (an
+  // animal, a ball) is no leg and gets no box here.
+  const ShoeDetectorSettings& s = m_Settings;
+  m_Parent.clear();
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      m_Labels[i] = -1;
+      if (m_Class[i] != kForeground && m_Class[i] != kShoe) continue;
+      const int label = static_cast<int>(m_Parent.size());
+      m_Parent.push_back(label);
+      m_Labels[i] = label;
+      if (x > 0 && m_Labels[i - 1] >= 0) Join(m_Parent, label, m_Labels[i - 1]);
+      // Up to three rows above: a thin line between a leg and its shoe (a hem's shade, a sock's edge that
+      // passes for the floor) does not part them.
+      for (int up = 1; up <= 3 && up <= y; ++up)
+        if (const int other = m_Labels[i - static_cast<std::size_t>(up * m_W)]; other >= 0) {
+          Join(m_Parent, label, other);
+          break;
+        }
+    }
+  m_Legs.clear();
+  m_Legs.resize(m_Parent.size(), Region{m_W, m_H, -1, -1, 0});
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      int& label = m_Labels[static_cast<std::size_t>(y) * m_W + x];
+      if (label < 0) continue;
+      label = FindRoot(m_Parent, label);  // from here on each pixel holds its leg's own label
+      Region& r = m_Legs[static_cast<std::size_t>(label)];
+      r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y);
+      r.x1 = std::max(r.x1, x), r.y1 = std::max(r.y1, y);
+      ++r.area;
+    }
+  const std::size_t before = m_Found.size();
+  std::vector<int>& bottom = m_ColumnBottom;
+  for (std::size_t li = 0; li < m_Legs.size(); ++li) {
+    const Region& leg = m_Legs[li];
+    if (leg.area < std::max(1, s.minArea / 2)) continue;
+    if (static_cast<float>((leg.y1 + 1) * 2) <= line) continue;
+    // The lowest pixel of the leg in each column; two legs joined above (at the hips, or standing
+    // together) part where the lowest pixel jumps.
+    for (int x = leg.x0; x <= leg.x1; ++x) {
+      bottom[static_cast<std::size_t>(x)] = -1;
+      for (int y = leg.y1; y >= leg.y0; --y) {
+        if (m_Labels[static_cast<std::size_t>(y) * m_W + x] == static_cast<int>(li)) {
+          bottom[static_cast<std::size_t>(x)] = y;
+          break;
+        }
+      }
+    }
+    const int jump = std::max(3, m_H / 40);
+    for (int from = leg.x0; from <= leg.x1;) {
+      if (bottom[static_cast<std::size_t>(from)] < 0) {
+        ++from;
+        continue;
+      }
+      int to = from;
+      while (to + 1 <= leg.x1 && bottom[static_cast<std::size_t>(to + 1)] >= 0 &&
+             std::abs(bottom[static_cast<std::size_t>(to + 1)] - bottom[static_cast<std::size_t>(to)]) <=
+                 jump)
+        ++to;
+      int y1 = 0;
+      for (int x = from; x <= to; ++x) y1 = std::max(y1, bottom[static_cast<std::size_t>(x)]);
+      // Two shoes side by side that touch: their rounded toes leave a notch in the bottom line. A segment as
+      // wide as two shoes parts at the highest bottom of its middle half.
+      {
+        const int sw = to - from + 1;
+        int notch = -1, notchBottom = y1;
+        for (int x = from + sw / 4; x <= to - sw / 4; ++x)
+          if (bottom[static_cast<std::size_t>(x)] < notchBottom)
+            notchBottom = bottom[static_cast<std::size_t>(x)], notch = x;
+        if (notch > from && y1 - notchBottom >= 2 && sw >= 2 * std::max(8, m_W / 8)) to = notch - 1;
+      }
+      const int first = from;
+      from = to + 1;
+      y1 = 0;
+      for (int x = first; x <= to; ++x) y1 = std::max(y1, bottom[static_cast<std::size_t>(x)]);
+      // The shoe: the columns that reach near that bottom, then as wide as the leg is over the shoe's height.
+      int x0 = to, x1 = first;
+      for (int x = first; x <= to; ++x)
+        if (bottom[static_cast<std::size_t>(x)] >= y1 - 2 * jump) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      if (x1 - x0 + 1 >= 4) {
+        const int top = std::max(leg.y0, y1 - static_cast<int>(std::ceil((x1 - x0 + 1) * s.shoeAspect)) + 1);
+        for (int x = first; x <= to; ++x)
+          if (bottom[static_cast<std::size_t>(x)] >= top) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      }
+      const int w = x1 - x0 + 1;
+      if (w < 4) continue;
+      const int h = static_cast<int>(std::ceil(w * s.shoeAspect * 1.1f));
+      const int y0 = std::max(leg.y0, y1 - h + 1);
+      if (y1 - leg.y0 + 1 < 2 * h) continue;  // no leg above it
+      if (static_cast<float>((y1 + 1) * 2) <= line) continue;
+      // A shoe found on this leg already.
+      bool found = false;
+      for (std::size_t k = 0; k < before && !found; ++k) {
+        const FootBox& b = m_Found[k];
+        if (b.score <= 0.4f) continue;
+        const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, bBottom = (b.y + b.h) / 2;
+        found = bx1 > static_cast<float>(x0) && bx0 < static_cast<float>(x1 + 1) &&
+                bBottom > static_cast<float>(y0);
+      }
+      if (found) continue;
+      int fg = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+      const float fill = static_cast<float>(fg) / static_cast<float>(w * (y1 - y0 + 1));
+      if (fill < 0.5f) continue;
+      FootBox box;
+      box.x = static_cast<float>(x0 * 2);
+      box.y = static_cast<float>(y0 * 2);
+      box.w = static_cast<float>(w * 2);
+      box.h = static_cast<float>((y1 - y0 + 1) * 2);
+      box.area = fg * 4;
+      box.score = 0.45f + 0.1f * std::min(1.f, fill);
+      m_Found.push_back(box);
+    }
+  }
 }
 
 void ShoeDetector::UpdateFloor() {

@@ -58,6 +58,8 @@ struct ShoeDetectorSettings {
 
   static constexpr std::string_view kFormat = "juggle-detector 2";
 
+  bool operator==(const ShoeDetectorSettings&) const = default;
+
   // The settings of a detector model file: warns about unknown keys and a foreign format, keeps these
   // built-in values for missing keys, and replaces a value out of its range with the nearest allowed one,
   // with a warning.
@@ -102,7 +104,10 @@ class ShoeDetector {
   // Learns or searches the picture: at most maxBoxes boxes, best first. A picture of another size than the
   // one before starts a new calibration.
   Status Detect(const FootImage& image, std::vector<FootBox>& boxes);
-  // Forgets the floor; the next pictures calibrate again.
+  // Forgets the floor; the next pictures calibrate again. A detector that had learned a floor keeps it as the
+  // reference until the new one is learned: while legs stand in the top of the view where that floor was
+  // (the player is still in front of the camera), nothing is learned, for up to kMaxLegWait pictures; a view
+  // that changed nearly everywhere (the camera was moved) is learned at once.
   void Recalibrate();
   // Scales how readily a pixel counts as unlike the floor: the threshold becomes threshold / factor
   // (factor > 0; 1 is the settings' own). Takes effect at the next picture.
@@ -135,6 +140,8 @@ class ShoeDetector {
   void Classify();
   void LearnTrousers();
   void FindShoes(std::vector<FootBox>& boxes);
+  // Adds the lowest part of each leg that has no shoe found on it (below `line`, picture pixels).
+  void FindLegEnds(float line);
   void UpdateFloor();
   bool TrouserLike(const float* c, const float* floor) const;
 
@@ -143,6 +150,11 @@ class ShoeDetector {
   int m_Width = 0, m_Height = 0;  // picture size
   int m_W = 0, m_H = 0;           // work size (half)
   bool m_Calibrated = false;
+  bool m_OldFloor = false;  // m_Floor still holds the floor of the calibration before Recalibrate
+  static constexpr int kMaxLegWait = 90;  // pictures waited for the legs to leave (3 s at 30 a second)
+  int m_LegWait = 0;
+  // Whether legs stand in the top of the view where the old floor was.
+  bool LegsOverOldFloor();
   int m_CalibrationCount = 0;
   int m_CalibrationRestarts = 0;
   float m_Noise = 0;  // noise deviation of the work picture, levels
@@ -162,6 +174,8 @@ class ShoeDetector {
   std::vector<int> m_Labels;
   std::vector<int> m_Parent;
   std::vector<Region> m_Regions;
+  std::vector<Region> m_Legs;
+  std::vector<int> m_ColumnBottom;
   std::vector<FootBox> m_Found;
   static constexpr int kRatioBins = 256;
   static constexpr float kRatioStep = 0.01f;  // log-brightness per bin of the exposure histogram

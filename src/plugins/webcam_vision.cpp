@@ -153,10 +153,20 @@ void WebcamVision::OnInitVision(const InitParams& params) {
   StartWorker();
 }
 
-void WebcamVision::OnStopVision() { StopWorker(); }
+void WebcamVision::OnStopVision() {
+  StopWorker();
+  m_Detector.reset();
+}
 
 void WebcamVision::StartWorker() {
-  m_Detector = std::make_unique<ShoeDetector>(m_Settings);
+  // A start again with the same settings (AGAIN in the camera tutorial) keeps the detector, which learns the
+  // floor anew but knows the old one: it waits while the player still stands in view.
+  if (m_Detector && m_Detector->settings() == m_Settings) {
+    m_Detector->Recalibrate();
+    m_Detector->SetSensitivity(1);
+  } else {
+    m_Detector = std::make_unique<ShoeDetector>(m_Settings);
+  }
   m_WeightApplied = 0.5f;  // a fresh detector has the settings' own sensitivity
   m_WorkerLabel = m_Label;
   m_Boxes.clear();
@@ -178,7 +188,6 @@ void WebcamVision::StopWorker() {
   m_Wake.notify_one();
   UntrackThread(m_Worker);
   m_Worker.join();
-  m_Detector.reset();
 }
 
 // ------------------------------------------------------------ frames (main thread)

@@ -9,9 +9,11 @@ std::string_view CameraTutorial::Guidance(const Seen& seen) {
   if (!seen.anyResult) return kStartingText;
   if (seen.warning == "dark" || seen.shown == VisionDataPool::Warning::TooDark) return kDarkText;
   if (seen.calibrating) return kCalibratingText;
-  if (seen.warning == "nofloor") return kNoFloorText;
+  // A foot right in front of the lens hides the floor too: the foot is what to tell the player about, so
+  // the foot's warnings come before the floor's.
   if (seen.shown == VisionDataPool::Warning::TooClose) return kTooCloseText;
   if (seen.shown == VisionDataPool::Warning::TooHigh) return kTooHighText;
+  if (seen.warning == "nofloor") return kNoFloorText;
   if (seen.feet >= 2) return kBothFeetText;
   if (seen.feet == 1) return kOneFootText;
   return kStepInText;

@@ -29,7 +29,23 @@ KalmanBoxTracker::KalmanBoxTracker(const Rect& rect, const Noise& noise) : m_Noi
 void KalmanBoxTracker::Init(const Rect& rect) {
   history.reset();
   InitHyperParams(0);
-  kf = BoxKalmanFilter(kalmanHelper.RectToX(rect), InitialCovariance(m_Noise));
+  Restart(kalmanHelper.RectToMatrix(rect));
+}
+
+void KalmanBoxTracker::Restart(const BoxKalmanFilter::MeasurementVector& box) {
+  BoxKalmanFilter::StateVector x = BoxKalmanFilter::StateVector::Zero();
+  x.head<kBoxMeasurementSize>() = box;
+  if (!x.allFinite()) {
+    // No box to start from (only a caller's mistake gets here): a small box at the origin, never a number
+    // that is none.
+    x.setZero();
+    x(kArea) = kMinArea;
+    x(kRatio) = 1;
+  }
+  kf = BoxKalmanFilter(x, InitialCovariance(m_Noise));
+  KeepInRange();
+  m_GoodState = kf.State();
+  m_GoodCovariance = kf.Covariance();
 }
 
 void KalmanBoxTracker::InitHyperParams(double dt) {
@@ -66,8 +82,25 @@ void KalmanBoxTracker::InitHyperParams(double dt) {
   R = r.asDiagonal();
 }
 
+bool KalmanBoxTracker::Healthy() const { return kf.State().allFinite() && kf.Covariance().allFinite(); }
+
+void KalmanBoxTracker::KeepInRange() {
+  BoxKalmanFilter::StateVector& x = kf.State();
+  if (x(kArea) < kMinArea) {
+    x(kArea) = kMinArea;
+    x(kVarea) = std::max(0.0, x(kVarea));
+  }
+  x(kRatio) = std::clamp(x(kRatio), kMinRatio, kMaxRatio);
+}
+
+void KalmanBoxTracker::Recover() {
+  kf.State() = m_GoodState;
+  kf.Covariance() = m_GoodCovariance;
+}
+
 std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(double dt) {
   if (!(dt >= 0)) dt = 0;
+  dt = std::min(dt, kMaxStep);
   BoxKalmanFilter::StateVector& x = kf.State();
   // A shrinking box must not reach a negative area on its rate alone.
   if (x(kVarea) * dt + x(kArea) <= 0) x(kVarea) = 0;
@@ -75,11 +108,19 @@ std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(double dt)
   InitHyperParams(dt);
   kf.Predict(F, Q);
 
-  const KalmanHelpers::BoundingBox box{static_cast<float>(x(kCx)), static_cast<float>(x(kCy)),
-                                       static_cast<float>(x(kArea)), static_cast<float>(x(kRatio))};
-  if (std::isnan(box.x) || std::isnan(box.y) || std::isnan(box.area) || std::isnan(box.ratio)) {
+  KalmanHelpers::BoundingBox box{static_cast<float>(x(kCx)), static_cast<float>(x(kCy)),
+                                 static_cast<float>(x(kArea)), static_cast<float>(x(kRatio))};
+  if (!Healthy() || !std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.area) ||
+      !std::isfinite(box.ratio)) {
+    // Nothing this frame; the next one goes on from the last sound state.
+    Recover();
     return std::nullopt;
   }
+  KeepInRange();
+  box.area = static_cast<float>(x(kArea));
+  box.ratio = static_cast<float>(x(kRatio));
+  m_GoodState = kf.State();
+  m_GoodCovariance = kf.Covariance();
 
   Prediction prediction;
   prediction.bbox = box;
@@ -90,22 +131,48 @@ std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(double dt)
   return history;
 }
 
-void KalmanBoxTracker::Update(const BoxKalmanFilter::MeasurementVector& measurement, double age,
-                              double interval) {
+KalmanBoxTracker::UpdateResult KalmanBoxTracker::Update(const BoxKalmanFilter::MeasurementVector& measurement,
+                                                        double age, double interval) {
   history.reset();
+  if (!measurement.allFinite() || !(measurement(kArea) > 0) || !(measurement(kRatio) > 0))
+    return UpdateResult::Refused;
+  if (!(age > 0)) age = 0;
+  age = std::min(age, kMaxStep);
   const double scale = interval > 0 ? std::clamp(m_Noise.interval / interval, 0.25, 4.0) : 1.0;
   const BoxKalmanFilter::MeasurementCovariance r = R * scale;
-  if (!(age > 0)) {
-    kf.Update(measurement, H, r);
-    return;
-  }
   // The detection shows the box `age` seconds ago: measure the state carried back along its rates, which is
   // H F(-age).
-  BoxKalmanFilter::MeasurementMatrix delayed = H;
-  delayed(kCx, kVcx) = -age;
-  delayed(kCy, kVcy) = -age;
-  delayed(kArea, kVarea) = -age;
-  kf.Update(measurement, delayed, r);
+  BoxKalmanFilter::MeasurementMatrix h = H;
+  h(kCx, kVcx) = -age;
+  h(kCy, kVcy) = -age;
+  h(kArea, kVarea) = -age;
+
+  // How far the detection lies from where the state expects it, in the state's own uncertainty plus the
+  // detection's: a box that jumps farther than a foot can move or grow is a wrong detection, not the foot.
+  BoxKalmanFilter::MeasurementCovariance s = r;
+  s.noalias() += h * kf.Covariance() * h.transpose();
+  BoxKalmanFilter::MeasurementVector innovation = measurement;
+  innovation.noalias() -= h * kf.State();
+  const Eigen::LDLT<BoxKalmanFilter::MeasurementCovariance> ldlt(s);
+  const double distance = innovation.dot(ldlt.solve(innovation));
+  if (ldlt.info() != Eigen::Success || !std::isfinite(distance)) {
+    // The uncertainty itself went wrong: start over at the detection.
+    Restart(measurement);
+    return UpdateResult::Restarted;
+  }
+  if (distance > kGate) {
+    ++m_Gated;
+    return UpdateResult::Gated;
+  }
+  kf.Update(measurement, h, r);
+  if (!Healthy()) {
+    Restart(measurement);
+    return UpdateResult::Restarted;
+  }
+  KeepInRange();
+  m_GoodState = kf.State();
+  m_GoodCovariance = kf.Covariance();
+  return UpdateResult::Applied;
 }
 
 }  // namespace juggle

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include "platform/engine/time.h"
-#include "platform/physics/rigidbody2d.h"
 
 #include "foundation/c_resolution.h"
 #include "platform/engine/camera.h"
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/time.h"
 #include "platform/physics/rigidbody2d.h"
 
 namespace juggle {
 namespace {
 
 Camera* UiCamera() { return Camera::FirstWithRole(Camera::Role::Ui); }
+
+bool Finite(float v) { return std::isfinite(v); }
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -61,11 +66,30 @@ void VisionMarkUI::SetVelocity(Vec2 worldVelocity) {
     body->SetDrive(_worldVelocity, _maxSpeed * 1.5f, _catchUpSeconds);
 }
 
+void VisionMarkUI::Refuse(const VisionData& data) {
+  if (m_WarnedBadData) return;
+  m_WarnedBadData = true;
+  Debug::LogWarning(
+      Format("The foot mark '{0}' was given the box ({1}, {2}, {3} x {4}) at the speed ({5}, {6}) "
+             "and stayed where it was; a box needs a place and a speed that are numbers and a size "
+             "above 0",
+             gameObject().name(), data.rect.x, data.rect.y, data.rect.width, data.rect.height,
+             data.velocity.x, data.velocity.y));
+}
+
 void VisionMarkUI::Set(const VisionData* data) {
   if (!data) return;
   const float sw = static_cast<float>(Screen::width());
   const float sh = static_cast<float>(Screen::height());
   MapToScreen();  // the window may have been resized since the last placing
+  {
+    const Rect& in = data->rect;
+    if (!Finite(in.x) || !Finite(in.y) || !Finite(in.width) || !Finite(in.height) || !(in.width > 0) ||
+        !(in.height > 0) || !Finite(data->velocity)) {
+      Refuse(*data);
+      return;
+    }
+  }
   _data.Set(data);
   if (UILabel* label = _lbName.get(); label && label->text != _data.name) label->SetText(_data.name);
 
@@ -74,7 +98,13 @@ void VisionMarkUI::Set(const VisionData* data) {
   r.x = r.x + (r.width - sw) * 0.5f;
   r.y = sh - r.y - sh * 0.5f - r.height * 0.5f;
   Transform& t = transform();
-  t.SetLocalPosition(Vec3{r.x * _v2Ratio.x, r.y * _v2Ratio.y, MARK_Z});
+  const Vec3 place{r.x * _v2Ratio.x, r.y * _v2Ratio.y, MARK_Z};
+  if (!Finite(place)) {
+    // A screen mapping that is not a number yet: the mark stays where it was.
+    Refuse(_data);
+    return;
+  }
+  t.SetLocalPosition(place);
   // While the game is paused (time scale 0) no physics step runs: the body is placed with the mark, so the
   // first step after the pause does not sweep it across all the way the foot went meanwhile, which would
   // kick a ball at many times the foot's speed.
@@ -103,6 +133,8 @@ void VisionMarkUI::Set(const VisionData* data) {
   // Whole units, halves to even (the default rounding mode).
   const float l = std::nearbyint(std::fabs(a.x - b.x));
   const float m = std::nearbyint(std::fabs(a.y - b.y));
+  // A box smaller than one unit (or a camera that maps it to no number) keeps the mark's last size.
+  if (!Finite(l) || !Finite(m) || !(l > 0) || !(m > 0)) return;
   t.SetLocalScale(Vec3{l * 0.01f, m * 0.01f, (l * 0.01f + m * 0.01f) * 0.5f});
 }
 

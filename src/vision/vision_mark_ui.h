@@ -14,6 +14,9 @@
 // moves at that velocity and closes what is left of the distance by moving its place over _catchUpSeconds, so
 // a ball touching it sees the foot's own smooth velocity: neither the size of each frame's move nor the
 // tracker's lag behind a foot that starts to move (which is longer at fewer results a second) adds to a kick.
+//
+// A box whose place, size or speed is not a number, or whose size is not above 0, is refused: the mark keeps
+// its last good place, size and velocity, and the first refusal is logged as a warning.
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -47,7 +50,7 @@ class VisionMarkUI : public Behaviour {
   // between two results carries their noise, which a kick would pass on to the ball. 0: at once.
   float _velocitySmoothingSeconds = 0.f;
 
-  // Places and sizes the mark; does nothing without data.
+  // Places and sizes the mark; does nothing without data or with a box that is not one.
   void Set(const VisionData* data);
   void Set(const VisionData& data) { Set(&data); }
   // The foot's velocity in world units per second, y pointing up.
@@ -57,6 +60,9 @@ class VisionMarkUI : public Behaviour {
 
  private:
   void MapToScreen();
+  // Logs the first box refused.
+  void Refuse(const VisionData& data);
+  bool m_WarnedBadData = false;
   // Keeps the capped velocity, followed over _velocitySmoothingSeconds, and hands it to the mark's body.
   void SetVelocity(Vec2 worldVelocity);
 

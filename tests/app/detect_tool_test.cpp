@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,49 @@ TEST(DetectTool, WritesOneResultLinePerPictureInOrderAndDrawsThem) {
     EXPECT_TRUE(fs::exists(tmp.Path() / "drawn" / "walk" / ("shot" + std::to_string(i) + ".png")));
   }
   EXPECT_GE(withTwoShoes, 15) << "the player has walked in by the last pictures";
+}
+
+// The boxes of the last picture of a run over the folder with these options.
+std::vector<Recognition> LastBoxes(const fs::path& pictures, std::vector<std::string> options) {
+  options.insert(options.begin(), pictures.string());
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunDetect(options), 0);
+  const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStdout());
+  if (lines.empty()) return {};
+  const std::string& line = lines.back();
+  NativeDetectData data;
+  CommFunc::JsonPopulate(line.substr(line.find('\t') + 1, line.rfind('\t') - line.find('\t') - 1), data);
+  return data.Recog;
+}
+
+// Mirroring is the default and both switches say what they do: the boxes of --no-mirror are those of
+// --mirror reflected across the picture's middle.
+TEST(DetectTool, MirrorsByDefaultAndBothSwitchesAreExplicit) {
+  const test::TempDir tmp("juggle-detect-mirror");
+  const fs::path pictures = tmp.Path() / "walk";
+  fs::create_directories(pictures);
+  WriteSequence(pictures, 30);
+  const std::vector<Recognition> byDefault = LastBoxes(pictures, {});
+  const std::vector<Recognition> mirrored = LastBoxes(pictures, {"--no-mirror", "--mirror"});
+  const std::vector<Recognition> plain = LastBoxes(pictures, {"--mirror", "--no-mirror"});
+  ASSERT_FALSE(mirrored.empty());
+  ASSERT_EQ(byDefault.size(), mirrored.size());
+  for (std::size_t i = 0; i < mirrored.size(); ++i) EXPECT_EQ(byDefault[i].x, mirrored[i].x);
+  ASSERT_EQ(plain.size(), mirrored.size());
+  const float width = 224;  // the detection picture
+  for (const Recognition& m : mirrored) {
+    bool reflected = false;
+    for (const Recognition& p : plain)
+      reflected |= std::abs((width - p.x - p.w) - m.x) <= 3 && std::abs(p.y - m.y) <= 3;
+    EXPECT_TRUE(reflected) << "no box of --no-mirror reflects the one at x " << m.x;
+  }
+
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunDetect({"--help"}), 0);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(help.find("--mirror "), std::string::npos) << help;
+  EXPECT_NE(help.find("(the default)"), std::string::npos) << help;
+  EXPECT_NE(help.find("--no-mirror"), std::string::npos) << help;
 }
 
 TEST(DetectTool, SaysWhatIsWrongWithItsArguments) {

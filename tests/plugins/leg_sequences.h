@@ -14,18 +14,27 @@
 // The truth of a frame is the box of each shoe's visible pixels at the middle of the exposure, whether the
 // game's filter could take it at all (a shoe mostly outside the picture, or too close, is not counted for
 // recall), and whether a foot is truly too close or too high.
+//
+// FactorSet draws every factor of such a world independently per sequence (more floors, lights, cameras,
+// clothes and scenes; see there), for figures that predict a room nobody tuned on.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace juggle::testing {
 
-enum class FloorKind : std::uint8_t { Plain, Wood, Carpet, Tiles };
+// Rug: a patterned rug of high-contrast geometry; Glossy: a plain floor that mirrors the shoes faintly.
+enum class FloorKind : std::uint8_t { Plain, Wood, Carpet, Tiles, Rug, Glossy };
 enum class Scenario : std::uint8_t { Juggle, StandStill, FootOutOfView, FootTooClose };
+// What covers the legs: trousers to the shoes, shorts over bare legs, or a skirt over bare legs.
+enum class Legs : std::uint8_t { Trousers, Shorts, Skirt };
+// Something else that crosses the floor: nothing, a small animal, a rolling ball.
+enum class Crosser : std::uint8_t { None, Pet, Ball };
 
 struct Rgb {
   float r = 0, g = 0, b = 0;  // 0..255 under the reference light
@@ -55,6 +64,27 @@ struct SequenceSpec {
   int emptyFrames = 12;  // empty floor before the player comes in
   int frames = 240;
   std::uint32_t seed = 1;
+  // Clothes beyond plain trousers.
+  Legs legs = Legs::Trousers;
+  Rgb skin{200, 150, 120};
+  float legTop = -20;  // where the legs start; below 0 they reach up out of the picture (a tilted camera)
+  bool socks = false;  // a sock shows between the bare leg and the shoe
+  Rgb sock{240, 240, 240};
+  bool shoeless = false;  // socks and no shoes: the foot is the sock
+  bool twoTone = false;   // the shoe's front half in a second colour
+  Rgb shoe2{40, 40, 40};
+  Crosser crosser = Crosser::None;
+  Rgb crosserColour{120, 90, 60};
+  Rgb rugColour{40, 40, 60};  // the rug's second colour
+  // Camera and light beyond the above.
+  float vignette = 0;   // darkening at the corners (0..0.6)
+  bool lowRes = false;  // a camera of half the resolution, scaled up
+  int blur = 0;         // extra passes of lens softness
+  float pump = 0;       // auto-exposure: change of the exposure when the player steps in (fraction)
+  float wbShift = 0;    // white balance: change of the red-blue balance when the player steps in
+  Rgb tint{1, 1, 1};    // colour of the light, channel gains
+  // The factors the sequence was drawn with, as (factor, value) pairs, for the per-factor figures.
+  std::vector<std::pair<std::string, std::string>> tags;
 };
 
 struct ShoeTruth {
@@ -101,8 +131,11 @@ class LegSequence {
     // Light: slow exposure drift, flicker from frame to frame, a slight colour change with the drift.
     const float drift = 1 + s.drift * static_cast<float>(std::sin(2 * M_PI * t / 7.0 + m_Jitter[0] * 3));
     const float flicker = 1 + s.flicker * uni(m_Rng);
-    const float light = s.light * drift * flicker;
-    const float warm = 1 + 0.3f * s.drift * static_cast<float>(std::sin(2 * M_PI * t / 11.0));
+    // The camera's automatic exposure and white balance react to the player stepping in.
+    const float in = Smooth(static_cast<float>(std::clamp((t - s.emptyFrames / kFps) / 0.5, 0.0, 1.0)));
+    const float light = s.light * drift * flicker * (1 + s.pump * in);
+    const float warm =
+        (1 + 0.3f * s.drift * static_cast<float>(std::sin(2 * M_PI * t / 11.0))) * (1 + s.wbShift * in);
     // Camera shake: a smooth wobble of a few pixels.
     const float sx =
         s.shake * static_cast<float>(std::sin(2 * M_PI * t * 1.7) * 0.7 + std::sin(t * 23.0) * 0.3);
@@ -139,23 +172,49 @@ class LegSequence {
           const float k = 1 - s.shadow * std::exp(-(dx * dx + dy * dy) * 1.4f);
           c[0] *= k, c[1] *= k, c[2] *= k;
         }
+        if (s.floor == FloorKind::Glossy && mid.present)
+          Reflection(mid, static_cast<float>(x), static_cast<float>(y), c);
+        Cross(t, static_cast<float>(x), static_cast<float>(y), c);
         float px[3] = {0, 0, 0};
         for (int k = 0; k < samples; ++k) {
           float l[3] = {c[0], c[1], c[2]};
           Player(poses[static_cast<std::size_t>(k)], x + sx * 0.0f, static_cast<float>(y), l);
           px[0] += l[0], px[1] += l[1], px[2] += l[2];
         }
+        float v = 1;
+        if (s.vignette > 0) {
+          const float dx = (x - kWidth * 0.5f) / (kWidth * 0.5f),
+                      dy = (y - kHeight * 0.5f) / (kHeight * 0.5f);
+          v = 1 - s.vignette * 0.5f * (dx * dx + dy * dy);
+        }
         float* a = &acc[(static_cast<std::size_t>(y) * kWidth + x) * 3];
-        a[0] = px[0] / samples * light * warm;
-        a[1] = px[1] / samples * light;
-        a[2] = px[2] / samples * light / warm;
+        a[0] = px[0] / samples * light * warm * s.tint.r * v;
+        a[1] = px[1] / samples * light * s.tint.g * v;
+        a[2] = px[2] / samples * light / warm * s.tint.b * v;
       }
     // Lens softness ([1 2 1] / 4 both ways), then noise and 8 bits.
-    Soften(acc);
+    for (int pass = 0; pass <= s.blur; ++pass) Soften(acc);
     const float noise = s.noise;
+    if (s.lowRes) {
+      // A sensor of half the size: each 2 x 2 block is one pixel with its own noise, then scaled up.
+      for (int y = 0; y + 1 < kHeight; y += 2)
+        for (int x = 0; x + 1 < kWidth; x += 2)
+          for (int ch = 0; ch < 3; ++ch) {
+            const auto at = [&](int xx, int yy) -> float& {
+              return acc[(static_cast<std::size_t>(yy) * kWidth + xx) * 3 + ch];
+            };
+            const float m =
+                (at(x, y) + at(x + 1, y) + at(x, y + 1) + at(x + 1, y + 1)) * 0.25f + noise * gauss(m_Rng);
+            at(x, y) = at(x + 1, y) = at(x, y + 1) = at(x + 1, y + 1) = m;
+          }
+      Soften(acc);
+      for (std::size_t p = 0; p < acc.size(); ++p)
+        out.rgb[p] = static_cast<std::uint8_t>(std::clamp(std::lround(acc[p]), 0L, 255L));
+      return;
+    }
     for (std::size_t p = 0; p < acc.size(); ++p) {
-      const float v = acc[p] + noise * gauss(m_Rng);
-      out.rgb[p] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+      const float val = acc[p] + noise * gauss(m_Rng);
+      out.rgb[p] = static_cast<std::uint8_t>(std::clamp(std::lround(val), 0L, 255L));
     }
   }
 
@@ -245,7 +304,8 @@ class LegSequence {
     const Foot& foot = p.feet[static_cast<std::size_t>(f)];
     const float hem = HemY(foot);
     if (y > hem) return false;
-    const float top = -20;
+    const float top = m_Spec.legTop;
+    if (y < top) return false;
     const float u = (y - top) / (hem - top);
     const float cx =
         p.hipX[static_cast<std::size_t>(f)] + (foot.ankleX - p.hipX[static_cast<std::size_t>(f)]) * u;
@@ -264,7 +324,11 @@ class LegSequence {
       bool sole = false;
       const Foot& foot = p.feet[static_cast<std::size_t>(f)];
       if (OnShoe(foot, x, y, sole)) {
-        const Rgb& col = sole ? s.sole : s.shoe;
+        const Rgb& col = s.shoeless
+                             ? (sole ? Rgb{s.sock.r * 0.85f, s.sock.g * 0.85f, s.sock.b * 0.85f} : s.sock)
+                         : sole                                                ? s.sole
+                         : (s.twoTone && (x - foot.x) * (f == 0 ? 1 : -1) > 0) ? s.shoe2
+                                                                               : s.shoe;
         // A little shading: lighter at the toe, darker at the sides.
         const float side = std::abs(x - foot.x) / ShoeHalfWidth(foot);
         const float k = sole ? 1.f : (1.05f - 0.25f * side * side);
@@ -273,12 +337,61 @@ class LegSequence {
     }
     for (int f = 0; f < 2; ++f) {
       float across = 0;
-      if (OnTrouser(p, f, x, y, across)) {
-        const float k = 0.7f + 0.3f * std::sqrt(std::max(0.f, 1 - across * across));
-        const bool stripe = static_cast<int>(std::floor((x + y * 0.2f) / 7.f)) % 2 == 0;
-        const Rgb& col = stripe ? s.trouser2 : s.trouser;
-        c[0] = col.r * k, c[1] = col.g * k, c[2] = col.b * k;
+      const Foot& foot = p.feet[static_cast<std::size_t>(f)];
+      const float hem = HemY(foot);
+      // Shorts end a third of the way down the leg, a skirt at two fifths and wider.
+      const float clothEnd = s.legs == Legs::Trousers ? 1e9f
+                             : s.legs == Legs::Shorts ? s.legTop + (hem - s.legTop) * 0.33f
+                                                      : s.legTop + (hem - s.legTop) * 0.4f;
+      if (s.legs == Legs::Skirt && y < clothEnd && y >= s.legTop && OnTrouser(p, f, x, y, across) == false &&
+          std::abs(across) <= 1.9f) {
+        across /= 1.9f;
+      } else if (!OnTrouser(p, f, x, y, across)) {
+        continue;
       }
+      const float k = 0.7f + 0.3f * std::sqrt(std::max(0.f, 1 - across * across));
+      const bool stripe = static_cast<int>(std::floor((x + y * 0.2f) / 7.f)) % 2 == 0;
+      const Rgb* col = stripe ? &s.trouser2 : &s.trouser;
+      if (y >= clothEnd)
+        col = (s.socks || s.shoeless) && y > hem - ShoeHeight(foot) * 0.45f ? &s.sock : &s.skin;
+      c[0] = col->r * k, c[1] = col->g * k, c[2] = col->b * k;
+    }
+  }
+
+  // A glossy floor mirrors the shoes faintly below their soles.
+  void Reflection(const Pose& p, float x, float y, float c[3]) const {
+    for (int f = 0; f < 2; ++f) {
+      const Foot& foot = p.feet[static_cast<std::size_t>(f)];
+      bool sole = false;
+      const float ground = std::max(foot.ground, p.feet[static_cast<std::size_t>(f)].ground);
+      if (y <= ground || !OnShoe(foot, x, 2 * ground - y, sole)) continue;
+      const Rgb& col = m_Spec.shoeless ? m_Spec.sock : sole ? m_Spec.sole : m_Spec.shoe;
+      const float a = 0.3f * std::max(0.f, 1 - (y - ground) / 40.f);
+      c[0] += (col.r - c[0]) * a, c[1] += (col.g - c[1]) * a, c[2] += (col.b - c[2]) * a;
+    }
+  }
+
+  // A small animal walking, or a ball rolling, across the floor for a few seconds.
+  void Cross(double t, float x, float y, float c[3]) const {
+    const SequenceSpec& s = m_Spec;
+    if (s.crosser == Crosser::None) return;
+    const double start = s.emptyFrames / kFps + 1.0 + std::abs(m_Jitter[5]);
+    const double u = (t - start) / 3.0;
+    if (u < 0 || u > 1) return;
+    const float cx = -40 + static_cast<float>(u) * (kWidth + 80);
+    const float cy = kHeight * (0.7f + 0.1f * m_Jitter[4]);
+    if (s.crosser == Crosser::Pet) {
+      const float dx = (x - cx) / 24, dy = (y - cy) / 13;
+      const float hx = (x - cx - 24) / 9, hy = (y - cy + 8) / 8;  // the head
+      if (dx * dx + dy * dy > 1 && hx * hx + hy * hy > 1) return;
+      c[0] = s.crosserColour.r, c[1] = s.crosserColour.g, c[2] = s.crosserColour.b;
+    } else {
+      const float dx = x - cx, dy = y - cy;
+      if (dx * dx + dy * dy > 15 * 15) return;
+      const float angle = std::atan2(dy, dx) + static_cast<float>(u) * 20;
+      const bool patch = std::sin(angle * 3) > 0.4f && dx * dx + dy * dy > 25;
+      const float v = patch ? 30.f : 235.f;
+      c[0] = c[1] = c[2] = v;
     }
   }
 
@@ -357,9 +470,24 @@ class LegSequence {
             k *= grout ? 0.55f : (alt ? 1.f : 0.9f) * (1 + 0.03f * g);
             break;
           }
+          case FloorKind::Glossy:
+            k *= 1 + 0.01f * g;
+            break;
+          case FloorKind::Rug:
+            k *= 1 + 0.05f * g;
+            break;
         }
         float* p = &m_Floor[(static_cast<std::size_t>(y) * m_FloorW + x) * 3];
-        p[0] = s.floorColour.r * k, p[1] = s.floorColour.g * k, p[2] = s.floorColour.b * k;
+        Rgb base = s.floorColour;
+        if (s.floor == FloorKind::Rug) {
+          // Diamonds and a border band in two contrasting colours.
+          const float dx = std::fmod(std::abs(fx - m_FloorW * 0.5f), 36.f) - 18,
+                      dy = std::fmod(fy, 52.f) - 26;
+          const bool diamond = std::abs(dx) / 18 + std::abs(dy) / 26 < 0.6f;
+          const bool band = std::fmod(fy + 13, 104.f) < 8;
+          if (diamond != band) base = s.rugColour;
+        }
+        p[0] = base.r * k, p[1] = base.g * k, p[2] = base.b * k;
       }
   }
 
@@ -613,6 +741,115 @@ inline std::vector<SequenceSpec> RandomSet(int count, std::uint32_t seed) {
                  : pick < 0.9f  ? Scenario::FootOutOfView
                                 : Scenario::FootTooClose;
     s.emptyFrames = 6 + static_cast<int>(rng() % 14);
+    s.seed = rng();
+    set.push_back(std::move(s));
+  }
+  return set;
+}
+
+// Sequences with every factor drawn independently per sequence, each recorded in the spec's tags: the floor
+// (plain, wood, tiles, carpet, a patterned rug, a glossy floor), the light (dim to bright, warm to cool,
+// flicker, exposure and white balance that react to the player stepping in, a moving shadow), the camera
+// (half resolution scaled up, vignetting, noise, blur, shake, tilted so that the legs start inside the
+// picture), the clothes (trousers of any colour, also the floor's or the shoes', shorts or a skirt over bare
+// legs of many skin tones, socks with and without shoes, two-tone shoes) and the scene (juggling, standing
+// still, a foot out of view, a foot too close, feet together, an animal or a ball crossing). Seeds from
+// different bases give sets that share no sequence: tune on one, measure on the other.
+inline std::vector<SequenceSpec> FactorSet(int count, std::uint32_t seed, int frames = 150) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(0, 1);
+  const auto colour = [&](float lo, float hi) {
+    return Rgb{lo + (hi - lo) * u(rng), lo + (hi - lo) * u(rng), lo + (hi - lo) * u(rng)};
+  };
+  const auto scaled = [](Rgb c, float k) { return Rgb{c.r * k, c.g * k, c.b * k}; };
+  const Rgb skins[] = {{236, 198, 170}, {222, 170, 135}, {190, 135, 100},
+                       {150, 100, 70},  {105, 70, 50},   {70, 48, 36}};
+  std::vector<SequenceSpec> set;
+  for (int i = 0; i < count; ++i) {
+    SequenceSpec s;
+    s.name = "factors-" + std::to_string(seed) + "-" + std::to_string(i + 1);
+    s.frames = frames;
+    auto tag = [&](const char* factor, std::string value) { s.tags.emplace_back(factor, std::move(value)); };
+    // Floor.
+    static const char* kFloors[] = {"plain", "wood", "carpet", "tiles", "rug", "glossy"};
+    const int floor = static_cast<int>(rng() % 6);
+    s.floor = static_cast<FloorKind>(floor);
+    s.floorColour = colour(40, 230);
+    s.rugColour = u(rng) < 0.5f ? Rgb{255 - s.floorColour.r, 255 - s.floorColour.g, 255 - s.floorColour.b}
+                                : colour(20, 240);
+    tag("floor", kFloors[floor]);
+    // Light.
+    s.light = 0.15f + 1.05f * u(rng);
+    tag("light", s.light < 0.35f ? "dim" : s.light < 0.8f ? "medium" : "bright");
+    const float temperature = u(rng) * 2 - 1;  // -1 cool .. 1 warm
+    s.tint = {1 + 0.15f * temperature, 1, 1 - 0.15f * temperature};
+    tag("colour of light", temperature < -0.33f ? "cool" : temperature > 0.33f ? "warm" : "neutral");
+    s.flicker = u(rng) < 0.3f ? 0.03f + 0.07f * u(rng) : 0.01f * u(rng);
+    tag("flicker", s.flicker > 0.02f ? "yes" : "no");
+    s.drift = 0.2f * u(rng);
+    const bool autoCamera = u(rng) < 0.4f;
+    s.pump = autoCamera ? (u(rng) - 0.5f) * 0.6f : 0;
+    s.wbShift = autoCamera ? (u(rng) - 0.5f) * 0.3f : 0;
+    tag("auto exposure", autoCamera ? "pumps" : "steady");
+    s.shadow = 0.5f * u(rng);
+    tag("shadow", s.shadow > 0.3f ? "deep" : "light");
+    // Camera.
+    s.lowRes = u(rng) < 0.3f;
+    tag("resolution", s.lowRes ? "half, scaled up" : "full");
+    s.vignette = u(rng) < 0.4f ? 0.6f * u(rng) : 0;
+    s.noise = 1 + 4 * u(rng);
+    tag("noise", s.noise > 3.5f ? "high" : "low");
+    s.blur = u(rng) < 0.3f ? 1 + static_cast<int>(rng() % 2) : 0;
+    tag("blur", s.blur > 0 ? "yes" : "no");
+    s.shake = u(rng) < 0.35f ? 3 * u(rng) : 0;
+    tag("shake", s.shake > 0.5f ? "yes" : "no");
+    const bool tilted = u(rng) < 0.25f;
+    s.legTop = tilted ? 60 + 100 * u(rng) : -20;
+    tag("legs reach the top", tilted ? "no (tilted)" : "yes");
+    // Clothes.
+    s.shoe = colour(10, 250);
+    s.sole = u(rng) < 0.5f ? colour(190, 250) : colour(25, 120);
+    const float trouserPick = u(rng);
+    s.trouser = trouserPick < 0.15f  ? scaled(s.floorColour, 0.95f + 0.1f * u(rng))
+                : trouserPick < 0.3f ? scaled(s.shoe, 0.9f)
+                                     : colour(15, 220);
+    s.trouser2 = u(rng) < 0.2f ? colour(15, 230) : s.trouser;
+    tag("trousers", trouserPick < 0.15f  ? "floor's colour"
+                    : trouserPick < 0.3f ? "shoes' colour"
+                                         : "any colour");
+    const float legsPick = u(rng);
+    s.legs = legsPick < 0.6f ? Legs::Trousers : legsPick < 0.85f ? Legs::Shorts : Legs::Skirt;
+    tag("legs", legsPick < 0.6f ? "trousers" : legsPick < 0.85f ? "shorts, bare legs" : "skirt, bare legs");
+    s.skin = skins[rng() % 6];
+    const float feetPick = u(rng);
+    s.socks = s.legs != Legs::Trousers && feetPick < 0.5f;
+    s.shoeless = feetPick > 0.85f;
+    s.socks = s.socks || s.shoeless;
+    s.sock = u(rng) < 0.5f ? colour(200, 250) : colour(20, 200);
+    tag("feet", s.shoeless ? "socks, no shoes" : s.socks ? "socks and shoes" : "shoes");
+    s.twoTone = !s.shoeless && u(rng) < 0.25f;
+    s.shoe2 = colour(10, 250);
+    tag("two-tone shoes", s.twoTone ? "yes" : "no");
+    s.shoeWidth = 54 + 18 * u(rng);
+    s.trouserWidth = s.shoeWidth * (0.75f + 0.35f * u(rng));
+    // Scene.
+    s.lift = 60 + 70 * u(rng);
+    s.period = 0.8f + 0.6f * u(rng);
+    const float pick = u(rng);
+    s.scenario = pick < 0.5f    ? Scenario::Juggle
+                 : pick < 0.65f ? Scenario::StandStill
+                 : pick < 0.8f  ? Scenario::FootOutOfView
+                                : Scenario::FootTooClose;
+    static const char* kScenarios[] = {"juggle", "stand still", "foot out of view", "foot too close"};
+    const bool together = u(rng) < 0.2f;
+    if (together) s.stance = 28 + 6 * u(rng);
+    tag("scene", together ? "feet together" : kScenarios[static_cast<int>(s.scenario)]);
+    const float crossPick = u(rng);
+    s.crosser = crossPick < 0.15f ? Crosser::Pet : crossPick < 0.3f ? Crosser::Ball : Crosser::None;
+    s.crosserColour = colour(20, 200);
+    tag("crossing", crossPick < 0.15f ? "animal" : crossPick < 0.3f ? "ball" : "nothing");
+    s.emptyFrames = 6 + static_cast<int>(rng() % 14);
+    s.motionBlur = true;
     s.seed = rng();
     set.push_back(std::move(s));
   }

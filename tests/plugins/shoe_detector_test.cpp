@@ -209,3 +209,46 @@ TEST(ShoeDetectorSettingsTest, ComeFromTheModelTextWithWarningsForWhatIsWrong) {
 }
 
 }  // namespace
+
+namespace {
+
+// AGAIN with the player still in view: nothing is learned while the legs stand where the floor was, the
+// shoes are found once the empty floor has been learned again; a camera turned to another view is learned
+// after a few seconds at most.
+TEST(ShoeDetectorRecalibration, WaitsForTheEmptyViewAndLearnsAMovedCameraAtOnce) {
+  const SequenceSpec spec = juggle::testing::EvaluationSet()[0];
+  LegSequence sequence(spec);
+  std::vector<SequenceFrame> frames(90);
+  for (int i = 0; i < 90; ++i) sequence.Render(i, frames[static_cast<std::size_t>(i)]);
+  ShoeDetector detector;
+  std::vector<FootBox> boxes;
+  for (int i = 0; i < 60; ++i) detector.Detect(Image(frames[static_cast<std::size_t>(i)].rgb), boxes);
+  ASSERT_TRUE(detector.calibrated());
+
+  detector.Recalibrate();
+  for (int i = 60; i < 90; ++i)
+    EXPECT_EQ(detector.Detect(Image(frames[static_cast<std::size_t>(i)].rgb), boxes), Status::Calibrating)
+        << "frame " << i << ": the player is in view";
+  // The player steps out: the floor is learned again, and the player who comes back is found.
+  for (int i = 0; i < spec.emptyFrames; ++i)
+    detector.Detect(Image(frames[static_cast<std::size_t>(i)].rgb), boxes);
+  int found = 0;
+  for (int i = 60; i < 90; ++i) {
+    if (detector.Detect(Image(frames[static_cast<std::size_t>(i)].rgb), boxes) != Status::Found) continue;
+    for (const FootBox& b : boxes) found += b.score > 0.4f ? 1 : 0;
+  }
+  EXPECT_TRUE(detector.calibrated());
+  EXPECT_GT(found, 40) << "both shoes in most of the 30 pictures";
+
+  // Another view altogether is learned, within the few seconds the detector waits for legs at most.
+  detector.Recalibrate();
+  SequenceSpec other = juggle::testing::EvaluationSet()[3];
+  other.frames = 110;
+  LegSequence moved(other);
+  SequenceFrame picture;
+  moved.Render(0, picture);
+  for (int i = 0; i < 105 && !detector.calibrated(); ++i) detector.Detect(Image(picture.rgb), boxes);
+  EXPECT_TRUE(detector.calibrated());
+}
+
+}  // namespace

@@ -22,11 +22,18 @@ TEST(CameraTutorialTest, GuidanceFollowsWhatTheCameraSees) {
       {{true, false, "nofloor", W::None, 2}, CameraTutorial::kNoFloorText},
       {{true, false, "", W::TooClose, 1}, CameraTutorial::kTooCloseText},
       {{true, false, "", W::TooHigh, 0}, CameraTutorial::kTooHighText},
+      // A foot too close or too high also hides the floor: the player hears about the foot.
+      {{true, false, "nofloor", W::TooClose, 1}, CameraTutorial::kTooCloseText},
+      {{true, false, "nofloor", W::TooHigh, 1}, CameraTutorial::kTooHighText},
+      {{true, false, "nofloor", W::None, 0}, CameraTutorial::kNoFloorText},
+      {{true, false, "dark", W::TooClose, 1}, CameraTutorial::kDarkText},
       {{true, false, "", W::None, 0}, CameraTutorial::kStepInText},
       {{true, false, "", W::None, 1}, CameraTutorial::kOneFootText},
       {{true, false, "", W::None, 2}, CameraTutorial::kBothFeetText},
   };
-  for (const Case& c : cases) EXPECT_EQ(CameraTutorial::Guidance(c.seen), c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(CameraTutorial::Guidance(c.seen), c.text)
+        << c.seen.warning << " " << static_cast<int>(c.seen.shown);
 }
 
 }  // namespace

@@ -229,3 +229,110 @@ TEST_F(KalmanBoxTrackerTest, InitStartsOverFromANewBox) {
 
 }  // namespace
 }  // namespace juggle
+
+namespace juggle {
+namespace {
+
+using Measurement = BoxKalmanFilter::MeasurementVector;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+Measurement Box(double x, double y, double w, double h) {
+  return KalmanHelpers::KalmanHelper::RectToMatrix(
+      Rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)});
+}
+
+void ExpectSoundBox(const KalmanBoxTracker& tracker, const std::optional<KalmanBoxTracker::Prediction>& p) {
+  const BoxKalmanFilter::StateVector& x = tracker.kf.State();
+  ASSERT_TRUE(x.allFinite()) << x.transpose();
+  ASSERT_TRUE(tracker.kf.Covariance().allFinite());
+  EXPECT_GE(x(KalmanBoxTracker::kArea), KalmanBoxTracker::kMinArea);
+  EXPECT_GE(x(KalmanBoxTracker::kRatio), KalmanBoxTracker::kMinRatio);
+  EXPECT_LE(x(KalmanBoxTracker::kRatio), KalmanBoxTracker::kMaxRatio);
+  ASSERT_TRUE(p.has_value());
+  const Rect r = p->bbox.ToRect();
+  EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(p->velocity.x) &&
+              std::isfinite(p->velocity.y));
+  EXPECT_TRUE(r.width > 0 && r.height > 0 && std::isfinite(r.width) && std::isfinite(r.height))
+      << r.width << " x " << r.height;
+}
+
+// Sequences of detections that jump in size and place, arrive late, or are no box at all: after every
+// prediction and every correction the tracked box has a positive, finite size and a finite place.
+TEST(KalmanBoxTrackerHostile, EveryStepLeavesASoundBox) {
+  struct Case {
+    const char* name;
+    std::vector<Measurement> boxes;
+    std::vector<double> spacings;  // seconds between results, cycled
+    double age;                    // of every result, seconds
+  };
+  const Measurement big = Box(40, 190, 140, 199), small = Box(60, 330, 22, 42);
+  Measurement zero = Box(50, 50, 0, 10), negative = Box(50, 50, -20, 10), nan = Box(50, 50, 20, 10);
+  nan(0) = kNaN;
+  Measurement inf = Box(50, 50, 20, 10);
+  inf(2) = kInf;
+  const Case cases[] = {
+      {"alternating sizes", {big, big, small, small}, {1.0 / 60, 1.0 / 30, 1.0 / 30}, 0},
+      {"alternating sizes, late", {big, big, small, small}, {1.0 / 60, 1.0 / 30, 1.0 / 30}, 5.0 / 60},
+      {"tiny and huge", {Box(0, 0, 0.01, 0.01), Box(-1e6, -1e6, 2e6, 2e6)}, {1.0 / 30}, 0},
+      {"thin and flat", {Box(10, 10, 0.1, 500), Box(10, 10, 500, 0.1)}, {1.0 / 60}, 3.0 / 60},
+      {"not boxes", {zero, negative, nan, inf, small}, {1.0 / 60}, 0},
+      {"long gaps", {big, small}, {0, 5.0, 1e9}, 1e6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KalmanBoxTracker tracker{Rect{44, 292, 52, 54}};
+    for (int i = 0; i < 300; ++i) {
+      const double spacing = c.spacings[static_cast<std::size_t>(i) % c.spacings.size()];
+      // A display frame, or several, between results.
+      for (double t = 0; t < spacing && t < 1; t += 1.0 / 60)
+        ExpectSoundBox(tracker, tracker.Predict(1.0 / 60));
+      if (spacing >= 1) ExpectSoundBox(tracker, tracker.Predict(spacing));
+      tracker.Update(c.boxes[static_cast<std::size_t>(i) % c.boxes.size()], c.age, spacing);
+      ExpectSoundBox(tracker, tracker.Predict(0));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// A box that suddenly is five times as large somewhere else is not the foot: it is gated and the state stays
+// where the foot was. The same box seen again after a pause, when the tracker is far less sure, is taken.
+TEST(KalmanBoxTrackerHostile, AnImplausibleJumpIsGatedUntilTheUncertaintyAllowsIt) {
+  KalmanBoxTracker tracker{Rect{100, 300, 60, 60}};
+  for (int i = 0; i < 30; ++i) {
+    tracker.Predict(1.0 / 30);
+    ASSERT_EQ(tracker.Update(Box(100, 300, 60, 60), 0, 1.0 / 30), KalmanBoxTracker::UpdateResult::Applied);
+  }
+  const BoxKalmanFilter::StateVector before = tracker.kf.State();
+  tracker.Predict(1.0 / 30);
+  EXPECT_EQ(tracker.Update(Box(60, 200, 140, 200), 0, 1.0 / 30), KalmanBoxTracker::UpdateResult::Gated);
+  EXPECT_EQ(tracker.gatedCount(), 1);
+  EXPECT_NEAR(tracker.kf.State()(KalmanBoxTracker::kArea), before(KalmanBoxTracker::kArea), 1e-6);
+  EXPECT_NEAR(tracker.kf.State()(KalmanBoxTracker::kCx), before(KalmanBoxTracker::kCx), 1e-6);
+
+  // A small step is taken as usual.
+  EXPECT_EQ(tracker.Update(Box(104, 302, 60, 62), 0, 1.0 / 30), KalmanBoxTracker::UpdateResult::Applied);
+
+  // Half a second without a detection: the foot may be anywhere near, and there it is.
+  for (int i = 0; i < 30; ++i) tracker.Predict(1.0 / 60);
+  EXPECT_EQ(tracker.Update(Box(160, 250, 70, 70), 0, 0.5), KalmanBoxTracker::UpdateResult::Applied);
+
+  // Not a box at all: refused, the state unchanged.
+  const BoxKalmanFilter::StateVector now = tracker.kf.State();
+  EXPECT_EQ(tracker.Update(Box(160, 250, 0, 70)), KalmanBoxTracker::UpdateResult::Refused);
+  EXPECT_EQ(tracker.kf.State(), now);
+}
+
+// A state that went bad gives nothing for one frame and then goes on from the last sound state.
+TEST(KalmanBoxTrackerHostile, AStateThatIsNotANumberRecoversAtTheNextFrame) {
+  KalmanBoxTracker tracker{Rect{10, 20, 100, 50}};
+  ASSERT_TRUE(tracker.Predict(kFrame).has_value());
+  tracker.kf.Covariance()(0, 0) = kInf;
+  tracker.kf.State()(KalmanBoxTracker::kCx) = kNaN;
+  EXPECT_FALSE(tracker.Predict(kFrame).has_value());
+  const std::optional<KalmanBoxTracker::Prediction> next = tracker.Predict(kFrame);
+  ExpectSoundBox(tracker, next);
+  EXPECT_NEAR(next->bbox.x, 60, 1e-3);
+}
+
+}  // namespace
+}  // namespace juggle

@@ -278,7 +278,8 @@ TEST_F(CtrlTest, TheResultRecordCarriesItsFramesRatioAndCaptureTimeToTheTrackers
 TEST_F(CtrlTest, AResultTakenInAfterTheMarksWerePlacedPlacesThemAgainInTheSameFrame) {
   Build(1);
   ctrl->_correctionBlendSeconds = 0;  // the correction shows at once
-  const Rect left{200, 1200, 200, 400}, right{700, 1200, 200, 400};
+  // A step the tracker takes in (a jump far beyond its uncertainty would be gated out).
+  const Rect left{200, 1200, 200, 400}, right{240, 1200, 200, 400};
   Result({Detection(left, 0.9f)});
   for (int i = 0; i < 10; ++i) {
     Frame();

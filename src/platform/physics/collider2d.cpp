@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
@@ -10,6 +11,23 @@
 #include "platform/physics/rigidbody2d.h"
 
 namespace juggle {
+
+namespace {
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+}  // namespace
+
+bool Collider2D::Accept(bool good, const char* what, Vec2 value) {
+  if (good) return true;
+  // Once per collider: a source that sends one bad value tends to send it every frame.
+  if (!m_WarnedBadValue) {
+    m_WarnedBadValue = true;
+    Debug::LogWarning(
+        Format("The collider of '{0}' was given the {1} ({2}, {3}) and kept its last good one; "
+               "a collider's sizes must be numbers above 0 and its offset a number",
+               gameObject().name(), what, value.x, value.y));
+  }
+  return false;
+}
 
 Collider2D::~Collider2D() {
   if (m_System) m_System->Unregister(*this);
@@ -51,6 +69,7 @@ void Collider2D::SetDensity(float density) {
 }
 
 void Collider2D::SetOffset(Vec2 offset) {
+  if (!Accept(Finite(offset), "offset", offset)) return;
   m_Offset = offset;
   ShapeChanged();
 }
@@ -99,16 +118,19 @@ bool Collider2D::OverlapPoint(Vec2 worldPoint) const {
 }
 
 void CircleCollider2D::SetRadius(float radius) {
+  if (!Accept(std::isfinite(radius) && radius > 0, "radius", Vec2{radius, radius})) return;
   m_Radius = radius;
   ShapeChanged();
 }
 
 void BoxCollider2D::SetSize(Vec2 size) {
+  if (!Accept(Finite(size) && size.x > 0 && size.y > 0, "size", size)) return;
   m_Size = size;
   ShapeChanged();
 }
 
 void CapsuleCollider2D::SetSize(Vec2 size) {
+  if (!Accept(Finite(size) && size.x > 0 && size.y > 0, "size", size)) return;
   m_Size = size;
   ShapeChanged();
 }

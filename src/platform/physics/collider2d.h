@@ -13,6 +13,9 @@
 // keeps the body it was built with until it is enabled again: re-parenting it under another body's object
 // does not move it onto that body.
 //
+// A size (radius, box or capsule size) that is not a number above 0, or an offset that is not a number, is
+// refused: the collider keeps its last good value and says so once, with a warning line.
+//
 // Triggers (isTrigger) report enter and exit but push nothing. A trigger has no continuous collision: a body
 // that moves farther in one step than the trigger is thick can pass through it unseen, and an overlap is
 // reported up to one step late. Make trigger regions thicker than the fastest ball travels in one step
@@ -81,6 +84,8 @@ class Collider2D : public Behaviour {
   void OnDisable() override;
   // The size changed: the shape is rebuilt before the next step (or query).
   void ShapeChanged() { m_ShapeDirty = true; }
+  // True when `good`; otherwise warns (once per collider) that the value was refused.
+  bool Accept(bool good, const char* what, Vec2 value);
 
  private:
   friend class PhysicsSystem;
@@ -109,6 +114,7 @@ class Collider2D : public Behaviour {
   std::uint32_t m_Index = UINT32_MAX;  // in the system's list of enabled colliders
   bool m_Pending = false;
   bool m_ShapeDirty = false;
+  bool m_WarnedBadValue = false;
 };
 
 class CircleCollider2D final : public Collider2D {

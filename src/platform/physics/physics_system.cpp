@@ -22,6 +22,10 @@ constexpr float kMinSize = 0.001f;  // smallest world size of a shape
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
 
 // The angle (radians) of the object's x axis in the world plane.
@@ -248,8 +252,10 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     def.type = rb.m_Type == RigidbodyType2D::Dynamic     ? b2_dynamicBody
                : rb.m_Type == RigidbodyType2D::Kinematic ? b2_kinematicBody
                                                          : b2_staticBody;
-    def.position.Set(p.x, p.y);
-    def.angle = ZAngle(q);
+    // Box2D cannot take a place that is not a number: such a body starts at the origin until its object
+    // has a real place.
+    if (Finite(p)) def.position.Set(p.x, p.y);
+    def.angle = Finite(q) ? ZAngle(q) : 0.f;
     def.linearVelocity = ToB2(rb.m_Velocity);
     def.angularVelocity = rb.m_AngularVelocity * kDeg2Rad;
     def.linearDamping = rb.m_Drag;
@@ -303,7 +309,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     Frame f;
     const Transform& t = c.transform();
     const Vec3 s = t.lossyScale();
-    f.scale = {s.x, s.y};
+    // A scale that is not a number builds the smallest shape rather than one Box2D cannot take.
+    f.scale = Finite(s) ? Vec2{s.x, s.y} : Vec2{};
     f.xf.SetIdentity();
     if (c.m_Rigidbody && &c.m_Rigidbody->gameObject() != &c.gameObject()) {
       // Below the body's object: placed relative to the body's object.
@@ -314,6 +321,9 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       b2Transform body(b2Vec2(bp.x, bp.y), b2Rot(ba));
       f.xf.p = b2MulT(body, b2Vec2(cp.x, cp.y));
       f.xf.q.Set(ZAngle(t.rotation()) - ba);
+      if (!std::isfinite(f.xf.p.x) || !std::isfinite(f.xf.p.y) || !std::isfinite(f.xf.q.s) ||
+          !std::isfinite(f.xf.q.c))
+        f.xf.SetIdentity();
     }
     return f;
   }
@@ -424,8 +434,10 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       const Quat q = t.rotation();
       b2BodyDef def;
       def.type = b2_staticBody;
-      def.position.Set(p.x, p.y);
-      def.angle = ZAngle(q);
+      // Box2D cannot take a place that is not a number: such a body starts at the origin until its object
+      // has a real place.
+      if (Finite(p)) def.position.Set(p.x, p.y);
+      def.angle = Finite(q) ? ZAngle(q) : 0.f;
       body = world.CreateBody(&def);
       c.m_SyncedPosition = p;
       c.m_SyncedRotation = q;
@@ -519,6 +531,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   void PrepareBody(Rigidbody2D& rb, float dt) {
     b2Body* b = rb.m_Body;
     Transform& t = rb.transform();
+    // An object placed at a value that is not a number leaves its body where it last was.
+    if (!Finite(t.position()) || !Finite(t.rotation())) return;
     if (rb.m_Type == RigidbodyType2D::Dynamic) {
       // A dynamic body owns its world place: only a change of its object's own values moves it.
       if (!(t.localPosition() == rb.m_SyncedLocalPosition) ||
@@ -635,6 +649,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       for (b2Fixture* f : c.m_Fixtures) f->Refilter();
     }
     Transform& t = c.transform();
+    // An object placed or scaled at a value that is not a number keeps its shape and place as they were.
+    if (!Finite(t.position()) || !Finite(t.rotation()) || !Finite(t.lossyScale())) return;
     if (!c.m_Rigidbody) {
       const Vec3 p = t.position();
       const Quat q = t.rotation();

@@ -4,11 +4,14 @@
 
 #include <cmath>
 
+#include "platform/engine/debug_log.h"
+#include "platform/engine/format.h"
 #include "platform/physics/physics_system.h"
 
 namespace juggle {
 namespace {
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
 b2BodyType ToB2(RigidbodyType2D t) {
   switch (t) {
@@ -62,7 +65,20 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
 
 Vec2 Rigidbody2D::velocity() const { return m_Body ? FromB2(m_Body->GetLinearVelocity()) : m_Velocity; }
 
+bool Rigidbody2D::Accept(Vec2 value, const char* what) {
+  if (Finite(value)) return true;
+  if (!m_WarnedBadValue) {
+    m_WarnedBadValue = true;
+    Debug::LogWarning(
+        Format("The body of '{0}' was given a {1} that is not a number ({2}, {3}) and kept its "
+               "last good one",
+               gameObject().name(), what, value.x, value.y));
+  }
+  return false;
+}
+
 void Rigidbody2D::SetVelocity(Vec2 v) {
+  if (!Accept(v, "velocity")) return;
   m_Velocity = v;
   m_Driving = false;
   m_Moving = false;
@@ -159,6 +175,7 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
 }
 
 void Rigidbody2D::SetDrive(Vec2 velocity, float maxSpeed, float catchUpSeconds, float teleportDistance) {
+  if (!Accept(velocity, "velocity")) return;
   m_HasDrive = true;
   m_DriveVelocity = velocity;
   m_DriveMaxSpeed = maxSpeed > 0 ? maxSpeed : 0;
@@ -168,6 +185,7 @@ void Rigidbody2D::SetDrive(Vec2 velocity, float maxSpeed, float catchUpSeconds, 
 }
 
 void Rigidbody2D::MovePosition(Vec2 worldPoint) {
+  if (!Accept(worldPoint, "position")) return;
   m_MoveTarget = worldPoint;
   m_HasMoveTarget = true;
 }
@@ -183,6 +201,7 @@ Vec2 Rigidbody2D::position() const {
 }
 
 void Rigidbody2D::SetPosition(Vec2 p) {
+  if (!Accept(p, "position")) return;
   Transform& t = transform();
   const Vec3 old = t.position();
   t.SetPosition({p.x, p.y, old.z});

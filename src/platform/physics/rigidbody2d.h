@@ -102,7 +102,8 @@ class Rigidbody2D final : public Behaviour {
   bool hasDrive() const { return m_HasDrive; }
 
   // World position of the body (the object's transform until the body exists). SetPosition and SetRotation
-  // place the body and its object at once.
+  // place the body and its object at once. A position or velocity that is not a number (SetPosition,
+  // MovePosition, SetVelocity, SetDrive) is refused: the body keeps its last good one, with one warning line.
   Vec2 position() const;
   void SetPosition(Vec2 worldPoint);
   float rotation() const;  // degrees
@@ -174,6 +175,9 @@ class Rigidbody2D final : public Behaviour {
   Quat m_DrawLocalRotation{};
   std::uint32_t m_Index = UINT32_MAX;
   bool m_Pending = false;
+  bool m_WarnedBadValue = false;
+  // True when the value is a number; otherwise warns (once per body) that it was refused.
+  bool Accept(Vec2 value, const char* what);
 };
 
 }  // namespace juggle
