@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +38,9 @@ struct StackEntry {
 };
 
 bool DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return WindowSystemAvailable();
+#endif
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && *driver) {
     const std::string_view d(driver);
@@ -592,6 +598,17 @@ void RenderSystem::EndFrame() {
   if (m->screenshotPending && (m->screenshotFrame == 0 || m->screenshotFrame <= Time::frameCount()))
     m->TakeScreenshot();
   if (!m->headless) SDL_RenderPresent(m->renderer);
+}
+
+bool WindowSystemAvailable() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen"))
+    return false;
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_INT({ return typeof document != = 'undefined' ? 1 : 0; }) != 0;
+#else
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+#endif
 }
 
 bool ShowErrorWindow(const std::string& title, const std::string& text) {
