@@ -3,7 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
+// The page's side (src/platform/web/juggle_lib.js): whether there is a document to draw in (not Node.js).
+extern "C" int juggle_web_has_document();
 #endif
 
 #include <algorithm>
@@ -253,6 +254,13 @@ void RenderSystem::Impl::PumpEvents() {
           Input::InjectFocus(true);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
           Input::InjectFocus(false);
+#ifdef __EMSCRIPTEN__
+        // A page that is hidden (another tab, the phone's screen off) pauses as a window losing focus does.
+        else if (e.window.event == SDL_WINDOWEVENT_HIDDEN)
+          Input::InjectFocus(false);
+        else if (e.window.event == SDL_WINDOWEVENT_SHOWN)
+          Input::InjectFocus(true);
+#endif
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
@@ -605,7 +613,7 @@ bool WindowSystemAvailable() {
   if (driver && (std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen"))
     return false;
 #ifdef __EMSCRIPTEN__
-  return EM_ASM_INT({ return typeof document != = 'undefined' ? 1 : 0; }) != 0;
+  return juggle_web_has_document() != 0;
 #else
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 #endif

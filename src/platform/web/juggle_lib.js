@@ -1,5 +1,9 @@
 // The page's side of the browser build: the calls the game's platform layer makes into the page.
 mergeInto(LibraryManager.library, {
+  // Whether the game runs in a page (1) or under Node.js (0).
+  juggle_web_has_document: function() {
+    return typeof document !== 'undefined' ? 1 : 0;
+  },
   // The stored settings or the event log were flushed: copy them to the page's lasting storage.
   juggle_web_persist: function() {
     if (Module['juggleSync']) Module['juggleSync']();

@@ -41,17 +41,25 @@ Module['preRun'].push(function() {
 // Copies /save to IndexedDB. Calls that come while a copy runs are folded into one more copy after it;
 // every callback is called once the copy that covers its call is done.
 (function() {
-  var running = false, again = false, waiting = [], current = [];
+  var running = false, again = false, waiting = [], current = [], tries = 0;
   function start() {
     running = true;
     again = false;
-    current = waiting;
+    current = current.concat(waiting);
     waiting = [];
     FS.syncfs(false, function(err) {
-      if (err) console.error('juggle: the saves could not be stored in the browser storage: ' + err);
+      running = false;
+      if (err && ++tries < 3) {
+        // A file the game replaced while it was being copied (the settings journal at a checkpoint): again.
+        start();
+        return;
+      }
+      if (err) console.error('juggle: the saves could not be stored in the browser storage (' + err.message +
+                             (err.errno !== undefined ? ', errno ' + err.errno : '') + '); they are kept ' +
+                             'in memory and stored at the next save');
+      tries = 0;
       var cbs = current;
       current = [];
-      running = false;
       cbs.forEach(function(cb) { cb(); });
       if (again) start();
     });

@@ -1,0 +1,245 @@
+// The browser tests of the web build, in headless Chromium (Debian's) driven by playwright-core, each a real
+// page with real events. Run through scripts/web-test, which builds what is missing, serves build-web/ and
+// passes: node web_test.js URL_BASE Y4M_FILE SHOT_DIR NATIVE_PROGRAM WEB_NODE_SCRIPT
+'use strict';
+const path = require('path');
+const fs = require('fs');
+const {execFileSync} = require('child_process');
+const {chromium} = require(path.join(process.env.JUGGLE_WEB_NODE_MODULES, 'playwright-core'));
+
+const [base, y4m, shots, nativeProgram, webNode] = process.argv.slice(2);
+const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
+if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+const cameraFlags = ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+                     '--use-file-for-fake-video-capture=' + y4m];
+const figures = {};
+let failures = 0;
+
+function log(line) { console.log('web-test: ' + line); }
+function check(ok, what) {
+  if (!ok) failures++;
+  log((ok ? 'ok   ' : 'FAIL ') + what);
+  return ok;
+}
+const url = (args) => base + '/index.html' + (args === undefined ? '' : '?args=' + encodeURIComponent(args));
+
+// Opens a page that collects the console; run(url) waits for "juggle: exit N" and returns {status, lines}.
+async function openPage(context) {
+  const page = await context.newPage();
+  const state = {lines: [], waiters: []};
+  page.on('console', (m) => {
+    const text = m.text();
+    state.lines.push(text);
+    const exit = /^juggle: exit (\d+)$/.exec(text);
+    if (exit) state.waiters.splice(0).forEach((w) => w(parseInt(exit[1], 10)));
+  });
+  page.on('pageerror', (e) => state.lines.push('page error: ' + e));
+  const run = async (address, timeoutMs = 60000) => {
+    state.lines = [];
+    const exited = new Promise((resolve) => state.waiters.push(resolve));
+    const started = Date.now();
+    await page.goto(address);
+    const status = await Promise.race([exited, new Promise((r) => setTimeout(() => r('timeout'), timeoutMs))]);
+    return {status, lines: state.lines.slice(), seconds: (Date.now() - started) / 1000};
+  };
+  return {page, state, run};
+}
+
+const find = (lines, re) => { for (const l of lines) { const m = re.exec(l); if (m) return m; } return null; };
+function dump(lines) { lines.slice(-25).forEach((l) => log('  | ' + l)); }
+function writeServed(name, text) { fs.writeFileSync(path.join(process.env.JUGGLE_WEB_SERVED, name), text); }
+
+async function cameraRun(browser) {
+  log('[1/5] camera run: the fake camera plays a generated leg sequence into the vision developer screen');
+  const context = await browser.newContext({viewport: {width: 540, height: 960}});
+  const {page, run} = await openPage(context);
+  const r = await run(url('--scene VisionDev --vision webcam --frames 900'), 90000);
+  await page.screenshot({path: path.join(shots, 'camera-vision-dev.png')}).catch(() => {});
+  const vision = find(r.lines, /^vision: results received (\d+), detections accepted (\d+)/);
+  const camera = find(r.lines, /^camera: .*pictures shown (\d+); capture to foot mark drawn p50 ([\d.]+) ms, p99 ([\d.]+) ms/);
+  const frames = find(r.lines, /^frames: (\d+), .*wall: ([\d.]+) s .*frame time p50: ([\d.]+) ms, p99: ([\d.]+) ms/);
+  if (!check(r.status === 0 && vision && camera && frames, 'the camera run ended with exit 0 and its summary')) {
+    dump(r.lines);
+    await context.close();
+    return;
+  }
+  const results = +vision[1], accepted = +vision[2], wall = +frames[2];
+  const rate = results / wall;
+  figures.cameraRate = rate;
+  figures.frameP50 = +frames[3];
+  figures.frameP99 = +frames[4];
+  figures.latencyP50 = +camera[2];
+  figures.latencyP99 = +camera[3];
+  log(`  ${vision[0]}`);
+  log(`  ${camera[0]}`);
+  check(rate >= 25, `results come at the camera's rate (${rate.toFixed(1)} a second for a 30 a second camera)`);
+  // Both feet: after the floor is learned and the player walked in, most results carry two accepted feet.
+  check(accepted >= 1.3 * results, `both feet accepted (${accepted} detections in ${results} results)`);
+  await context.close();
+}
+
+async function tutorialShot(browser) {
+  const context = await browser.newContext({viewport: {width: 540, height: 960}});
+  const {page, run} = await openPage(context);
+  writeServed('tutorial.txt', 'expect-scene Splash\nclick PLAY LEVELS\nclick I\'M READY\nwait 4\n');
+  const r = await run(url('--vision webcam --input-script web-test/tutorial.txt'), 60000);
+  await page.screenshot({path: path.join(shots, 'camera-tutorial.png')}).catch(() => {});
+  if (r.status !== 0) dump(r.lines);
+  await context.close();
+}
+
+async function purchase(browser) {
+  log('[2/5] a purchase, then a reload in the same browser profile');
+  const context = await browser.newContext({viewport: {width: 540, height: 960}});
+  const {page, run} = await openPage(context);
+  await page.screenshot({path: path.join(shots, 'blank.png')}).catch(() => {});
+  writeServed('shop-buy.txt', 'expect-scene Splash\nclick SHOP\nexpect-scene Shop\n' +
+                                  'expect-text x150\nclick FISH\nexpect-text Buy these shoes?\nclick YES\n' +
+                                  'expect-text x50\nwait 0.5\n');
+  const menuShot = page.waitForTimeout(2500).then(
+      () => page.screenshot({path: path.join(shots, 'menu.png')}).catch(() => {}));
+  const first = await run(url('--set FISH_WALLET_CURRENT=150 --input-script web-test/shop-buy.txt'));
+  await menuShot;
+  if (!check(first.status === 0, 'SHOP, FISH, YES: the fish bought for 100 of 150')) dump(first.lines);
+  writeServed('shop-check.txt', 'expect-scene Splash\nclick SHOP\nexpect-scene Shop\nexpect-text x50\nwait 0.5\n');
+  const second = await run(url('--input-script web-test/shop-check.txt --ui-state /tmp/ui-state.txt'));
+  await page.screenshot({path: path.join(shots, 'shop.png')}).catch(() => {});
+  const ui = await page.evaluate(() => { try { return FS.readFile('/tmp/ui-state.txt', {encoding: 'utf8'}); }
+                                         catch (e) { return ''; } });
+  const owned = (ui.match(/^text \u2714$/mg) || []).length;
+  if (!check(second.status === 0, 'after the reload the shop shows x50')) dump(second.lines);
+  check(owned === 2, `after the reload the FISH shoes are owned (${owned} owned marks: the classic pair and FISH)`);
+  await context.close();
+}
+
+async function offline(browser) {
+  log('[3/5] offline: once loaded, the page starts again without a network');
+  const context = await browser.newContext({viewport: {width: 540, height: 960}});
+  const {page, run} = await openPage(context);
+  const navigated = Date.now();
+  const first = await run(url('--frames 120'));
+  const loadInfo = await page.evaluate(() => ({main: window.juggleMainAt || 0}));
+  const firstFrame = find(first.lines, /first frame ([\d.]+) ms after main/);
+  if (firstFrame) figures.loadMs = loadInfo.main + +firstFrame[1];
+  figures.firstLoadWallS = (Date.now() - navigated) / 1000;
+  check(first.status === 0, 'the first load plays 120 frames');
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await context.setOffline(true);
+  const second = await run(url('--frames 120'));
+  if (!check(second.status === 0, 'offline, the page starts again and plays 120 frames')) dump(second.lines);
+  await context.close();
+}
+
+async function touch(browser) {
+  log('[4/5] touch: a level started and a kick counted with touch events');
+  const context = await browser.newContext({viewport: {width: 540, height: 960}, hasTouch: true, isMobile: true});
+  const {page, state} = await openPage(context);
+  const cdp = await context.newCDPSession(page);
+  const exited = new Promise((resolve) => state.waiters.push(resolve));
+  await page.goto(url('--vision pointer --ui-state /tmp/ui-state.txt --frames 3000'));
+  const ui = () => page.evaluate(() => { try { return FS.readFile('/tmp/ui-state.txt', {encoding: 'utf8'}); }
+                                         catch (e) { return ''; } });
+  // The canvas is the game's window: window pixels map onto it by its size on the page.
+  const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+                                          return {x: r.left, y: r.top, w: r.width, h: r.height}; });
+  const toPage = (x, y) => ({x: box.x + x * box.w / 540, y: box.y + y * box.h / 960});
+  const touchAt = async (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+  const tap = async (x, y) => {
+    const p = toPage(x, y);
+    await touchAt('touchStart', [{x: p.x, y: p.y, id: 1}]);
+    await page.waitForTimeout(80);
+    await touchAt('touchEnd', []);
+  };
+  const button = async (label, timeoutMs = 8000) => {
+    const until = Date.now() + timeoutMs;
+    while (Date.now() < until) {
+      const m = new RegExp('^button \\S+ ([\\d.-]+) ([\\d.-]+) [\\d.]+ [\\d.]+ \\| ' +
+                           label.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '$', 'm').exec(await ui());
+      if (m) return {x: +m[1], y: +m[2]};
+      await page.waitForTimeout(100);
+    }
+    return null;
+  };
+  let started = false;
+  for (const label of ['PLAY LEVELS', 'I\'M READY', 'OK!', 'START']) {
+    const b = await button(label);
+    if (!b) { log(`  no "${label}" button on the screen`); break; }
+    await tap(b.x, b.y);
+    if (label === 'START') started = true;
+    await page.waitForTimeout(400);
+  }
+  check(started, 'PLAY LEVELS, I\'M READY, OK! and START pressed with touches');
+  await page.screenshot({path: path.join(shots, 'level-touch.png')}).catch(() => {});
+  // Two fingers, one foot each, sweep upward under the falling ball, again and again.
+  const kicksSeen = async () => {
+    const m = /^text (\d+) \/ (\d+)$/m.exec(await ui()) || /^text KICKS:? (\d+)/mi.exec(await ui());
+    return m ? +m[1] : -1;
+  };
+  let kicks = 0;
+  for (let i = 0; i < 40 && kicks <= 0; i++) {
+    for (let y = 900; y >= 700; y -= 25) {
+      const l = toPage(230, y), r = toPage(310, y);
+      await touchAt(y === 900 ? 'touchStart' : 'touchMove', [{x: l.x, y: l.y, id: 1}, {x: r.x, y: r.y, id: 2}]);
+      await page.waitForTimeout(16);
+    }
+    await touchAt('touchEnd', []);
+    kicks = await kicksSeen();
+  }
+  await page.screenshot({path: path.join(shots, 'level-play.png')}).catch(() => {});
+  if (!check(kicks > 0, `a kick counted (${kicks} on the kick counter)`)) {
+    log('  screen: ' + (await ui()).split('\n').filter((l) => l.startsWith('text')).join(' / '));
+  }
+  await context.close();
+  void exited;
+}
+
+function nodeParity() {
+  log('[5/5] under Node.js: the same level lines and state hash as the desktop program');
+  const args = ['--headless', '--seed', '1', '--levels', '3'];
+  const pick = (text) => text.split('\n').filter((l) => /^level \d+ |^state hash:/.test(l)).join('\n');
+  const opts = {encoding: 'utf8', env: Object.assign({}, process.env,
+                {JUGGLE_DATA_DIR: fs.mkdtempSync('/tmp/juggle-web-parity-')}), stdio: ['ignore', 'pipe', 'pipe']};
+  const native = pick(execFileSync(nativeProgram, args, opts));
+  opts.env.JUGGLE_DATA_DIR = fs.mkdtempSync('/tmp/juggle-web-parity-');
+  const web = pick(execFileSync(webNode, args, opts));
+  native.split('\n').forEach((l) => log('  native: ' + l));
+  const same = native === web && /state hash:/.test(native);
+  if (!same) web.split('\n').forEach((l) => log('  node:   ' + l));
+  check(same, 'the level lines and the state hash are the same');
+}
+
+(async () => {
+  const plain = await chromium.launch({executablePath: '/usr/bin/chromium', headless: true, args: flags});
+  const withCamera =
+      await chromium.launch({executablePath: '/usr/bin/chromium', headless: true, args: flags.concat(cameraFlags)});
+  try {
+    await cameraRun(withCamera);
+    await tutorialShot(withCamera);
+    await purchase(plain);
+    await offline(plain);
+    await touch(plain);
+  } finally {
+    await plain.close();
+    await withCamera.close();
+  }
+  nodeParity();
+  const size = (f) => fs.statSync(path.join(process.env.JUGGLE_WEB_SERVED, '..', f)).size;
+  const gz = (f) => require('zlib').gzipSync(fs.readFileSync(path.join(process.env.JUGGLE_WEB_SERVED, '..', f)), {level: 9}).length;
+  const mb = (n) => (n / 1048576).toFixed(2) + ' MB';
+  const packed = gz('juggle.wasm') + gz('juggle.data');
+  log(`size: juggle.wasm ${mb(size('juggle.wasm'))} (${mb(gz('juggle.wasm'))} gzipped), juggle.data ` +
+      `${mb(size('juggle.data'))} (${mb(gz('juggle.data'))} gzipped), juggle.js ${mb(size('juggle.js'))}; ` +
+      `wasm + data gzipped ${mb(packed)} (goal <= 3 MB)`);
+  check(packed <= 3 * 1048576, 'wasm + data gzipped within 3 MB');
+  if (figures.loadMs !== undefined)
+    log(`load: first frame ${figures.loadMs.toFixed(0)} ms after the page load began (goal <= 2000 ms)`);
+  if (figures.frameP99 !== undefined)
+    log(`frame time with the camera at 540 x 960: p50 ${figures.frameP50.toFixed(2)} ms, p99 ` +
+        `${figures.frameP99.toFixed(2)} ms (goal p99 <= 16.7 ms)`);
+  if (figures.latencyP99 !== undefined)
+    log(`camera picture to foot mark: p50 ${figures.latencyP50.toFixed(1)} ms, p99 ${figures.latencyP99.toFixed(1)} ms ` +
+        `(goal <= 2 display frames, 33.3 ms)`);
+  log(failures === 0 ? 'all tests passed' : `${failures} check(s) failed`);
+  process.exit(failures === 0 ? 0 : 1);
+})().catch((e) => { console.error('web-test: ' + (e && e.stack || e)); process.exit(1); });
