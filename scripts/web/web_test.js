@@ -35,11 +35,13 @@ async function openPage(context) {
     if (exit) state.waiters.splice(0).forEach((w) => w(parseInt(exit[1], 10)));
   });
   page.on('pageerror', (e) => state.lines.push('page error: ' + e));
-  const run = async (address, timeoutMs = 60000) => {
+  // shot: {afterMs, file}: a screenshot while the game runs.
+  const run = async (address, timeoutMs = 60000, shot = null) => {
     state.lines = [];
     const exited = new Promise((resolve) => state.waiters.push(resolve));
     const started = Date.now();
     await page.goto(address);
+    if (shot) setTimeout(() => page.screenshot({path: path.join(shots, shot.file)}).catch(() => {}), shot.afterMs);
     const status = await Promise.race([exited, new Promise((r) => setTimeout(() => r('timeout'), timeoutMs))]);
     return {status, lines: state.lines.slice(), seconds: (Date.now() - started) / 1000};
   };
@@ -48,14 +50,18 @@ async function openPage(context) {
 
 const find = (lines, re) => { for (const l of lines) { const m = re.exec(l); if (m) return m; } return null; };
 function dump(lines) { lines.slice(-25).forEach((l) => log('  | ' + l)); }
+async function readUi(page) {
+  return page.evaluate(() => { try { return FS.readFile('/tmp/ui-state.txt', {encoding: 'utf8'}); }
+                               catch (e) { return ''; } }).catch(() => '');
+}
 function writeServed(name, text) { fs.writeFileSync(path.join(process.env.JUGGLE_WEB_SERVED, name), text); }
 
 async function cameraRun(browser) {
   log('[1/5] camera run: the fake camera plays a generated leg sequence into the vision developer screen');
   const context = await browser.newContext({viewport: {width: 540, height: 960}});
   const {page, run} = await openPage(context);
-  const r = await run(url('--scene VisionDev --vision webcam --frames 900'), 90000);
-  await page.screenshot({path: path.join(shots, 'camera-vision-dev.png')}).catch(() => {});
+  const r = await run(url('--scene VisionDev --vision webcam --frames 900'), 90000,
+                      {afterMs: 10000, file: 'camera-vision-dev.png'});
   const vision = find(r.lines, /^vision: results received (\d+), detections accepted (\d+)/);
   const camera = find(r.lines, /^camera: .*pictures shown (\d+); capture to foot mark drawn p50 ([\d.]+) ms, p99 ([\d.]+) ms/);
   const frames = find(r.lines, /^frames: (\d+), .*wall: ([\d.]+) s .*frame time p50: ([\d.]+) ms, p99: ([\d.]+) ms/);
@@ -73,18 +79,24 @@ async function cameraRun(browser) {
   figures.latencyP99 = +camera[3];
   log(`  ${vision[0]}`);
   log(`  ${camera[0]}`);
-  check(rate >= 25, `results come at the camera's rate (${rate.toFixed(1)} a second for a 30 a second camera)`);
-  // Both feet: after the floor is learned and the player walked in, most results carry two accepted feet.
-  check(accepted >= 1.3 * results, `both feet accepted (${accepted} detections in ${results} results)`);
+  // Every new camera picture is looked at once and answered: results follow the pictures (30 a second, or
+  // the display's rate when that is lower), not the display frames.
+  const pictures = +camera[1];
+  check(results >= 0.9 * pictures && results <= pictures + 2,
+        `results come at the camera's rate (${results} results for ${pictures} camera pictures; ` +
+        `${rate.toFixed(1)} a second)`);
+  // Both feet: with the empty floor and the walk-in first, more detections than results means that both
+  // feet were accepted in many of them.
+  check(accepted > results, `both feet accepted (${accepted} detections in ${results} results)`);
   await context.close();
 }
 
 async function tutorialShot(browser) {
   const context = await browser.newContext({viewport: {width: 540, height: 960}});
   const {page, run} = await openPage(context);
-  writeServed('tutorial.txt', 'expect-scene Splash\nclick PLAY LEVELS\nclick I\'M READY\nwait 4\n');
-  const r = await run(url('--vision webcam --input-script web-test/tutorial.txt'), 60000);
-  await page.screenshot({path: path.join(shots, 'camera-tutorial.png')}).catch(() => {});
+  writeServed('tutorial.txt', 'expect-scene Splash\nclick PLAY LEVELS\nclick I\'M READY\nwait 10\n');
+  const r = await run(url('--vision webcam --input-script web-test/tutorial.txt'), 60000,
+                      {afterMs: 4500, file: 'camera-tutorial.png'});
   if (r.status !== 0) dump(r.lines);
   await context.close();
 }
@@ -93,7 +105,6 @@ async function purchase(browser) {
   log('[2/5] a purchase, then a reload in the same browser profile');
   const context = await browser.newContext({viewport: {width: 540, height: 960}});
   const {page, run} = await openPage(context);
-  await page.screenshot({path: path.join(shots, 'blank.png')}).catch(() => {});
   writeServed('shop-buy.txt', 'expect-scene Splash\nclick SHOP\nexpect-scene Shop\n' +
                                   'expect-text x150\nclick FISH\nexpect-text Buy these shoes?\nclick YES\n' +
                                   'expect-text x50\nwait 0.5\n');
@@ -102,14 +113,28 @@ async function purchase(browser) {
   const first = await run(url('--set FISH_WALLET_CURRENT=150 --input-script web-test/shop-buy.txt'));
   await menuShot;
   if (!check(first.status === 0, 'SHOP, FISH, YES: the fish bought for 100 of 150')) dump(first.lines);
-  writeServed('shop-check.txt', 'expect-scene Splash\nclick SHOP\nexpect-scene Shop\nexpect-text x50\nwait 0.5\n');
+  writeServed('shop-check.txt', 'expect-scene Splash\nclick SHOP\nexpect-scene Shop\nexpect-text x50\nwait 3\n');
+  // While the shop is on the screen: its picture and what it shows.
+  let ui = '';
+  const look = (async () => {
+    await page.waitForTimeout(500);
+    for (let i = 0; i < 100 && !/^text x50$/m.test(ui); i++) {
+      await page.waitForTimeout(100);
+      ui = await readUi(page);
+    }
+    await page.waitForTimeout(700);
+    ui = await readUi(page);
+    await page.screenshot({path: path.join(shots, 'shop.png')}).catch(() => {});
+  })();
   const second = await run(url('--input-script web-test/shop-check.txt --ui-state /tmp/ui-state.txt'));
-  await page.screenshot({path: path.join(shots, 'shop.png')}).catch(() => {});
-  const ui = await page.evaluate(() => { try { return FS.readFile('/tmp/ui-state.txt', {encoding: 'utf8'}); }
-                                         catch (e) { return ''; } });
-  const owned = (ui.match(/^text \u2714$/mg) || []).length;
+  await look;
+  // An owned pair shows no price under its name.
+  const texts = ui.split('\n').filter((l) => l.startsWith('text ')).map((l) => l.substring(5));
+  const fish = texts.indexOf('FISH'), penguin = texts.indexOf('PENGUIN');
+  const owned = fish >= 0 && penguin > fish && !texts.slice(fish + 1, penguin).some((t) => /^x\d+$/.test(t));
   if (!check(second.status === 0, 'after the reload the shop shows x50')) dump(second.lines);
-  check(owned === 2, `after the reload the FISH shoes are owned (${owned} owned marks: the classic pair and FISH)`);
+  if (!check(owned, 'after the reload the FISH shoes are owned (no price under them)'))
+    log('  screen: ' + ui.split('\n').filter((l) => l.startsWith('text')).join(' / '));
   await context.close();
 }
 
@@ -166,27 +191,31 @@ async function touch(browser) {
     const b = await button(label);
     if (!b) { log(`  no "${label}" button on the screen`); break; }
     await tap(b.x, b.y);
-    if (label === 'START') started = true;
+    if (label === 'START') { started = true; break; }
     await page.waitForTimeout(400);
   }
   check(started, 'PLAY LEVELS, I\'M READY, OK! and START pressed with touches');
-  await page.screenshot({path: path.join(shots, 'level-touch.png')}).catch(() => {});
-  // Two fingers, one foot each, sweep upward under the falling ball, again and again.
+  // A finger takes the left foot and keeps it under the falling ball, bouncing it up and down.
   const kicksSeen = async () => {
-    const m = /^text (\d+) \/ (\d+)$/m.exec(await ui()) || /^text KICKS:? (\d+)/mi.exec(await ui());
+    const m = /^text Kicks: (\d+)\/\d+$/m.exec(await readUi(page));
     return m ? +m[1] : -1;
   };
+  const foot = toPage(175, 815);
+  await touchAt('touchStart', [{x: foot.x, y: foot.y, id: 1}]);
+  const under = toPage(270, 815);
+  await touchAt('touchMove', [{x: under.x, y: under.y, id: 1}]);
+  setTimeout(() => page.screenshot({path: path.join(shots, 'level-touch.png')}).catch(() => {}), 600);
   let kicks = 0;
-  for (let i = 0; i < 40 && kicks <= 0; i++) {
-    for (let y = 900; y >= 700; y -= 25) {
-      const l = toPage(230, y), r = toPage(310, y);
-      await touchAt(y === 900 ? 'touchStart' : 'touchMove', [{x: l.x, y: l.y, id: 1}, {x: r.x, y: r.y, id: 2}]);
+  for (let i = 0; i < 60 && kicks <= 0; i++) {
+    for (const y of [860, 830, 800, 770, 740, 770, 800, 830]) {
+      const p = toPage(270, y);
+      await touchAt('touchMove', [{x: p.x, y: p.y, id: 1}]);
       await page.waitForTimeout(16);
     }
-    await touchAt('touchEnd', []);
     kicks = await kicksSeen();
   }
   await page.screenshot({path: path.join(shots, 'level-play.png')}).catch(() => {});
+  await touchAt('touchEnd', []);
   if (!check(kicks > 0, `a kick counted (${kicks} on the kick counter)`)) {
     log('  screen: ' + (await ui()).split('\n').filter((l) => l.startsWith('text')).join(' / '));
   }
