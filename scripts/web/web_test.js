@@ -113,6 +113,16 @@ async function purchase(browser) {
   const first = await run(url('--set FISH_WALLET_CURRENT=150 --input-script web-test/shop-buy.txt'));
   await menuShot;
   if (!check(first.status === 0, 'SHOP, FISH, YES: the fish bought for 100 of 150')) dump(first.lines);
+  // The first tab still holds the saves: a second tab of the page is refused, as a second copy of the program.
+  const other = await context.newPage();
+  const otherLines = [];
+  other.on('console', (m) => otherLines.push(m.text()));
+  await other.goto(url('--frames 60'));
+  await other.waitForTimeout(2500);
+  const refused = await other.evaluate(() => document.getElementById('message').textContent);
+  check(/already open in another tab/.test(refused) && !otherLines.some((l) => /^juggle: exit/.test(l)),
+        'a second tab on the same saves is refused with a message');
+  await other.close();
   writeServed('shop-check.txt', 'expect-scene Splash\nclick SHOP\nexpect-scene Shop\nexpect-text x50\nwait 3\n');
   // While the shop is on the screen: its picture and what it shows.
   let ui = '';
