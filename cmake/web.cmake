@@ -63,7 +63,7 @@ function(juggle_web_page)
     "SHELL:--preload-file ${JUGGLE_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
   set_property(TARGET juggle APPEND PROPERTY LINK_DEPENDS ${web}/juggle_lib.js ${web}/pre.js
                ${JUGGLE_WEB_FONT})
-  foreach(f index.html manifest.webmanifest sw.js)
+  foreach(f index.html manifest.webmanifest)
     configure_file(${web}/page/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
   endforeach()
 endfunction()

@@ -1,6 +1,8 @@
 // Writes one of the synthetic camera sequences of a player's legs and shoes (the detector's own test
 // sequences) as a YUV4MPEG2 video, for a browser's fake camera:
 //   make_leg_y4m OUT.y4m [SEED] [FRAMES]
+//   make_leg_y4m DIR/ [SEED] [FRAMES]     the same pictures as DIR/frameN.ppm (224 x 400), for `juggle
+//   detect`
 // The sequence is drawn at random from SEED (floor, colours, light, noise, shake, stance, kicks), always a
 // juggling player who comes in after 20 pictures of the empty floor. 30 pictures a second, 448 x 800 (the
 // detection picture at twice its size: portrait, as a phone on the floor sees the feet), C420jpeg.
@@ -36,6 +38,24 @@ int main(int argc, char** argv) {
   spec.emptyFrames = 20;
   spec.frames = frames;
   LegSequence sequence(spec);
+  const std::string out = argv[1];
+  if (!out.empty() && out.back() == '/') {
+    juggle::testing::SequenceFrame picture;
+    for (int i = 0; i < frames; ++i) {
+      sequence.Render(i, picture);
+      const std::string name = out + "frame" + std::to_string(i) + ".ppm";
+      std::FILE* p = std::fopen(name.c_str(), "wb");
+      if (!p) {
+        std::perror(name.c_str());
+        return 1;
+      }
+      std::fprintf(p, "P6\n%d %d\n255\n", LegSequence::kWidth, LegSequence::kHeight);
+      std::fwrite(picture.rgb.data(), 1, picture.rgb.size(), p);
+      std::fclose(p);
+    }
+    std::printf("make_leg_y4m: %d pictures in %s\n", frames, out.c_str());
+    return 0;
+  }
   std::FILE* f = std::fopen(argv[1], "wb");
   if (!f) {
     std::perror(argv[1]);
