@@ -89,6 +89,7 @@ async function cameraRun(browser) {
   figures.frameP99 = +frames[4];
   figures.latencyP50 = +camera[2];
   figures.latencyP99 = +camera[3];
+  figures.displayMs = wall * 1000 / +frames[1];
   log(`  ${vision[0]}`);
   log(`  ${camera[0]}`);
   // Every new camera picture is looked at once and answered: results follow the pictures (30 a second, or
@@ -293,7 +294,9 @@ function nodeParity() {
         `${figures.menu[1].toFixed(2)} ms`);
   if (figures.latencyP99 !== undefined)
     log(`camera picture to foot mark: p50 ${figures.latencyP50.toFixed(1)} ms, p99 ${figures.latencyP99.toFixed(1)} ms ` +
-        `(goal <= 2 display frames, 33.3 ms)`);
+        `(goal <= 2 display frames, 33.3 ms); the display ran a frame every ${figures.displayMs.toFixed(1)} ms: ` +
+        `p50 ${(figures.latencyP50 / figures.displayMs).toFixed(1)}, p99 ` +
+        `${(figures.latencyP99 / figures.displayMs).toFixed(1)} display frames`);
   log(failures === 0 ? 'all tests passed' : `${failures} check(s) failed`);
   process.exit(failures === 0 ? 0 : 1);
 })().catch((e) => { console.error('web-test: ' + (e && e.stack || e)); process.exit(1); });
