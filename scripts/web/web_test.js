@@ -98,9 +98,9 @@ async function cameraRun(browser) {
   check(results >= 0.9 * pictures && results <= pictures + 2,
         `results come at the camera's rate (${results} results for ${pictures} camera pictures; ` +
         `${rate.toFixed(1)} a second)`);
-  // Both feet: the screen showed two accepted feet, and the summary has feet in most results (the empty
+  // Both feet: the screen showed two accepted feet, and the summary has two feet in most results (the empty
   // floor and the walk-in come first).
-  check(mostAccepted >= 2 && accepted >= 0.6 * results,
+  check(mostAccepted >= 2 && accepted >= 1.2 * results,
         `both feet accepted (the screen showed ${mostAccepted} at most; ${accepted} detections in ${results} results)`);
   await context.close();
 }

@@ -14,6 +14,7 @@ int juggle_camera_width();
 int juggle_camera_height();
 double juggle_camera_fps();
 int juggle_camera_copy(std::uint8_t* pointer, int width, int height);
+int juggle_camera_restart();
 }
 #endif
 
@@ -76,7 +77,11 @@ class BrowserCameraReader final : public PictureReader {
     return Result::Picture;
   }
 
-  bool Rewind() override { return false; }
+  // A live camera cannot go back: its stream is opened again, and the pictures from then on follow.
+  bool Rewind() override {
+    m_LastNew = SteadySeconds();
+    return juggle_camera_restart() != 0;
+  }
 
  private:
   int m_Seen = -1;

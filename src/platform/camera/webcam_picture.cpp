@@ -267,6 +267,10 @@ bool WebcamPicture::Fetch(PictureView& out) {
 }
 
 void WebcamPicture::OnTaken(std::uint64_t version) {
+  // A polled camera (the browser's) starts its stream again when the vision plug-in takes its first picture,
+  // so that the plug-in sees the floor the camera shows from then on (a browser's camera has been playing
+  // since the page asked for it, which is before the game started).
+  if (m_Impl->polled && !m_Impl->anyTaken) m_Impl->reader->Rewind();
   m_Impl->anyTaken = true;
   m_Impl->taken = std::max(m_Impl->taken, version);
 }

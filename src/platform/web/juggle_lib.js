@@ -41,6 +41,13 @@ mergeInto(LibraryManager.library, {
     var c = Module['juggleCamera'];
     return c && !c.ended && !c.error ? c.frames : -1;
   },
+  // Opens the camera's stream again (the page keeps the same video element); 0 when it cannot.
+  juggle_camera_restart: function() {
+    var c = Module['juggleCamera'];
+    if (!c || !c.restart || c.ended || c.error) return 0;
+    c.restart();
+    return 1;
+  },
   juggle_camera_width: function() { return Module['juggleCamera'].video.videoWidth | 0; },
   juggle_camera_height: function() { return Module['juggleCamera'].video.videoHeight | 0; },
   juggle_camera_fps: function() { return +(Module['juggleCamera'].fps || 0); },
