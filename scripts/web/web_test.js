@@ -223,25 +223,50 @@ async function touch(browser) {
     const m = /^text Kicks: (\d+)\/\d+$/m.exec(await readUi(page));
     return m ? +m[1] : -1;
   };
-  const foot = toPage(175, 815);
-  await touchAt('touchStart', [{x: foot.x, y: foot.y, id: 1}]);
-  const under = toPage(270, 815);
-  await touchAt('touchMove', [{x: under.x, y: under.y, id: 1}]);
-  setTimeout(() => page.screenshot({path: path.join(shots, 'level-touch.png')}).catch(() => {}), 600);
+  // Up to three rounds: a round the ball got past the foot ends with FAIL, and RETRY starts another.
   let kicks = 0;
-  for (let i = 0; i < 60 && kicks <= 0; i++) {
-    for (const y of [860, 830, 800, 770, 740, 770, 800, 830]) {
-      const p = toPage(270, y);
-      await touchAt('touchMove', [{x: p.x, y: p.y, id: 1}]);
-      await page.waitForTimeout(16);
+  for (let round = 0; round < 3 && kicks <= 0; round++) {
+    if (round > 0) {
+      const retry = await button('RETRY');
+      if (!retry) break;
+      await tap(retry.x, retry.y);
+      const again = await button('START', 3000);
+      if (again) await tap(again.x, again.y);
     }
-    kicks = await kicksSeen();
+    const foot = toPage(175, 815);
+    await touchAt('touchStart', [{x: foot.x, y: foot.y, id: 1}]);
+    const under = toPage(270, 815);
+    await touchAt('touchMove', [{x: under.x, y: under.y, id: 1}]);
+    if (round === 0)
+      setTimeout(() => page.screenshot({path: path.join(shots, 'level-touch.png')}).catch(() => {}), 600);
+    for (let i = 0; i < 60 && kicks <= 0; i++) {
+      for (const y of [860, 830, 800, 770, 740, 770, 800, 830]) {
+        const p = toPage(270, y);
+        await touchAt('touchMove', [{x: p.x, y: p.y, id: 1}]);
+        await page.waitForTimeout(16);
+      }
+      const screen = await ui();
+      kicks = await kicksSeen();
+      if (kicks <= 0 && /^text FAIL$/m.test(screen)) break;
+    }
+    if (kicks > 0) await page.screenshot({path: path.join(shots, 'level-play.png')}).catch(() => {});
+    await touchAt('touchEnd', []);
   }
-  await page.screenshot({path: path.join(shots, 'level-play.png')}).catch(() => {});
-  await touchAt('touchEnd', []);
   if (!check(kicks > 0, `a kick counted (${kicks} on the kick counter)`)) {
     log('  screen: ' + (await ui()).split('\n').filter((l) => l.startsWith('text')).join(' / '));
   }
+  // The page goes to the background (another tab, the screen off): play pauses as on a lost focus.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  let paused = false;
+  for (let i = 0; i < 30 && !paused; i++) {
+    await page.waitForTimeout(100);
+    paused = /^text PAUSED$/m.test(await ui());
+  }
+  check(paused, 'a hidden page pauses the level (the pause panel is shown)');
   await context.close();
   void exited;
 }
