@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
   },
   // The last frame was played and the session closed: store the saves, then report the exit status.
   juggle_web_finish: function(status) {
+    Module['juggleExitReported'] = true;
     var done = function() {
       out('juggle: exit ' + status);
       if (Module['onJuggleExit']) Module['onJuggleExit'](status);

@@ -38,6 +38,18 @@ Module['preRun'].push(function() {
   });
 });
 
+// A run that ends before its first frame (bad options, a refused start) returns from main: the page reports
+// its status the same way, once the saves are stored.
+Module['onExit'] = function(status) {
+  if (Module['juggleExitReported']) return;
+  Module['juggleExitReported'] = true;
+  var report = function() {
+    out('juggle: exit ' + status);
+    if (Module['onJuggleExit']) Module['onJuggleExit'](status);
+  };
+  if (Module['juggleSync']) Module['juggleSync'](report); else report();
+};
+
 // Copies /save to IndexedDB. Calls that come while a copy runs are folded into one more copy after it;
 // every callback is called once the copy that covers its call is done.
 (function() {
