@@ -94,11 +94,7 @@ std::string VisionChoice(const Options& options, bool headless) {
 
 }  // namespace
 
-bool DisplayAvailable() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen")) return false;
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
+bool DisplayAvailable() { return WindowSystemAvailable(); }
 
 GameSession::GameSession(const Options& options, bool headless)
     : m_Headless(headless), m_Interactive(!headless || !options.inputScript.empty()) {

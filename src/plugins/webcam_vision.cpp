@@ -8,6 +8,7 @@
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
+#include "platform/engine/main_loop.h"
 #include "plugins/model_file.h"
 
 namespace juggle {
@@ -175,11 +176,20 @@ void WebcamVision::StartWorker() {
     std::lock_guard lock(m_Mutex);
     m_Stop = false;
   }
-  m_Worker = std::thread([this] { Run(); });
-  TrackThread(m_Worker);
+  // Without threads (the browser build) the detector runs on the main thread, right when a frame comes.
+  m_Inline = !WorkerThreadsAvailable();
+  if (!m_Inline) {
+    m_Worker = std::thread([this] { Run(); });
+    TrackThread(m_Worker);
+  }
 }
 
 void WebcamVision::StopWorker() {
+  if (m_Inline) {
+    m_Inline = false;
+    m_Detector.reset();
+    return;
+  }
   if (!m_Worker.joinable()) return;
   {
     std::lock_guard lock(m_Mutex);
@@ -193,6 +203,11 @@ void WebcamVision::StopWorker() {
 // ------------------------------------------------------------ frames (main thread)
 
 void WebcamVision::AnswerEmpty() {
+  if (m_Inline) {
+    ++m_Answered;
+    Answer(std::string_view());
+    return;
+  }
   {
     std::lock_guard lock(m_Mutex);
     ++m_Owed;
@@ -201,7 +216,7 @@ void WebcamVision::AnswerEmpty() {
 }
 
 void WebcamVision::OnFrame(CommEnum::VisionMode mode, std::int32_t texture) {
-  if (!m_Worker.joinable()) {
+  if (!running()) {
     // Not started (or stopped): nothing to detect with.
     ++m_Answered;  // counted before it is sent, so a reader that has the answer sees it counted
     Answer(std::string_view());
@@ -249,6 +264,13 @@ void WebcamVision::OnFrame(CommEnum::VisionMode mode, std::int32_t texture) {
                "answered without a result",
                texture, e.what()));
     AnswerEmpty();
+    return;
+  }
+  if (m_Inline) {
+    std::swap(m_Incoming, m_Working);
+    Process();
+    ++m_Answered;
+    Answer(m_Text);
     return;
   }
   {

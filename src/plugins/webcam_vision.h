@@ -9,7 +9,9 @@
 //                 a result, so that the detector always works on the newest one);
 //   worker        detects, writes the result text ({"Recog":[...]}, boxes in detection-picture pixels,
 //                 best first, with "Status":"calibrating" while the floor is learned and "Warning":"dark"
-//                 or "nofloor" when the picture says so) and answers.
+//                 or "nofloor" when the picture says so) and answers;
+//   no threads    (a build without them, as the browser's) the worker's part runs on the main thread, at
+//                 once for each frame.
 //
 // Every frame is answered exactly once: an empty text before "InitVision", after
 // "StopVision", for "Classification" (no classifier runs here) and for a frame
@@ -58,7 +60,7 @@ class WebcamVision final : public VisionPlugin {
   std::uint64_t framesAnswered() const { return m_Answered.load(); }
   std::uint64_t framesDetected() const { return m_Detected.load(); }
   // Whether the worker runs (between "InitVision" and "StopVision"). Main thread.
-  bool running() const { return m_Worker.joinable(); }
+  bool running() const { return m_Inline || m_Worker.joinable(); }
   // The settings and label read at the last "InitVision". Main thread.
   const ShoeDetectorSettings& settings() const { return m_Settings; }
   const std::string& label() const { return m_Label; }
@@ -119,6 +121,7 @@ class WebcamVision final : public VisionPlugin {
   std::atomic<float> m_Weight{0.5f};
   float m_WeightApplied = 0.5f;  // worker
   std::thread m_Worker;
+  bool m_Inline = false;  // no threads in this build: frames are detected as they come, on the main thread
 };
 
 }  // namespace juggle

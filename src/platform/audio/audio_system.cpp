@@ -17,6 +17,14 @@
 #include "platform/engine/time.h"
 
 namespace juggle {
+
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL (Web Audio) refuses a source's AL_MAX_GAIN above 1 but does not cap AL_GAIN with it:
+// the voices keep the game's whole gain range with the largest limit it accepts.
+constexpr float kBackendMaxGain = 1.0f;
+#else
+constexpr float kBackendMaxGain = 1e9f;
+#endif
 namespace {
 
 AudioSystem* g_Current = nullptr;
@@ -288,7 +296,7 @@ struct AudioSystem::Device {
     alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
-    alSourcef(v.source, AL_MAX_GAIN, AudioMixer::DbToGain(AudioMixer::kMaxDb));
+    alSourcef(v.source, AL_MAX_GAIN, std::min(AudioMixer::DbToGain(AudioMixer::kMaxDb), kBackendMaxGain));
     Check("setting up a voice", "that voice may be panned or attenuated");
     voices.push_back(v);
     return &voices.back();

@@ -1,5 +1,7 @@
 #include "platform/camera/picture_reader.h"
 
+#include "platform/camera/browser_camera.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -430,6 +432,10 @@ bool PictureReader::VideoModuleAvailable(std::string* error) {
 std::unique_ptr<PictureReader> PictureReader::Open(const std::string& source, const CameraWish& wish,
                                                    std::string& error) {
   int device = -1;
+#ifdef __EMSCRIPTEN__
+  // In a browser the only camera is the one the page opened.
+  if (IsDeviceNumber(source, device)) return OpenBrowserCamera(error);
+#endif
   if (IsDeviceNumber(source, device)) {
     std::string why;
     if (!VideoModuleAvailable(&why)) {

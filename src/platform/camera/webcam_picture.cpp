@@ -7,6 +7,7 @@
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
+#include "platform/engine/main_loop.h"
 #include "platform/engine/time.h"
 
 namespace juggle {
@@ -45,6 +46,8 @@ struct WebcamPicture::Impl {
   std::mutex mutex;
   std::atomic<bool> stop{false};
   std::thread thread;
+  bool polled = false;  // no capture thread: Fetch reads the camera
+  int failedPolls = 0;
 
   // File or folder, on the main thread.
   CameraPicture current;
@@ -81,6 +84,27 @@ struct WebcamPicture::Impl {
       readyVersion = captured.fetch_add(1) + 1;
       freshReady = true;
     }
+  }
+
+  // The polled camera's step: a new picture when there is one (End: none yet). A camera that fails is gone.
+  void Poll() {
+    std::string error;
+    const PictureReader::Result r = reader->Next(buffers[back], error);
+    if (r == PictureReader::Result::End) return;
+    if (r == PictureReader::Result::Failed) {
+      if (++failedPolls < kMaxFailedReads && error.empty()) return;
+      Debug::LogError(
+          Format("{0} stopped delivering pictures ({1}); the game shows no camera picture. "
+                 "Allow the camera again and reload the page",
+                 name, error.empty() ? std::string("no picture") : error));
+      running = false;
+      return;
+    }
+    failedPolls = 0;
+    times[back] = SteadySeconds();
+    std::swap(back, ready);
+    readyVersion = captured.fetch_add(1) + 1;
+    freshReady = true;
   }
 
   // Reads the next picture of a file or folder into `current`; false at the end (or after a failure, which
@@ -146,7 +170,9 @@ std::unique_ptr<WebcamPicture> WebcamPicture::Open(const CameraOptions& options)
     Debug::Log(Format("{0} opened: {1} x {2}{3}", impl->name, impl->width, impl->height,
                       impl->fps > 0 ? Format(" at {0} pictures a second", impl->fps) : std::string()));
     Impl* raw = impl.get();
-    impl->thread = std::thread([raw] { raw->Run(); });
+    // Without threads (the browser build) the main thread asks the camera for a new picture at each frame.
+    impl->polled = !WorkerThreadsAvailable();
+    if (!impl->polled) impl->thread = std::thread([raw] { raw->Run(); });
   } else {
     impl->fps = options.fps > 0
                     ? options.fps
@@ -190,6 +216,8 @@ WebcamPicture::~WebcamPicture() {
 bool WebcamPicture::Fetch(PictureView& out) {
   Impl& m = *m_Impl;
   if (m.reader->kind() == PictureReader::Kind::Device) {
+    if (m.polled && m.running) m.Poll();
+    if (m.polled && !m.running) return false;  // a camera that stopped shows no picture: "no camera"
     {
       std::lock_guard lock(m.mutex);
       if (m.freshReady) {
@@ -242,6 +270,10 @@ bool WebcamPicture::Fetch(PictureView& out) {
 }
 
 void WebcamPicture::OnTaken(std::uint64_t version) {
+  // A polled camera (the browser's) starts its stream again when the vision plug-in takes its first picture,
+  // so that the plug-in sees the floor the camera shows from then on (a browser's camera has been playing
+  // since the page asked for it, which is before the game started).
+  if (m_Impl->polled && !m_Impl->anyTaken) m_Impl->reader->Rewind();
   m_Impl->anyTaken = true;
   m_Impl->taken = std::max(m_Impl->taken, version);
 }

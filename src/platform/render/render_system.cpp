@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+// The page's side (src/platform/web/juggle_lib.js): whether there is a document to draw in (not Node.js).
+extern "C" int juggle_web_has_document();
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,6 +46,9 @@ struct StackEntry {
 };
 
 bool DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return WindowSystemAvailable();
+#endif
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && *driver) {
     const std::string_view d(driver);
@@ -287,6 +294,13 @@ void RenderSystem::Impl::PumpEvents() {
           Input::InjectFocus(true);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
           Input::InjectFocus(false);
+#ifdef __EMSCRIPTEN__
+        // A page that is hidden (another tab, the phone's screen off) pauses as a window losing focus does.
+        else if (e.window.event == SDL_WINDOWEVENT_HIDDEN)
+          Input::InjectFocus(false);
+        else if (e.window.event == SDL_WINDOWEVENT_SHOWN)
+          Input::InjectFocus(true);
+#endif
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
@@ -797,6 +811,17 @@ void RenderSystem::EndFrame() {
   if (m->screenshotPending && (m->screenshotFrame == 0 || m->screenshotFrame <= Time::frameCount()))
     m->TakeScreenshot();
   if (!m->headless) SDL_RenderPresent(m->renderer);
+}
+
+bool WindowSystemAvailable() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen"))
+    return false;
+#ifdef __EMSCRIPTEN__
+  return juggle_web_has_document() != 0;
+#else
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+#endif
 }
 
 bool ShowErrorWindow(const std::string& title, const std::string& text) {

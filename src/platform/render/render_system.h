@@ -108,4 +108,8 @@ class RenderSystem : public EngineSystem {
 // display can show it.
 bool ShowErrorWindow(const std::string& title, const std::string& text);
 
+// Whether a window can be opened: on a desktop a display is set (DISPLAY or WAYLAND_DISPLAY) and SDL is not
+// told to stay offscreen; in a browser the page has a document to draw in.
+bool WindowSystemAvailable();
+
 }  // namespace juggle

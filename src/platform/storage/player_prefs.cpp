@@ -10,6 +10,7 @@
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
+#include "platform/engine/main_loop.h"
 #include "platform/storage/settings_store.h"
 
 namespace juggle {
@@ -118,7 +119,9 @@ bool PlayerPrefs::Open(const std::filesystem::path& dataDir, bool readOnly) {
 
 void PlayerPrefs::Close() {
   PrefsState& s = State();
+  const bool wasOpen = s.store != nullptr;
   s.store.reset();
+  if (wasOpen) PersistWrites();
   s.warned = false;
   s.reported.clear();
 }
@@ -236,7 +239,10 @@ void PlayerPrefs::DeleteAll() {
 
 bool PlayerPrefs::Save() {
   SettingsStore* store = Writable("Save");
-  return store != nullptr && store->Save();
+  const bool saved = store != nullptr && store->Save();
+  // In a browser the files live in memory until they are copied to the page's lasting storage.
+  if (saved) PersistWrites();
+  return saved;
 }
 
 }  // namespace juggle
