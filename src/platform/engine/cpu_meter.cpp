@@ -52,7 +52,14 @@ float CpuMeter::Sample() {
 bool CpuMeter::TrackThread(pthread_t thread) {
   if (m_Scope != Scope::Own) return false;
   clockid_t clock{};
+#ifdef __EMSCRIPTEN__
+  // The browser build starts no threads of its own, and has no clock per thread.
+  (void)thread;
+  (void)clock;
+  return false;
+#else
   if (pthread_getcpuclockid(thread, &clock) != 0) return false;
+#endif
   for (Tracked& t : m_Threads) {
     if (t.used) continue;
     const std::int64_t now = Nanoseconds(clock);
