@@ -31,6 +31,7 @@ void ArcadeItemTutorials::Load() {
     // Only 1 marks a tutorial as done; 0 is "not yet"; anything else is warned about and shows it again.
     m_Done[Slot(t)] = PlayerPrefs::GetIntInRange(TutorialKey(t), 0, 0, 1) == 1;
     m_Dirty[Slot(t)] = false;
+    m_Introduced[Slot(t)] = false;
   }
 }
 
@@ -55,7 +56,7 @@ bool ArcadeItemTutorials::Waiting(ItemTutorialType type) const {
 
 ItemTutorialType ArcadeItemTutorials::FirstNeeded() const {
   for (Tutorial t : kForcedOrder)
-    if (NeedToDoItemTutorial(t) && !Waiting(t)) return t;
+    if (NeedToDoItemTutorial(t) && !m_Introduced[Slot(t)] && !Waiting(t)) return t;
   return Tutorial::Invalid;
 }
 

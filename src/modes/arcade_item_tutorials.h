@@ -48,9 +48,13 @@ class ArcadeItemTutorials {
 
   // Whether the kind's tutorial is still to be read.
   bool NeedToDoItemTutorial(ItemTutorialType type) const;
-  // The first kind, in the order size-up, size-down, ball, bomb, still to be read and not waiting for its
-  // item to appear; Invalid when none.
+  // The next kind to introduce, in the order size-up, size-down, ball, bomb: the first one still to be read
+  // that has not been brought in this visit yet (by a forced item) and is not waiting for its item to appear;
+  // Invalid when none. A tutorial missed (its round ended before it was read) comes with the next item of its
+  // kind, whenever that appears; the order does not wait for it.
   ItemTutorialType FirstNeeded() const;
+  // A forced item of this kind was spawned: the order moves on to the next kind.
+  void Introduced(ItemTutorialType type) { m_Introduced[Slot(type)] = true; }
   // An item of this kind was spawned: its tutorial waits for it to appear (at once when it has).
   void CheckItemTutorial(ItemTutorialType type, ArcadeItemScript& item, const Panels& panels);
   // An item has appeared: its tutorial is shown, if it has one waiting and none is up.
@@ -80,6 +84,7 @@ class ArcadeItemTutorials {
 
   std::array<bool, 5> m_Done{};
   std::array<bool, 5> m_Dirty{};
+  std::array<bool, 5> m_Introduced{};  // brought in by a forced item since the scene was set up
   std::vector<ReservedTutorial> m_ItemTutorialReserved;  // first in, first out
   ReservedTutorial m_Shown;
   bool m_ShownPanel = false;

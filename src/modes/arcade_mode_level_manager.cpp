@@ -326,6 +326,7 @@ void ArcadeModeLevelManager::SpawnRandomItem() {
       m_Field.Spawn(forced, this, TransferThroughScene::GetRecordedUIRoot(), DesignWidth(), DesignHeight());
   if (s.tutorialAsked) m_NextItemEventTime = Time::time() + static_cast<double>(TUTORIAL_SPACING);
   if (!s.item) return;
+  if (s.tutorialAsked && s.tutorial == forced) m_Tutorials.Introduced(forced);
   m_Rules.NoteItemSpawned();
   if (m_SpawnLog.size() < 16)
     m_SpawnLog.push_back({s.tutorial, static_cast<std::int32_t>(s.kind), Time::time()});

@@ -342,12 +342,14 @@ TEST_F(ArcadeModeTest, TutorialComesWithItsOwnItemOnlyInARunningRoundAndIsDoneWh
   EXPECT_TRUE(m.NeedToDoItemTutorial(Tutorial::SIZEUP));
   EXPECT_EQ(PlayerPrefs::GetInt(ArcadeModeLevelManager::TutorialKey(Tutorial::SIZEUP), -1), -1);
 
+  // The next round's first item is the next kind (the order moves on when an item is brought in), and the
+  // panel shown is that item's own.
   m.StartGame();
   ASSERT_TRUE(FramesUntil([&] { return m.IsTutorialShown(); }, 60 * 8));
-  EXPECT_EQ(m.tutorials().ShownType(), Tutorial::SIZEUP) << "the unread tutorial does not come again";
-  EXPECT_STREQ(ArcadeModeLevelManager::KindName(m.spawnLog().back().kind), "size-up");
-  EXPECT_TRUE(m._TutorialUI_SizeUp_Item->activeSelf());
-  for (Tutorial other : {Tutorial::SIZEDOWN, Tutorial::BALL, Tutorial::BOMB})
+  EXPECT_EQ(m.tutorials().ShownType(), Tutorial::SIZEDOWN);
+  EXPECT_STREQ(ArcadeModeLevelManager::KindName(m.spawnLog().back().kind), "size-down");
+  EXPECT_TRUE(m._TutorialUI_SizeDown_Item->activeSelf());
+  for (Tutorial other : {Tutorial::SIZEUP, Tutorial::BALL, Tutorial::BOMB})
     EXPECT_FALSE(PanelOf(m, other)->activeSelf());
   ArcadeItemScript* lit = Spotlighted(m);
   ASSERT_NE(lit, nullptr) << "the item is not above the curtain";
@@ -355,7 +357,8 @@ TEST_F(ArcadeModeTest, TutorialComesWithItsOwnItemOnlyInARunningRoundAndIsDoneWh
   m.ReceiveItemTutorialEnd();
   EXPECT_EQ(Spotlighted(m), nullptr) << "the item stays above the HUD's signs after the tutorial";
   EXPECT_EQ(lit->transform().localPosition().z, 0.f);
-  EXPECT_FALSE(m.NeedToDoItemTutorial(Tutorial::SIZEUP));
+  EXPECT_FALSE(m.NeedToDoItemTutorial(Tutorial::SIZEDOWN));
+  EXPECT_TRUE(m.NeedToDoItemTutorial(Tutorial::SIZEUP)) << "the missed tutorial counts as read";
 }
 
 // The items left at a round's end fade out (and can no longer be collected), then go back to their pools.

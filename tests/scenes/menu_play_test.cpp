@@ -302,3 +302,29 @@ TEST_F(MenuPlay, AFailedExpectationSaysWhatWasExpectedAndWhatWasFound) {
 }
 
 }  // namespace
+
+// A tutorial missed because its round ended (round 2's size-down item appeared after the ball was lost) does
+// not hold back the next kind: round 4's first item is the extra ball, and the panel beside it is its own.
+TEST_F(MenuPlay, AnItemTutorialMissedAtARoundsEndLeavesTheNextItemWithItsOwnPanel) {
+  options.arcade = true;
+  options.vision = "null";
+  options.scene.clear();                // the arcade's own start: its gameplay scene
+  options.inputScript = "test.script";  // a scripted run: nobody but the script presses RETRY
+  GameSession session(options, true);
+  ASSERT_TRUE(session.Start()) << session.error();
+  InputScript script = Run(session, R"(
+    expect-scene QMVArcadeModeLevel
+    click START
+    wait 0.65
+    click OK!
+    wait 1.9
+    click RETRY
+    wait 1.2
+    click RETRY
+    wait 2.2
+    click RETRY
+    wait 0.9
+    expect-text EXTRA BALL
+  )");
+  EXPECT_EQ(script.exitCode(), 0) << script.failure();
+}
