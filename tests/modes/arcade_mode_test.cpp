@@ -407,7 +407,9 @@ TEST_F(ArcadeModeTest, FishAndTutorialMarksAreStoredAtTheRoundsEndOrWhenLeavingN
     if (HasFatalFailure()) return;
     const int fish = m.rules().fishCollected;
     EXPECT_FALSE(m.IsTutorialShown()) << "the fish item's kind has no panel and no pause";
-    EXPECT_EQ(m._UI_Text_Gold->text, "x" + std::to_string(fish));
+    std::string shown = "x";  // appended, not "x" + ...: GCC 12 warns wrongly about that at -O3
+    shown += std::to_string(fish);
+    EXPECT_EQ(m._UI_Text_Gold->text, shown);
     EXPECT_FALSE(PlayerPrefs::HasKey(FishWallet::PLAYERPREF_CURRENT)) << "a fish was written during play";
     EXPECT_FALSE(PlayerPrefs::HasKey(ArcadeModeLevelManager::TutorialKey(Tutorial::Invalid)));
     if (leave) {
