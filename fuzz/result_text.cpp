@@ -21,6 +21,7 @@ namespace {
 
 using juggle::VisionData;
 using juggle::VisionDataPool;
+using juggle::VisionResult;
 
 // The controller's use of the detections: slot k updates tracker k, creating it at the slot's first
 // detection; then every slot with a tracker is predicted once, as a displayed frame does.
