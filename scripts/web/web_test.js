@@ -271,6 +271,47 @@ async function touch(browser) {
   void exited;
 }
 
+async function cameraLost(browser) {
+  log('[camera lost] the camera stops during play: a message, and the pointer moves the feet');
+  const context = await browser.newContext({viewport: {width: 540, height: 960}});
+  const {page, state} = await openPage(context);
+  const exited = new Promise((resolve) => state.waiters.push(resolve));
+  await page.goto(url('--scene VisionDev --vision webcam --frames 1200 --ui-state /tmp/ui-state.txt'));
+  const accepted = async () => { const m = /accepted (\d+)/.exec(await readUi(page)); return m ? +m[1] : -1; };
+  // The detector sees the fake camera's feet first.
+  let before = 0;
+  for (let i = 0; i < 100 && before < 1; i++) { await page.waitForTimeout(100); before = await accepted(); }
+  // The camera goes away as a track stopped from the page: no "ended" event, the pictures just stop.
+  await page.evaluate(() => {
+    const v = window.Module.juggleCamera.video;
+    if (v.srcObject) v.srcObject.getTracks().forEach((t) => t.stop());
+  });
+  const said = (re) => state.lines.some((l) => re.test(l));
+  let told = false;
+  for (let i = 0; i < 60 && !told; i++) {
+    await page.waitForTimeout(100);
+    told = said(/stopped delivering pictures/) && said(/was lost .*playing with the pointer/);
+  }
+  check(told, 'a stopped camera is reported and the game goes on with the pointer');
+  // The pointer back end answers every frame with both feet; a mouse press drags the left one.
+  const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+                                          return {x: r.left, y: r.top, w: r.width, h: r.height}; });
+  await page.mouse.move(box.x + box.w * 0.3, box.y + box.h * 0.85);
+  await page.mouse.down();
+  let after = 0;
+  for (let i = 0; i < 30 && after < 2; i++) {
+    await page.mouse.move(box.x + box.w * (0.3 + 0.01 * (i % 10)), box.y + box.h * 0.8);
+    await page.waitForTimeout(100);
+    after = await accepted();
+  }
+  await page.mouse.up();
+  const pointerVision = said(/playing with the pointer/);
+  check(pointerVision && after >= 2, `the feet follow the pointer after the loss (${after} accepted, ${before} before)`);
+  const status = await Promise.race([exited, new Promise((r) => setTimeout(() => r('timeout'), 60000))]);
+  if (!check(status === 0, `the run ends normally after the loss (exit ${status})`)) dump(state.lines);
+  await context.close();
+}
+
 function nodeParity() {
   log('[5/5] under Node.js: the same level lines and state hash as the desktop program');
   const args = ['--headless', '--seed', '1', '--levels', '3'];
@@ -296,6 +337,7 @@ function nodeParity() {
     await purchase(plain);
     await offline(plain);
     await touch(plain);
+    await cameraLost(withCamera);
   } finally {
     await plain.close();
     await withCamera.close();
