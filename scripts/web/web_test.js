@@ -276,7 +276,8 @@ async function cameraLost(browser) {
   const context = await browser.newContext({viewport: {width: 540, height: 960}});
   const {page, state} = await openPage(context);
   const exited = new Promise((resolve) => state.waiters.push(resolve));
-  await page.goto(url('--scene VisionDev --vision webcam --frames 1200 --ui-state /tmp/ui-state.txt'));
+  await page.goto(url('--scene VisionDev --vision webcam --frames 1500 --ui-state /tmp/ui-state.txt ' +
+                      '--record-vision /tmp/lost.replay'));
   const accepted = async () => { const m = /accepted (\d+)/.exec(await readUi(page)); return m ? +m[1] : -1; };
   // The detector sees the fake camera's feet first.
   let before = 0;
@@ -287,26 +288,44 @@ async function cameraLost(browser) {
     if (v.srcObject) v.srcObject.getTracks().forEach((t) => t.stop());
   });
   const said = (re) => state.lines.some((l) => re.test(l));
-  let told = false;
-  for (let i = 0; i < 60 && !told; i++) {
+  const noticeText = () => page.evaluate(() => {
+    const n = document.getElementById('notice');
+    return n && n.style.display !== 'none' ? n.textContent : '';
+  });
+  let told = false, shown = '';
+  for (let i = 0; i < 60 && !(told && shown); i++) {
     await page.waitForTimeout(100);
     told = said(/stopped delivering pictures/) && said(/was lost .*playing with the pointer/);
+    shown = await noticeText();
   }
-  check(told, 'a stopped camera is reported and the game goes on with the pointer');
-  // The pointer back end answers every frame with both feet; a mouse press drags the left one.
+  check(told && /camera stopped.*mouse or touch/.test(shown),
+        'a stopped camera is reported (console and page) and the game goes on with the pointer');
+  if (shown) log('  page: ' + shown);
+  await page.screenshot({path: path.join(shots, 'camera-lost.png')}).catch(() => {});
+  // The left mouse button drags the left foot: its x in the results follows the pointer.
   const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect();
                                           return {x: r.left, y: r.top, w: r.width, h: r.height}; });
+  const lastFeet = () => page.evaluate(() => {
+    let text = '';
+    try { text = FS.readFile('/tmp/lost.replay', {encoding: 'utf8'}); } catch (e) { return null; }
+    const lines = text.trim().split('\n').filter((l) => /"Recog"/.test(l));
+    if (!lines.length) return null;
+    const xs = [...lines[lines.length - 1].matchAll(/"x":([\d.-]+)/g)].map((m) => +m[1]);
+    return xs.length === 2 ? Math.min(...xs) : null;
+  });
+  const dragTo = async (fx) => {
+    for (let i = 0; i < 6; i++) {
+      await page.mouse.move(box.x + box.w * fx, box.y + box.h * 0.8);
+      await page.waitForTimeout(80);
+    }
+    return lastFeet();
+  };
   await page.mouse.move(box.x + box.w * 0.3, box.y + box.h * 0.85);
   await page.mouse.down();
-  let after = 0;
-  for (let i = 0; i < 30 && after < 2; i++) {
-    await page.mouse.move(box.x + box.w * (0.3 + 0.01 * (i % 10)), box.y + box.h * 0.8);
-    await page.waitForTimeout(100);
-    after = await accepted();
-  }
+  const near = await dragTo(0.2), far = await dragTo(0.45);
   await page.mouse.up();
-  const pointerVision = said(/playing with the pointer/);
-  check(pointerVision && after >= 2, `the feet follow the pointer after the loss (${after} accepted, ${before} before)`);
+  check(near !== null && far !== null && far - near > 20,
+        `a mouse drag moves a foot after the loss (its left edge at ${near} then ${far} detection pixels)`);
   const status = await Promise.race([exited, new Promise((r) => setTimeout(() => r('timeout'), 60000))]);
   if (!check(status === 0, `the run ends normally after the loss (exit ${status})`)) dump(state.lines);
   await context.close();
