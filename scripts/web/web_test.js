@@ -331,6 +331,51 @@ async function cameraLost(browser) {
   await context.close();
 }
 
+async function soundStart() {
+  log('[sound] sound starts at the first click (the autoplay rule of browsers)');
+  // A browser that keeps the autoplay rule (the other tests' browsers lift it).
+  const strict = await chromium.launch({executablePath: '/usr/bin/chromium', headless: true,
+                                        args: flags.filter((f) => !/^--autoplay-policy/.test(f))});
+  try {
+    const context = await strict.newContext({viewport: {width: 540, height: 960}});
+    // Every audio context the page makes is kept where the test can read its state.
+    await context.addInitScript(() => {
+      window.juggleAudioContexts = [];
+      for (const name of ['AudioContext', 'webkitAudioContext']) {
+        const Original = window[name];
+        if (!Original) continue;
+        window[name] = class extends Original {
+          constructor(...a) { super(...a); window.juggleAudioContexts.push(this); }
+        };
+      }
+    });
+    const {page} = await openPage(context);
+    await page.goto(url('--vision pointer --frames 1200'));
+    const states = () => page.evaluate(() => (window.juggleAudioContexts || []).map((c) => c.state));
+    let before = [];
+    for (let i = 0; i < 50 && before.length === 0; i++) { await page.waitForTimeout(100); before = await states(); }
+    await page.waitForTimeout(300);
+    before = await states();
+    const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+                                            return {x: r.left, y: r.top, w: r.width, h: r.height}; });
+    // A click where the menu has no button.
+    await page.mouse.click(box.x + box.w * 0.5, box.y + box.h * 0.97);
+    let after = [];
+    for (let i = 0; i < 30; i++) {
+      await page.waitForTimeout(100);
+      after = await states();
+      if (after.length && after.every((s) => s === 'running')) break;
+    }
+    check(before.length > 0 && !before.includes('running') && after.length > 0 &&
+          after.every((s) => s === 'running'),
+          `the audio waits for a gesture and runs after the first click (before: ${before.join(', ') || 'none'}; ` +
+          `after: ${after.join(', ') || 'none'})`);
+    await context.close();
+  } finally {
+    await strict.close();
+  }
+}
+
 function nodeParity() {
   log('[5/5] under Node.js: the same level lines and state hash as the desktop program');
   const args = ['--headless', '--seed', '1', '--levels', '3'];
@@ -361,6 +406,7 @@ function nodeParity() {
     await plain.close();
     await withCamera.close();
   }
+  await soundStart();
   nodeParity();
   const size = (f) => fs.statSync(path.join(process.env.JUGGLE_WEB_SERVED, '..', f)).size;
   const gz = (f) => require('zlib').gzipSync(fs.readFileSync(path.join(process.env.JUGGLE_WEB_SERVED, '..', f)), {level: 9}).length;
