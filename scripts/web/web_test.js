@@ -271,6 +271,111 @@ async function touch(browser) {
   void exited;
 }
 
+async function cameraLost(browser) {
+  log('[camera lost] the camera stops during play: a message, and the pointer moves the feet');
+  const context = await browser.newContext({viewport: {width: 540, height: 960}});
+  const {page, state} = await openPage(context);
+  const exited = new Promise((resolve) => state.waiters.push(resolve));
+  await page.goto(url('--scene VisionDev --vision webcam --frames 1500 --ui-state /tmp/ui-state.txt ' +
+                      '--record-vision /tmp/lost.replay'));
+  const accepted = async () => { const m = /accepted (\d+)/.exec(await readUi(page)); return m ? +m[1] : -1; };
+  // The detector sees the fake camera's feet first.
+  let before = 0;
+  for (let i = 0; i < 100 && before < 1; i++) { await page.waitForTimeout(100); before = await accepted(); }
+  // The camera goes away as a track stopped from the page: no "ended" event, the pictures just stop.
+  await page.evaluate(() => {
+    const v = window.Module.juggleCamera.video;
+    if (v.srcObject) v.srcObject.getTracks().forEach((t) => t.stop());
+  });
+  const said = (re) => state.lines.some((l) => re.test(l));
+  const noticeText = () => page.evaluate(() => {
+    const n = document.getElementById('notice');
+    return n && n.style.display !== 'none' ? n.textContent : '';
+  });
+  let told = false, shown = '';
+  for (let i = 0; i < 60 && !(told && shown); i++) {
+    await page.waitForTimeout(100);
+    told = said(/stopped delivering pictures/) && said(/was lost .*playing with the pointer/);
+    shown = await noticeText();
+  }
+  check(told && /camera stopped.*mouse or touch/.test(shown),
+        'a stopped camera is reported (console and page) and the game goes on with the pointer');
+  if (shown) log('  page: ' + shown);
+  await page.screenshot({path: path.join(shots, 'camera-lost.png')}).catch(() => {});
+  // The left mouse button drags the left foot: its x in the results follows the pointer.
+  const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+                                          return {x: r.left, y: r.top, w: r.width, h: r.height}; });
+  const lastFeet = () => page.evaluate(() => {
+    let text = '';
+    try { text = FS.readFile('/tmp/lost.replay', {encoding: 'utf8'}); } catch (e) { return null; }
+    const lines = text.trim().split('\n').filter((l) => /"Recog"/.test(l));
+    if (!lines.length) return null;
+    const xs = [...lines[lines.length - 1].matchAll(/"x":([\d.-]+)/g)].map((m) => +m[1]);
+    return xs.length === 2 ? Math.min(...xs) : null;
+  });
+  const dragTo = async (fx) => {
+    for (let i = 0; i < 6; i++) {
+      await page.mouse.move(box.x + box.w * fx, box.y + box.h * 0.8);
+      await page.waitForTimeout(80);
+    }
+    return lastFeet();
+  };
+  await page.mouse.move(box.x + box.w * 0.3, box.y + box.h * 0.85);
+  await page.mouse.down();
+  const near = await dragTo(0.2), far = await dragTo(0.45);
+  await page.mouse.up();
+  check(near !== null && far !== null && far - near > 20,
+        `a mouse drag moves a foot after the loss (its left edge at ${near} then ${far} detection pixels)`);
+  const status = await Promise.race([exited, new Promise((r) => setTimeout(() => r('timeout'), 60000))]);
+  if (!check(status === 0, `the run ends normally after the loss (exit ${status})`)) dump(state.lines);
+  await context.close();
+}
+
+async function soundStart() {
+  log('[sound] sound starts at the first click (the autoplay rule of browsers)');
+  // A browser that keeps the autoplay rule (the other tests' browsers lift it).
+  const strict = await chromium.launch({executablePath: '/usr/bin/chromium', headless: true,
+                                        args: flags.filter((f) => !/^--autoplay-policy/.test(f))});
+  try {
+    const context = await strict.newContext({viewport: {width: 540, height: 960}});
+    // Every audio context the page makes is kept where the test can read its state.
+    await context.addInitScript(() => {
+      window.juggleAudioContexts = [];
+      for (const name of ['AudioContext', 'webkitAudioContext']) {
+        const Original = window[name];
+        if (!Original) continue;
+        window[name] = class extends Original {
+          constructor(...a) { super(...a); window.juggleAudioContexts.push(this); }
+        };
+      }
+    });
+    const {page} = await openPage(context);
+    await page.goto(url('--vision pointer --frames 1200'));
+    const states = () => page.evaluate(() => (window.juggleAudioContexts || []).map((c) => c.state));
+    let before = [];
+    for (let i = 0; i < 50 && before.length === 0; i++) { await page.waitForTimeout(100); before = await states(); }
+    await page.waitForTimeout(300);
+    before = await states();
+    const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+                                            return {x: r.left, y: r.top, w: r.width, h: r.height}; });
+    // A click where the menu has no button.
+    await page.mouse.click(box.x + box.w * 0.5, box.y + box.h * 0.97);
+    let after = [];
+    for (let i = 0; i < 30; i++) {
+      await page.waitForTimeout(100);
+      after = await states();
+      if (after.length && after.every((s) => s === 'running')) break;
+    }
+    check(before.length > 0 && !before.includes('running') && after.length > 0 &&
+          after.every((s) => s === 'running'),
+          `the audio waits for a gesture and runs after the first click (before: ${before.join(', ') || 'none'}; ` +
+          `after: ${after.join(', ') || 'none'})`);
+    await context.close();
+  } finally {
+    await strict.close();
+  }
+}
+
 function nodeParity() {
   log('[5/5] under Node.js: the same level lines and state hash as the desktop program');
   const args = ['--headless', '--seed', '1', '--levels', '3'];
@@ -296,10 +401,12 @@ function nodeParity() {
     await purchase(plain);
     await offline(plain);
     await touch(plain);
+    await cameraLost(withCamera);
   } finally {
     await plain.close();
     await withCamera.close();
   }
+  await soundStart();
   nodeParity();
   const size = (f) => fs.statSync(path.join(process.env.JUGGLE_WEB_SERVED, '..', f)).size;
   const gz = (f) => require('zlib').gzipSync(fs.readFileSync(path.join(process.env.JUGGLE_WEB_SERVED, '..', f)), {level: 9}).length;

@@ -21,6 +21,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/bridge/bridge.h"
 #include "platform/camera/webcam_picture.h"
+#include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
 #include "platform/engine/screen.h"
@@ -441,6 +442,24 @@ bool GameSession::CheckStart() {
 void GameSession::Frame(double seconds) {
   m_Engine->Frame(seconds);
   VisionLatency::FramePresented();
+  if (m_Camera && !m_CameraLost && m_Camera->lost()) OnCameraLost();
+}
+
+void GameSession::OnCameraLost() {
+  m_CameraLost = true;
+  const std::string vision = VisionBackends::Selected();
+  if (vision.rfind("webcam", 0) != 0) return;  // the camera was only the picture behind the scene
+  if (!m_Interactive || !VisionBackends::Select("pointer")) {
+    Debug::LogError(
+        Format("{0} was lost: the webcam back end has no picture to look at any more; no foot "
+               "is seen from now on",
+               m_Camera->name()));
+    return;
+  }
+  AOSManager::Instance()->ReplaceVision();
+  Notice(Format("{0} was lost (see the error above); playing with the pointer", m_Camera->name()),
+         "The camera stopped, so the game is played with the mouse or touch for now. Check the camera "
+         "and start the game again to play with it.");
 }
 void GameSession::Frame() { Frame(m_Engine->options().frameStep); }
 

@@ -64,6 +64,8 @@ class GameSession {
   void OnSceneLoaded(Scene* scene, LoadSceneMode mode);
   // "level N" or "arcade": where play starts.
   static std::string PlayStart();
+  // A camera lost during the run: the player is told, and the feet follow the mouse or touch from then on.
+  void OnCameraLost();
 
   bool m_Ok = false;
   bool m_Headless;
@@ -84,6 +86,7 @@ class GameSession {
   bool m_Replaying = false;
   bool m_PlayStarted = false;
   bool m_ListeningForPlay = false;
+  bool m_CameraLost = false;
 };
 
 // Whether a window can be opened (a display is set and SDL is not told to stay offscreen).

@@ -122,6 +122,25 @@ void AOSManager::StopVision() {
   if (nativeVisionInstance) nativeVisionInstance.Call("StopVision");
 }
 
+void AOSManager::ReplaceVision() {
+  if (nativeVisionInstance) nativeVisionInstance.Call("StopVision");
+  nativeVisionInstance = PluginRegistry::IsRegistered(kPluginClassName)
+                             ? PluginRegistry::Create(kPluginClassName)
+                             : PluginObject();
+  if (!nativeVisionInstance) {
+    Debug::LogError(Format("The vision plug-in '{0}' could not be created: the game gets no vision results",
+                           kPluginClassName));
+    return;
+  }
+  nativeVisionInstance.Call("SetContext", {PluginArg(activityContext)});
+  if (!m_Initialised) return;
+  const CommEnum::VisionMode mode = m_Client ? m_Client->CameraMode() : CommEnum::VisionMode::INVALID;
+  nativeVisionInstance.Call(
+      "InitVision", {PluginArg(static_cast<std::int32_t>(mode)), PluginArg(true), PluginArg(toPath),
+                     PluginArg("de_model.tflite"), PluginArg("de_label.txt"), PluginArg(""), PluginArg(""),
+                     PluginArg(nullptr), PluginArg(nullptr)});
+}
+
 void AOSManager::SetJsonData(const std::string& str) {
   VisionResult result;
   result.text = str;

@@ -62,6 +62,10 @@ class AOSManager : public GlobalSingleton<AOSManager>, public INativeVision {
                   std::optional<std::string_view> find_category,
                   std::optional<std::string_view> find_target) override;
   void StopVision() override;
+  // Replaces the plug-in with a new one of the class registered now (a back end chosen during the run): the
+  // old one is stopped (it answers what it still holds) and the new one gets the context and, when the
+  // start-up copy has run, "InitVision" as the first one got it.
+  void ReplaceVision();
   void Classify(TextureHandle tex) override;
   void Detect(TextureHandle tex) override;
   void DetectToClassify(TextureHandle tex) override;

@@ -15,6 +15,7 @@ int juggle_camera_height();
 double juggle_camera_fps();
 int juggle_camera_copy(std::uint8_t* pointer, int width, int height);
 int juggle_camera_restart();
+void juggle_camera_lost(const char* reason);
 }
 #endif
 
@@ -45,12 +46,12 @@ class BrowserCameraReader final : public PictureReader {
     const int shown = juggle_camera_frames();
     if (shown < 0) {
       error = "the camera was stopped or unplugged";
-      return Result::Failed;
+      return Lost(error);
     }
     if (shown == m_Seen) {
       if (SteadySeconds() - m_LastNew > kSilenceSeconds) {
         error = "no new camera picture for more than a second";
-        return Result::Failed;
+        return Lost(error);
       }
       error.clear();
       return Result::End;  // nothing new yet: the caller keeps the picture it has
@@ -59,13 +60,13 @@ class BrowserCameraReader final : public PictureReader {
     const int h = juggle_camera_height();
     if (w <= 0 || h <= 0) {
       error = "the camera has no picture size yet";
-      return Result::Failed;
+      return Lost(error);
     }
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     if (out.rgba.size() != bytes) out.rgba.resize(bytes);  // at the first picture (and a new camera mode)
     if (!juggle_camera_copy(out.rgba.data(), w, h)) {
       error = "the camera picture could not be read";
-      return Result::Failed;
+      return Lost(error);
     }
     m_Seen = shown;
     m_LastNew = SteadySeconds();
@@ -84,6 +85,15 @@ class BrowserCameraReader final : public PictureReader {
   }
 
  private:
+  // A camera that stops is given up by the game: the page tells the player once (the picture it showed is
+  // gone, so the game plays on without it).
+  Result Lost(const std::string& reason) {
+    if (!m_Told && m_Seen >= 0) juggle_camera_lost(reason.c_str());
+    m_Told = true;
+    return Result::Failed;
+  }
+
+  bool m_Told = false;
   int m_Seen = -1;
   double m_LastNew = 0;
 };

@@ -286,5 +286,8 @@ double WebcamPicture::fps() const { return m_Impl->fps; }
 std::uint64_t WebcamPicture::framesCaptured() const { return m_Impl->captured.load(); }
 std::uint64_t WebcamPicture::picturesShown() const { return m_Impl->shown; }
 bool WebcamPicture::running() const { return m_Impl->running.load(); }
+bool WebcamPicture::lost() const {
+  return m_Impl->polled && m_Impl->reader->kind() == PictureReader::Kind::Device && !m_Impl->running.load();
+}
 
 }  // namespace juggle

@@ -59,6 +59,11 @@ class WebcamPicture final : public IBackgroundSource {
   std::uint64_t picturesShown() const;
   // False once the source stopped delivering (a camera unplugged; a file or folder played to its end).
   bool running() const;
+  // True once a camera stopped delivering and shows no picture any more (the browser's camera: a stream that
+  // ended, a track stopped or muted, pictures that stopped coming): the feet cannot be seen, so the game
+  // plays on without the camera. A desktop camera that stops keeps its last picture on screen and is not
+  // reported here.
+  bool lost() const;
 
   struct Impl;
 

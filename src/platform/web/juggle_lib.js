@@ -49,6 +49,10 @@ mergeInto(LibraryManager.library, {
     c.restart();
     return 1;
   },
+  // The game gave the camera up (the reason as text): the page tells the player at once.
+  juggle_camera_lost: function(reason) {
+    if (Module['juggleCameraLost']) Module['juggleCameraLost'](UTF8ToString(reason));
+  },
   juggle_camera_width: function() { return Module['juggleCamera'].video.videoWidth | 0; },
   juggle_camera_height: function() { return Module['juggleCamera'].video.videoHeight | 0; },
   juggle_camera_fps: function() { return +(Module['juggleCamera'].fps || 0); },
