@@ -321,6 +321,7 @@ GameSession::~GameSession() {
   // Objects may store settings when they are destroyed (the settings screen does): the engine goes first.
   m_Engine.reset();
   m_Picture.reset();
+  m_LostPicture.reset();
   PlayerPrefs::Save();
   Analytics::Close();
   PlayerPrefs::Close();
@@ -456,6 +457,14 @@ void GameSession::OnCameraLost() {
                m_Camera->name()));
     return;
   }
+  // The pointer's feet live in a picture of the screen's own size, as when no camera was asked for, so that
+  // the picture, the result boxes and the marks agree again. The lost camera stays (the summary reads it).
+  auto synthetic = std::make_unique<SyntheticPicture>(Screen::width(), Screen::height());
+  synthetic->followScreen = true;
+  SimFeet::SetPicture(synthetic.get());
+  m_LostPicture = std::move(m_Picture);
+  m_Picture = std::move(synthetic);
+  m_Render->SetBackgroundSource(m_Picture.get());
   AOSManager::Instance()->ReplaceVision();
   Notice(Format("{0} was lost (see the error above); playing with the pointer", m_Camera->name()),
          "The camera stopped, so the game is played with the mouse or touch for now. Check the camera "

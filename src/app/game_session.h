@@ -80,6 +80,7 @@ class GameSession {
   std::unique_ptr<Engine> m_Engine;
   RenderSystem* m_Render = nullptr;
   std::unique_ptr<IBackgroundSource> m_Picture;
+  std::unique_ptr<IBackgroundSource> m_LostPicture;  // a camera lost during play, kept for the summary
   WebcamPicture* m_Camera = nullptr;
   std::unique_ptr<ScenePlayView> m_PlayView;
   std::unique_ptr<ResultRecorder> m_Recorder;
