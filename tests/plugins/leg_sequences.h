@@ -747,7 +747,7 @@ inline std::vector<SequenceSpec> RandomSet(int count, std::uint32_t seed) {
   return set;
 }
 
-// Sequences with every factor drawn independently per sequence, each recorded in the spec's tags: the floor
+// Sequences with every factor drawn independently per sequence, each recorded in the sequence's tags: the floor
 // (plain, wood, tiles, carpet, a patterned rug, a glossy floor), the light (dim to bright, warm to cool,
 // flicker, exposure and white balance that react to the player stepping in, a moving shadow), the camera
 // (half resolution scaled up, vignetting, noise, blur, shake, tilted so that the legs start inside the

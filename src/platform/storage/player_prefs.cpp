@@ -16,6 +16,13 @@
 namespace juggle {
 namespace {
 
+// A stored number as a double (a whole number converts exactly); NaN for any other kind.
+double AsNumber(const SettingsStore::Stored& v) {
+  if (v.kind == SettingsStore::Stored::Kind::Float) return v.f;
+  if (v.kind == SettingsStore::Stored::Kind::Int) return static_cast<double>(v.i);
+  return std::nan("");
+}
+
 struct PrefsState {
   std::unique_ptr<SettingsStore> store;
   bool warned = false;
@@ -167,9 +174,7 @@ float PlayerPrefs::GetFloatInRange(std::string_view key, float defaultValue, flo
   if (store == nullptr) return defaultValue;
   const SettingsStore::Stored v = store->Lookup(key);
   if (v.kind == SettingsStore::Stored::Kind::Absent) return defaultValue;
-  double value = std::nan("");
-  if (v.kind == SettingsStore::Stored::Kind::Float) value = v.f;
-  if (v.kind == SettingsStore::Stored::Kind::Int) value = static_cast<double>(v.i);
+  const double value = AsNumber(v);
   if (value >= lo && value <= hi) return static_cast<float>(value);
   WarnStoredValue(key, v.Describe(), Format("a number from {0} to {1}", lo, hi),
                   Format("the default {0}", defaultValue));
@@ -181,9 +186,7 @@ float PlayerPrefs::GetFloatClamped(std::string_view key, float defaultValue, flo
   if (store == nullptr) return defaultValue;
   const SettingsStore::Stored v = store->Lookup(key);
   if (v.kind == SettingsStore::Stored::Kind::Absent) return defaultValue;
-  double value = std::nan("");
-  if (v.kind == SettingsStore::Stored::Kind::Float) value = v.f;
-  if (v.kind == SettingsStore::Stored::Kind::Int) value = static_cast<double>(v.i);
+  const double value = AsNumber(v);
   if (std::isnan(value)) {
     WarnStoredValue(key, v.Describe(), "a number", Format("the default {0}", defaultValue));
     return defaultValue;
