@@ -747,10 +747,10 @@ inline std::vector<SequenceSpec> RandomSet(int count, std::uint32_t seed) {
   return set;
 }
 
-// Sequences with every factor drawn independently per sequence, each recorded in the sequence's tags: the floor
-// (plain, wood, tiles, carpet, a patterned rug, a glossy floor), the light (dim to bright, warm to cool,
-// flicker, exposure and white balance that react to the player stepping in, a moving shadow), the camera
-// (half resolution scaled up, vignetting, noise, blur, shake, tilted so that the legs start inside the
+// Sequences with every factor drawn independently per sequence, each recorded in the sequence's tags: the
+// floor (plain, wood, tiles, carpet, a patterned rug, a glossy floor), the light (dim to bright, warm to
+// cool, flicker, exposure and white balance that react to the player stepping in, a moving shadow), the
+// camera (half resolution scaled up, vignetting, noise, blur, shake, tilted so that the legs start inside the
 // picture), the clothes (trousers of any colour, also the floor's or the shoes', shorts or a skirt over bare
 // legs of many skin tones, socks with and without shoes, two-tone shoes) and the scene (juggling, standing
 // still, a foot out of view, a foot too close, feet together, an animal or a ball crossing). Seeds from
