@@ -122,6 +122,10 @@ int RunGame(const Options& options) {
     if (!r.options.screenshot.empty() && !r.options.screenshotFrame && r.frames + 1 == r.limit)
       r.session->render().RequestScreenshot(r.options.screenshot, 0);
     r.session->Frame(step);
+    // The first frame is on the screen once its present returns (before any wait for the next frame).
+    if (r.frames == 0)
+      r.firstFrameMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_MainStart).count();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.stats.Add(took);
     // A window whose display does not pace the frames keeps to the game's target frame rate (a browser
@@ -131,9 +135,6 @@ int RunGame(const Options& options) {
           wait > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     ++r.frames;
-    if (r.frames == 1)
-      r.firstFrameMs =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_MainStart).count();
     r.report->AfterFrame();
     if (r.uiState) r.uiState->AfterFrame();
     if (r.script) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/data_folder.h"
+#include "app/startup_warmup.h"
 #include "assets/engine_provider.h"
 #include "core/fish_wallet.h"
 #include "core/level_loader.h"
@@ -119,6 +120,12 @@ GameSession::GameSession(const Options& options, bool headless)
   ShoesInventory::Unload();
   LevelManager::Unload();
 
+  if (!headless) {
+    // Opening the window and its renderer takes most of a start: the art, the sound and the menu's picture
+    // are made meanwhile.
+    m_Warmup = std::make_unique<StartupWarmup>();
+    m_Warmup->Start(options.width, options.height);
+  }
   m_Engine = std::make_unique<Engine>(eo);
   RenderOptions ro;
   ro.fullscreen = options.fullscreen;
@@ -127,14 +134,18 @@ GameSession::GameSession(const Options& options, bool headless)
   ro.forceHeadless = headless;
   ro.drawOnlyWhenRead = headless;
   ro.screenshotFolder = eo.dataDir;
+  AudioOptions ao;
+  ao.silent = headless;
+  // The audio device opens while the window does (it is the last system, so the systems keep their order).
+  if (m_Warmup) m_Warmup->StartAudio(ao);
   m_Render = &m_Engine->AddSystem(std::make_unique<RenderSystem>(ro));
   // The simulated players and the replay answer before the bridge delivers, in the same frame.
   m_Engine->AddSystem(std::make_unique<SimPlayerSystem>());
   m_Engine->AddSystem(std::make_unique<BridgeSystem>());
   m_Engine->AddSystem(std::make_unique<PhysicsSystem>());
-  AudioOptions ao;
-  ao.silent = headless;
-  m_Engine->AddSystem(std::make_unique<AudioSystem>(ao));
+
+  std::unique_ptr<AudioSystem> audio = m_Warmup ? m_Warmup->TakeAudio() : nullptr;
+  m_Engine->AddSystem(audio ? std::move(audio) : std::make_unique<AudioSystem>(ao));
 
   std::string vision = VisionChoice(options, headless);
   // The camera picture: a webcam when asked for, else the synthetic floor with the simulated shoes.
@@ -171,7 +182,9 @@ GameSession::GameSession(const Options& options, bool headless)
     }
   }
   if (!m_Picture) {
-    auto s = std::make_unique<SyntheticPicture>(Screen::width(), Screen::height());
+    std::unique_ptr<SyntheticPicture> s = m_Warmup ? m_Warmup->TakePicture() : nullptr;
+    if (!s || s->width() != Screen::width() || s->height() != Screen::height())
+      s = std::make_unique<SyntheticPicture>(Screen::width(), Screen::height());
     s->followScreen = true;  // a resized window gets a picture of its own size, the shoes in its pixels
     synthetic = s.get();
     m_Picture = std::move(s);
@@ -367,6 +380,7 @@ void GameSession::Notice(std::string line, std::string_view forPlayer) {
 }
 
 bool GameSession::Start() {
+  if (m_Warmup) m_Warmup->Finish();  // the first frame finds everything made
   if (!m_Ok) return false;
   if (!CheckStart()) {
     // The player may not see the terminal: the menu (or the nearest screen that is built) shows the reason

@@ -18,6 +18,7 @@ class IBackgroundSource;
 class RenderSystem;
 class ResultRecorder;
 class ScenePlayView;
+class StartupWarmup;
 class WebcamPicture;
 
 class GameSession {
@@ -77,6 +78,7 @@ class GameSession {
   std::string m_StartScene;
   std::filesystem::path m_DataDir;
   std::unique_ptr<DataDirLock> m_Lock;
+  std::unique_ptr<StartupWarmup> m_Warmup;  // a window's start: assets made while the window opens
   std::unique_ptr<Engine> m_Engine;
   RenderSystem* m_Render = nullptr;
   std::unique_ptr<IBackgroundSource> m_Picture;
