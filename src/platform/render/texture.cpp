@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,17 @@ struct Entry {
   bool gpuDirty = true;
 };
 
+// The GL renderer's SDL_RenderReadPixels allocates a buffer of the whole picture at every call (and converts
+// from it): with the GL renderer a render texture is read straight into our own buffer, with the same call
+// SDL makes, while SDL has the texture's framebuffer bound.
+struct GlReadBack {
+  SDL_Renderer* renderer = nullptr;  // the renderer these were looked up for
+  bool usable = false;
+  void(APIENTRY* readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+  void(APIENTRY* pixelStorei)(GLenum, GLint) = nullptr;
+  GLenum(APIENTRY* getError)() = nullptr;
+};
+
 struct TemporarySlot {
   TextureHandle handle;
   int width, height;
@@ -46,6 +58,7 @@ struct Registry {
   std::vector<TemporarySlot> temporaries;
   TextureHandle white = kNoTexture, dot = kNoTexture, scene = kNoTexture;
   SDL_Renderer* renderer = nullptr;
+  GlReadBack gl;  // looked up for `renderer`
   // Scratch buffers of the main thread, kept between calls so that steady use does not allocate.
   std::vector<std::uint32_t> argb;
   std::vector<std::uint8_t> rgbaA, rgbaB;
@@ -131,6 +144,35 @@ void RgbaToMemory(const std::uint8_t* in, Entry& e) {
   e.gpuDirty = true;
 }
 
+GlReadBack& GlFor(SDL_Renderer* renderer) {
+  GlReadBack& gl = R().gl;
+  if (gl.renderer == renderer) return gl;
+  gl = GlReadBack{};
+  gl.renderer = renderer;
+#ifndef __EMSCRIPTEN__
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strcmp(info.name, "opengl") != 0)
+    return gl;
+  gl.readPixels = reinterpret_cast<decltype(gl.readPixels)>(SDL_GL_GetProcAddress("glReadPixels"));
+  gl.pixelStorei = reinterpret_cast<decltype(gl.pixelStorei)>(SDL_GL_GetProcAddress("glPixelStorei"));
+  gl.getError = reinterpret_cast<decltype(gl.getError)>(SDL_GL_GetProcAddress("glGetError"));
+  gl.usable = gl.readPixels && gl.pixelStorei && gl.getError;
+#endif
+  return gl;
+}
+
+// Reads the bound render texture of the GL renderer into ARGB8888 rows, top row first (SDL draws render
+// textures top row first, so their rows are read as they are); false when GL reports an error.
+bool GlReadTarget(GlReadBack& gl, SDL_Renderer* renderer, int w, int h, std::uint32_t* argb) {
+  if (SDL_RenderFlush(renderer) != 0) return false;
+  while (gl.getError() != GL_NO_ERROR) {
+  }
+  gl.pixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl.pixelStorei(GL_PACK_ROW_LENGTH, 0);
+  gl.readPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  return gl.getError() == GL_NO_ERROR;
+}
+
 // Reads a render texture into RGBA8 (out has width*height*4 bytes).
 bool ReadTarget(Entry& e, std::uint8_t* out) {
   Registry& r = R();
@@ -141,7 +183,17 @@ bool ReadTarget(Entry& e, std::uint8_t* out) {
   }
   r.argb.resize(n);
   SDL_Texture* previous = SDL_GetRenderTarget(r.renderer);
-  if (SDL_SetRenderTarget(r.renderer, e.gpu) != 0 ||
+  if (SDL_SetRenderTarget(r.renderer, e.gpu) != 0) {
+    Debug::LogError(juggle::Format("Reading back a render texture failed: {0}", SDL_GetError()));
+    SDL_SetRenderTarget(r.renderer, previous);
+    return false;
+  }
+  GlReadBack& gl = GlFor(r.renderer);
+  if (gl.usable && !GlReadTarget(gl, r.renderer, e.width, e.height, r.argb.data())) {
+    Debug::LogWarning("Reading back a render texture straight from GL failed: SDL reads them from now on");
+    gl.usable = false;
+  }
+  if (!gl.usable &&
       SDL_RenderReadPixels(r.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, r.argb.data(), e.width * 4) != 0) {
     Debug::LogError(juggle::Format("Reading back a render texture failed: {0}", SDL_GetError()));
     SDL_SetRenderTarget(r.renderer, previous);
@@ -260,6 +312,7 @@ void SetRenderer(SDL_Renderer* renderer) {
   for (auto& e : r.entries)
     if (e) ReleaseGpu(*e);
   r.renderer = renderer;
+  r.gl = GlReadBack{};  // a new renderer may sit where the old one was
 }
 
 SDL_Renderer* Renderer() { return R().renderer; }
