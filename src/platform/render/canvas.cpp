@@ -121,7 +121,11 @@ void Canvas::DrawScreenQuad(const Rect& px, TextureHandle texture, const Rect& t
       srcp = &src;
       dst = visible;
     }
-    SDL_RenderCopy(r, tex, srcp, &dst);
+    int tw = 0, th = 0;
+    if (srcp == nullptr) SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const bool scaled = srcp ? (srcp->w != dst.w || srcp->h != dst.h) : (tw != dst.w || th != dst.h);
+    if (!scaled || !IsSoftware(r) || !render_backend::CopyScaled(texture, srcp, dst))
+      SDL_RenderCopy(r, tex, srcp, &dst);
   } else if (IsSoftware(r)) {
     // The software renderer's turned or flipped copy makes a temporary surface for each draw; two textured
     // triangles turn the quad in place with no allocation (the tint goes with the corners).

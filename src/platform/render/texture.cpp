@@ -30,6 +30,9 @@ struct Entry {
   std::vector<float> floats;        // RGBAFloat32 pixels
   SDL_Texture* gpu = nullptr;
   bool gpuDirty = true;
+  // The software renderer: the uploaded pixels once more, as a surface of our own, for scaled copies that SDL
+  // would otherwise scale through temporary surfaces (see render_backend::CopyScaled).
+  SDL_Surface* argbCopy = nullptr;
 };
 
 // The GL renderer's SDL_RenderReadPixels allocates a buffer of the whole picture at every call (and converts
@@ -58,7 +61,14 @@ struct Registry {
   std::vector<TemporarySlot> temporaries;
   TextureHandle white = kNoTexture, dot = kNoTexture, scene = kNoTexture;
   SDL_Renderer* renderer = nullptr;
-  GlReadBack gl;  // looked up for `renderer`
+  GlReadBack gl;          // looked up for `renderer`
+  bool software = false;  // `renderer` draws in software
+  // Scaled copies in software: the picture scaled to its size on the screen, and the textures it is drawn
+  // from, as large as the largest scaled copy so far (at least the screen). One texture for each way of
+  // tinting (colour tint or not, alpha or not): SDL sets up a texture's blit again, with a heap call, each
+  // time its tinting switches on or off.
+  SDL_Surface* scaled = nullptr;
+  SDL_Texture* scaledTextures[4] = {};
   // Scratch buffers of the main thread, kept between calls so that steady use does not allocate.
   std::vector<std::uint32_t> argb;
   std::vector<std::uint8_t> rgbaA, rgbaB;
@@ -95,6 +105,8 @@ void ReleaseGpu(Entry& e) {
   if (e.gpu) SDL_DestroyTexture(e.gpu);
   e.gpu = nullptr;
   e.gpuDirty = true;
+  if (e.argbCopy) SDL_FreeSurface(e.argbCopy);
+  e.argbCopy = nullptr;
 }
 
 std::uint8_t ToByte(float v) {
@@ -288,6 +300,19 @@ std::size_t BytesPerPixel(TextureFormat f) {
 
 // ---------------------------------------------------------------- backend
 
+namespace {
+
+void DropScaled(Registry& r) {
+  for (SDL_Texture*& t : r.scaledTextures) {
+    if (t) SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  if (r.scaled) SDL_FreeSurface(r.scaled);
+  r.scaled = nullptr;
+}
+
+}  // namespace
+
 namespace render_backend {
 
 void RgbaToArgb(const std::uint8_t* in, std::uint32_t* out, std::size_t n) {
@@ -311,8 +336,12 @@ void SetRenderer(SDL_Renderer* renderer) {
   if (r.renderer == renderer) return;
   for (auto& e : r.entries)
     if (e) ReleaseGpu(*e);
+  DropScaled(r);
   r.renderer = renderer;
   r.gl = GlReadBack{};  // a new renderer may sit where the old one was
+  SDL_RendererInfo info{};
+  r.software =
+      renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SDL_Renderer* Renderer() { return R().renderer; }
@@ -362,8 +391,64 @@ SDL_Texture* Native(TextureHandle h) {
     RgbaToArgb(r.rgbaA.data(), r.argb.data(), n);
   }
   SDL_UpdateTexture(e->gpu, nullptr, r.argb.data(), e->width * 4);
+  if (r.software) {
+    if (e->argbCopy && (e->argbCopy->w != e->width || e->argbCopy->h != e->height)) {
+      SDL_FreeSurface(e->argbCopy);
+      e->argbCopy = nullptr;
+    }
+    if (!e->argbCopy)
+      e->argbCopy = SDL_CreateRGBSurfaceWithFormat(0, e->width, e->height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (e->argbCopy)
+      for (int y = 0; y < e->height; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(e->argbCopy->pixels) +
+                        static_cast<std::size_t>(y) * e->argbCopy->pitch,
+                    r.argb.data() + static_cast<std::size_t>(y) * e->width,
+                    static_cast<std::size_t>(e->width) * 4);
+  }
   e->gpuDirty = false;
   return e->gpu;
+}
+
+bool CopyScaled(TextureHandle h, const SDL_Rect* source, const SDL_Rect& destination) {
+  Registry& r = R();
+  if (!r.software || destination.w <= 0 || destination.h <= 0) return false;
+  Entry* e = Get(h);
+  SDL_Texture* tex = Native(h);
+  if (!e || e->target || !tex || !e->argbCopy) return false;
+  const SDL_Rect whole{0, 0, e->width, e->height};
+  const SDL_Rect src = source ? *source : whole;
+  SDL_Rect inside;
+  if (!SDL_IntersectRect(&src, &whole, &inside) || inside.w != src.w || inside.h != src.h) return false;
+  if (!r.scaled || r.scaled->w < destination.w || r.scaled->h < destination.h) {
+    // Grown once to the largest copy so far (at least the screen), so that steady drawing makes nothing.
+    int w = 0, h2 = 0;
+    if (SDL_GetRendererOutputSize(r.renderer, &w, &h2) != 0) w = h2 = 0;
+    w = std::max({w, destination.w, r.scaled ? r.scaled->w : 0});
+    h2 = std::max({h2, destination.h, r.scaled ? r.scaled->h : 0});
+    DropScaled(r);
+    r.scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h2, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!r.scaled) return false;
+  }
+  Uint8 cr = 255, cg = 255, cb = 255, ca = 255;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureColorMod(tex, &cr, &cg, &cb);
+  SDL_GetTextureAlphaMod(tex, &ca);
+  SDL_GetTextureBlendMode(tex, &blend);
+  SDL_Texture*& out = r.scaledTextures[(cr != 255 || cg != 255 || cb != 255 ? 1 : 0) + (ca != 255 ? 2 : 0)];
+  if (!out)
+    out = SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, r.scaled->w,
+                            r.scaled->h);
+  if (!out) return false;
+  // What SDL's own scaled copy does, without its temporary surfaces: the linear stretch of the texture's
+  // pixels to the size on the screen, then a 1:1 copy with the texture's tint, alpha and blending.
+  SDL_Rect into{0, 0, destination.w, destination.h};
+  SDL_Rect from = src;
+  if (SDL_SoftStretchLinear(e->argbCopy, &from, r.scaled, &into) != 0) return false;
+  if (SDL_UpdateTexture(out, &into, r.scaled->pixels, r.scaled->pitch) != 0) return false;
+  SDL_SetTextureColorMod(out, cr, cg, cb);
+  SDL_SetTextureAlphaMod(out, ca);
+  SDL_SetTextureBlendMode(out, blend);
+  return SDL_RenderCopy(r.renderer, out, &into, &destination) == 0;
 }
 
 void SetSceneTexture(TextureHandle h) { R().scene = h; }
