@@ -16,7 +16,22 @@
 namespace juggle {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
 TEST(GlReadBack, ARenderTextureReadsBackAsSdlReadsIt) {
+  // The GL driver (Mesa) leaves allocations behind when it is unloaded, which the leak checker reports as
+  // the test's own.
+  if (kLeakChecked) GTEST_SKIP() << "the GL driver's own leaks would fail a leak-checked run";
   if (SDL_VideoInit("offscreen") != 0) GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
   SDL_Window* window = SDL_CreateWindow("read-back", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   SDL_Renderer* renderer =
