@@ -25,6 +25,7 @@
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
+#include "platform/engine/main_loop.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/physics/physics_system.h"
@@ -120,9 +121,9 @@ GameSession::GameSession(const Options& options, bool headless)
   ShoesInventory::Unload();
   LevelManager::Unload();
 
-  if (!headless) {
+  if (!headless && WorkerThreadsAvailable()) {
     // Opening the window and its renderer takes most of a start: the art, the sound and the menu's picture
-    // are made meanwhile.
+    // are made meanwhile (where there are threads: a browser page without them makes them on first use).
     m_Warmup = std::make_unique<StartupWarmup>();
     m_Warmup->Start(options.width, options.height);
   }
