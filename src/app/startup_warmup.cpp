@@ -1,5 +1,6 @@
 #include "app/startup_warmup.h"
 
+#include <string>
 #include <system_error>
 
 #include "assets/asset_library.h"
@@ -19,8 +20,10 @@ void StartupWarmup::Start(int pictureWidth, int pictureHeight) {
       // Each group is made once, whoever asks first: a main thread that needs one meanwhile waits for it. A
       // group that fails is made again (and its failure reported) by the main thread's first use.
       try {
-        assets::GenerateAll();
-        (void)raw->FloorPixel(0, 0);  // draws the floor
+        // The images side by side (the menu shows them first), the floor, then the sounds one group after
+        // another on this thread alone: few threads, so that the main thread keeps its core.
+        (void)raw->FloorPixel(0, 0);  // makes the images and draws the floor
+        for (const std::string& name : assets::SoundNames()) (void)assets::GetSound(name);
       } catch (...) {
       }
     });
