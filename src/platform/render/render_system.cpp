@@ -213,7 +213,10 @@ bool RenderSystem::Impl::OpenWindow() {
   fullscreen = options.fullscreen;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
-  vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  // SDL's software renderer reports the vsync it was asked for but presents at once (on X11 nothing waits
+  // for the display): the game keeps to its frame rate itself there, or a window would spin at hundreds of
+  // frames a second.
+  vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
   Debug::Log(Format("Window {0} x {1} opened (renderer {2})", options.width, options.height,
                     info.name ? info.name : "?"));
   return true;
