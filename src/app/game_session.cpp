@@ -308,7 +308,9 @@ bool GameSession::CheckReplay(const Options& options) {
 }
 
 void GameSession::OnSceneLoaded(Scene* scene, LoadSceneMode /*mode*/) {
-  if (m_PlayStarted || !scene || scene->name() != kGameScene) return;
+  if (!scene || scene->name() != kGameScene) return;
+  if (m_Warmup) m_Warmup->Finish();  // every sound is made before play starts
+  if (m_PlayStarted) return;
   m_PlayStarted = true;
   const double time = Time::time(), clock = Time::unscaledTime();
   if (m_Recorder && m_Recorder->isOpen())
@@ -381,7 +383,6 @@ void GameSession::Notice(std::string line, std::string_view forPlayer) {
 }
 
 bool GameSession::Start() {
-  if (m_Warmup) m_Warmup->Finish();  // the first frame finds everything made
   if (!m_Ok) return false;
   if (!CheckStart()) {
     // The player may not see the terminal: the menu (or the nearest screen that is built) shows the reason

@@ -15,20 +15,29 @@ void StartupWarmup::Start(int pictureWidth, int pictureHeight) {
   auto picture = std::make_unique<SyntheticPicture>(pictureWidth, pictureHeight);
   SyntheticPicture* raw = picture.get();
   m_Picture = std::move(picture);
+  // Each group is made once, whoever asks first: a main thread that needs one meanwhile waits for it. A group
+  // that fails is made again (and its failure reported) by the main thread's first use.
   try {
     m_Thread = std::thread([raw] {
-      // Each group is made once, whoever asks first: a main thread that needs one meanwhile waits for it. A
-      // group that fails is made again (and its failure reported) by the main thread's first use.
       try {
-        // The images side by side (the menu shows them first), the floor, then the sounds one group after
-        // another on this thread alone: few threads, so that the main thread keeps its core.
-        (void)raw->FloorPixel(0, 0);  // makes the images and draws the floor
-        for (const std::string& name : assets::SoundNames()) (void)assets::GetSound(name);
+        (void)raw->FloorPixel(0, 0);  // makes the images (side by side) and draws the floor
       } catch (...) {
       }
     });
   } catch (const std::system_error&) {
     // No thread to be had: the picture draws its floor at its first use.
+  }
+  try {
+    // The sounds one group after another on a thread of their own: few threads, so that the main thread keeps
+    // its core while the window opens.
+    m_SoundThread = std::thread([] {
+      try {
+        for (const std::string& name : assets::SoundNames()) (void)assets::GetSound(name);
+      } catch (...) {
+      }
+    });
+  } catch (const std::system_error&) {
+    // Made at their first use.
   }
 }
 
@@ -55,11 +64,12 @@ std::unique_ptr<AudioSystem> StartupWarmup::TakeAudio() {
 
 void StartupWarmup::Finish() {
   if (m_Thread.joinable()) m_Thread.join();
+  if (m_SoundThread.joinable()) m_SoundThread.join();
   if (m_AudioThread.joinable()) m_AudioThread.join();
 }
 
 std::unique_ptr<SyntheticPicture> StartupWarmup::TakePicture() {
-  Finish();
+  if (m_Thread.joinable()) m_Thread.join();
   return std::move(m_Picture);
 }
 
