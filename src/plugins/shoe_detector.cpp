@@ -554,13 +554,25 @@ void ShoeDetector::LearnTrousers() {
   for (auto& c : m_BinColour) c = {0, 0, 0};
   int total = 0;
   const int band = static_cast<int>(m_Settings.trouserBand * m_H);
+  // Legs do not always reach the top (a camera tilted down, bare legs under shorts): every foreground pixel
+  // well above the lowest foreground of its column is leg too (a shoe, a sock, a pet or a ball is the lowest
+  // thing in its column, lifted or not).
+  std::vector<int>& bottom = m_ColumnBottom;
+  const int clearance = std::max(band, m_H / 4);
+  for (int x = 0; x < m_W; ++x) {
+    int y = m_H - 1;
+    while (y >= 0 && m_Class[static_cast<std::size_t>(y) * m_W + x] != kForeground) --y;
+    bottom[static_cast<std::size_t>(x)] = y - clearance;
+  }
   // Dark, plain trousers before a lighter, plain floor can pass the shadow test in the band: when the band
   // shows no foreground at all, its shadow is the legs, and their colours are learned from it.
   for (int pass = 0; pass < 2 && total == 0; ++pass)
-    for (int y = 0; y < band; ++y)
+    for (int y = 0; y < (pass == 0 ? m_H : band); ++y)
       for (int x = 0; x < m_W; ++x) {
         const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
-        if (pass == 0 ? m_Class[i] != kForeground : m_Class[i] == kFloor) continue;
+        if (pass == 0 ? m_Class[i] != kForeground || (y >= band && y >= bottom[static_cast<std::size_t>(x)])
+                      : m_Class[i] == kFloor)
+          continue;
         const float* p = &m_Picture[i * 3];
         const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
         const int bin = BinOf(c);
