@@ -166,7 +166,15 @@ class ShoeDetector {
   std::vector<float> m_Picture;  // RGB
   std::vector<float> m_Floor;    // RGB, at the calibration's exposure
   std::vector<float> m_Sum, m_SumSq;
-  std::vector<float> m_Sigma;  // per pixel: noise and edge allowance
+  std::vector<float> m_Sigma;    // per pixel: noise and edge allowance
+  std::vector<float> m_Var;      // per pixel: the floor's variance over the pictures learned
+  std::vector<float> m_NoiseAt;  // per pixel: the floor's noise deviation (no edge allowance)
+  std::vector<float> m_Tmp;
+  std::vector<float> m_Luma;           // the picture's brightness
+  std::vector<float> m_FloorLuma;      // the floor's brightness (at least 1)
+  std::vector<std::uint8_t> m_Edge;    // the floor's edges near each pixel (flags)
+  std::vector<std::uint8_t> m_Hidden;  // the floor's pattern is lost here: something covers it
+  void MarkFloorEdges();
   std::vector<std::uint8_t> m_Class, m_Mask, m_Scratch;
   std::vector<std::uint16_t> m_RowCounts;
   std::vector<int> m_Columns;
