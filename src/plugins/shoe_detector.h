@@ -41,7 +41,7 @@ struct ShoeDetectorSettings {
   double threshold = 3.0;       // distance from the floor, in noise deviations, that is foreground
   double noiseFloor = 2.5;      // least noise deviation assumed, levels of 255
   double shakeAllowance = 0.5;  // pixels of camera shake forgiven at the floor's edges
-  double shadowMin = 0.35;      // a shadow keeps at least this share of the floor's brightness
+  double shadowMin = 0.5;       // a shadow keeps at least this share of the floor's brightness
   double shadowMax = 1.0;       // and at most this
   double shadowChroma = 0.07;   // colour change a shadow may bring, share of the brightness
   double updateRate = 0.02;     // how fast the floor is relearned where no player is, per picture
