@@ -18,7 +18,8 @@
 //                                    of the held-out ones and the held-out overall line (the one that
 //                                    counts);
 //                                    --train-only: only the training set (for tuning: never look at the
-//                                    held-out set while tuning)
+//                                    held-out set while tuning); --factors 200 (200 training and 100
+//                                    held-out sequences) takes about 2.5 minutes on six threads
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

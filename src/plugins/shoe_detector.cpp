@@ -437,6 +437,7 @@ bool ShoeDetector::Calibrate() {
       // finishing on changing pictures would learn the player into the floor.
       ++m_CalibrationRestarts;
       m_CalibrationCount = 0;
+      gain[0] = gain[1] = gain[2] = 1;  // the new start is the reference of the pictures that follow
     }
   }
   if (m_CalibrationCount == 0) {

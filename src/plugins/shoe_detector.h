@@ -3,11 +3,13 @@
 // learned model:
 //
 //   1. calibration: the first pictures, while the player stands out of view, teach the empty floor and the
-//      camera's noise; calibration ends when the picture starts to change (the player steps in) or after
+//      camera's noise at each pixel (matched to the first picture's exposure, so a flickering light is not
+//      taken for noise); calibration ends when the picture starts to change (the player steps in) or after
 //      calibration_frames pictures;
 //   2. each picture's overall brightness and colour balance are matched to the floor's (exposure drift,
-//      flicker), and every pixel is compared with the floor it hides: floor, shadow (darker with the same
-//      colour balance) or foreground;
+//      flicker), and every pixel is compared with the floor it hides, within that pixel's noise: floor,
+//      shadow (darker with the same colour balance, keeping the floor's pattern across its strong edges) or
+//      foreground;
 //   3. the trousers' colours are taken from the band at the top of the picture, where only legs can be;
 //      shoe pixels are foreground pixels that are none of those colours;
 //   4. connected regions of shoe pixels become boxes; a region that is only a sole line under trousers of
