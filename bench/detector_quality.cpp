@@ -6,7 +6,8 @@
 // filter accepts is a hit when it overlaps a shoe by IoU >= 0.5; recall counts the shoes the filter could
 // take (in view, not too close). Printed per sequence and overall: precision, recall, the median error of
 // the box's bottom edge and centre (detection pixels), frames with a false "too close" or "too high"
-// warning, frames warned as too dark, and the time per detection on this thread.
+// warning, frames warned as too dark, pictures with the player in them that were learned as the empty floor
+// ("learned-in"), and the time per detection on this thread.
 //
 //   detector_quality                 all sequences
 //   detector_quality --write DIR     also writes each sequence as DIR/<name>/NNNN.ppm with truth.txt
@@ -17,7 +18,8 @@
 //                                    of the held-out ones and the held-out overall line (the one that
 //                                    counts);
 //                                    --train-only: only the training set (for tuning: never look at the
-//                                    held-out set while tuning)
+//                                    held-out set while tuning); --factors 200 (200 training and 100
+//                                    held-out sequences) takes about 2.5 minutes on six threads
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +48,7 @@ namespace {
 struct Figures {
   long frames = 0, shoes = 0, hits = 0, boxes = 0, falseBoxes = 0;
   long falseClose = 0, falseHigh = 0, trueClose = 0, closeFrames = 0, dark = 0;
+  long learnedIn = 0;  // pictures with the player in them that were learned as the empty floor
   std::vector<float> bottom, centre;
   std::vector<double> us;
   double Precision() const { return boxes ? static_cast<double>(boxes - falseBoxes) / boxes : 1.0; }
@@ -53,7 +56,7 @@ struct Figures {
   void Add(const Figures& o) {
     frames += o.frames, shoes += o.shoes, hits += o.hits, boxes += o.boxes, falseBoxes += o.falseBoxes;
     falseClose += o.falseClose, falseHigh += o.falseHigh, trueClose += o.trueClose;
-    closeFrames += o.closeFrames, dark += o.dark;
+    closeFrames += o.closeFrames, dark += o.dark, learnedIn += o.learnedIn;
     bottom.insert(bottom.end(), o.bottom.begin(), o.bottom.end());
     centre.insert(centre.end(), o.centre.begin(), o.centre.end());
     us.insert(us.end(), o.us.begin(), o.us.end());
@@ -84,10 +87,11 @@ void WritePpm(const std::filesystem::path& path, const std::vector<std::uint8_t>
 void Print(const char* name, const Figures& f) {
   std::printf(
       "%-32s %4ld %5ld  prec %.3f  rec %.3f  bottom %4.1f  centre %4.1f  close %4.1f%%  high %4.1f%%  dark "
-      "%5.1f%%  %.2f ms (p99 %.2f)\n",
+      "%5.1f%%  learned-in %3ld  %.2f ms (p99 %.2f)\n",
       name, f.frames, f.shoes, f.Precision(), f.Recall(), Quantile(f.bottom, 0.5), Quantile(f.centre, 0.5),
       100.0 * f.falseClose / std::max(1L, f.frames), 100.0 * f.falseHigh / std::max(1L, f.frames),
-      100.0 * f.dark / std::max(1L, f.frames), Quantile(f.us, 0.5) / 1000, Quantile(f.us, 0.99) / 1000);
+      100.0 * f.dark / std::max(1L, f.frames), f.learnedIn, Quantile(f.us, 0.5) / 1000,
+      Quantile(f.us, 0.99) / 1000);
 }
 
 // The picture and the detector's classes side by side (floor dark, shadow blue, foreground grey, shoe
@@ -191,6 +195,7 @@ Figures Evaluate(const testing::SequenceSpec& spec, const ShoeDetectorSettings& 
     pool.OnNativeVision(text);
     if (!dumpDir.empty()) Dump(dumpDir, spec.name, i, frame, detector, boxes);
     ++f.frames;
+    if (status == ShoeDetector::Status::Calibrating && frame.playerIn) ++f.learnedIn;
     if (detector.notes().dark) ++f.dark;
     const bool close = frame.TooClose();
     if (close) ++f.closeFrames;

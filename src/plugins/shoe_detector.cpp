@@ -19,6 +19,49 @@ constexpr std::uint8_t kFloor = 0, kShadow = 1, kForeground = 2, kShoe = 3, kDee
 constexpr float kDeepShadowShare = 0.6f;
 // How far (in tolerances, squared) a shadow's colour may be from the darkened floor's.
 constexpr float kShadowColourDistance2 = 2.25f;
+// The darkest shade of a clothes' colour that is still the clothes (a fold, the side of a leg); black shoes
+// under grey trousers are darker than that.
+constexpr float kTrouserShade = 0.72f;
+// The floor's noise per pixel: its measured variance times this margin (a few pictures measure it roughly),
+// and at least this share of the settings' least noise.
+constexpr float kNoiseMargin = 1.5f;
+constexpr float kLeastNoiseShare = 0.5f;
+// Flags of a work pixel's floor (m_Edge): towards which of kSides (two pixels away) the floor has a strong
+// edge.
+constexpr std::uint8_t kEdgeSides = 0x0f;
+constexpr int kSides[4][2] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
+// A strong edge of the floor: its sides' brightness differ by this share of the brighter one (and by more
+// than the noise).
+constexpr float kStrongEdge = 0.15f;
+// How far the picture's ratio to the floor may differ across a strong edge of the floor (share of the
+// ratio) for a shadow.
+constexpr float kTextureJump = 0.2f;
+
+// The mean of the (2r+1) square around each pixel, in place (`tmp` holds w * h values); the window is cut at
+// the picture's edges.
+void BoxFilter(float* v, float* tmp, int w, int h, int r) {
+  for (int y = 0; y < h; ++y) {
+    const float* row = v + static_cast<std::ptrdiff_t>(y) * w;
+    float* out = tmp + static_cast<std::ptrdiff_t>(y) * w;
+    float sum = 0;
+    for (int x = 0; x < r && x < w; ++x) sum += row[x];
+    for (int x = 0; x < w; ++x) {
+      if (x + r < w) sum += row[x + r];
+      if (x - r - 1 >= 0) sum -= row[x - r - 1];
+      out[x] = sum / static_cast<float>(std::min(x + r, w - 1) - std::max(x - r, 0) + 1);
+    }
+  }
+  for (int x = 0; x < w; ++x) {
+    float sum = 0;
+    for (int y = 0; y < r && y < h; ++y) sum += tmp[static_cast<std::ptrdiff_t>(y) * w + x];
+    for (int y = 0; y < h; ++y) {
+      if (y + r < h) sum += tmp[static_cast<std::ptrdiff_t>(y + r) * w + x];
+      if (y - r - 1 >= 0) sum -= tmp[static_cast<std::ptrdiff_t>(y - r - 1) * w + x];
+      v[static_cast<std::ptrdiff_t>(y) * w + x] =
+          sum / static_cast<float>(std::min(y + r, h - 1) - std::max(y - r, 0) + 1);
+    }
+  }
+}
 
 template <typename T>
 T InRange(const ModelFile& file, std::string_view key, T value, T lo, T hi) {
@@ -177,6 +220,13 @@ void ShoeDetector::Prepare(int width, int height) {
   m_Sum.assign(n * 3, 0);
   m_SumSq.assign(n, 0);
   m_Sigma.assign(n, 0);
+  m_Var.assign(n, 0);
+  m_NoiseAt.assign(n, 0);
+  m_Luma.assign(n, 0);
+  m_FloorLuma.assign(n, 1);
+  m_Edge.assign(n, 0);
+  m_Hidden.assign(n, 0);
+  m_Tmp.assign(n, 0);
   m_Class.assign(n, 0);
   m_Mask.assign(n, 0);
   m_Scratch.assign(n, 0);
@@ -343,19 +393,22 @@ bool ShoeDetector::Calibrate() {
     m_CalibrationCount = 0;
     return true;
   }
+  float gain[3] = {1, 1, 1};
   if (m_CalibrationCount > 0) {
     // Did the picture change (the player stepping in, a light switched on)? A shake of the camera moves
     // the floor's edges a little: the change must be larger where the floor has edges.
     const float inv = 1.f / static_cast<float>(m_CalibrationCount);
-    const float least = 30.f + 3.f * static_cast<float>(m_Settings.noiseFloor);
     // A flickering light or the camera's exposure changes the whole picture alike: match the picture's gain
     // to the pictures learned so far before looking for a change.
     double sumP[3] = {0, 0, 0}, sumS[3] = {0, 0, 0};
     for (std::size_t i = 0; i < n; ++i)
       for (int k = 0; k < 3; ++k) sumP[k] += m_Picture[i * 3 + k], sumS[k] += m_Sum[i * 3 + k] * inv;
-    float gain[3];
     for (int k = 0; k < 3; ++k)
       gain[k] = sumP[k] > 1 ? std::clamp(static_cast<float>(sumS[k] / sumP[k]), 0.5f, 2.f) : 1.f;
+    // The change that counts is relative to the floor's brightness: a dark player stepping onto a dark
+    // floor in a dim room changes it by far fewer levels than one on a light floor.
+    const float mean = static_cast<float>((sumS[0] + sumS[1] + sumS[2]) / static_cast<double>(n));
+    const float least = std::min(30.f, 0.15f * mean) + 3.f * static_cast<float>(m_Settings.noiseFloor);
     std::size_t changed = 0;
     for (int y = 0; y < m_H; ++y)
       for (int x = 0; x < m_W; ++x) {
@@ -384,18 +437,22 @@ bool ShoeDetector::Calibrate() {
       // finishing on changing pictures would learn the player into the floor.
       ++m_CalibrationRestarts;
       m_CalibrationCount = 0;
+      gain[0] = gain[1] = gain[2] = 1;  // the new start is the reference of the pictures that follow
     }
   }
   if (m_CalibrationCount == 0) {
     std::fill(m_Sum.begin(), m_Sum.end(), 0.f);
     std::fill(m_SumSq.begin(), m_SumSq.end(), 0.f);
   }
+  // Learned at the exposure of the first picture: the floor's own variation from picture to picture is then
+  // the camera's noise (and its compression's), not the flicker of the light.
   for (std::size_t i = 0; i < n; ++i) {
     const float* p = &m_Picture[i * 3];
-    m_Sum[i * 3] += p[0];
-    m_Sum[i * 3 + 1] += p[1];
-    m_Sum[i * 3 + 2] += p[2];
-    m_SumSq[i] += p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+    const float q[3] = {p[0] * gain[0], p[1] * gain[1], p[2] * gain[2]};
+    m_Sum[i * 3] += q[0];
+    m_Sum[i * 3 + 1] += q[1];
+    m_Sum[i * 3 + 2] += q[2];
+    m_SumSq[i] += q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
   }
   ++m_CalibrationCount;
   if (m_CalibrationCount >= m_Settings.calibrationFrames) FinishCalibration();
@@ -407,16 +464,15 @@ void ShoeDetector::FinishCalibration() {
   const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
   const float inv = 1.f / static_cast<float>(m_CalibrationCount);
   m_Samples.clear();
+  const float unbias = m_CalibrationCount > 1 ? m_CalibrationCount / (m_CalibrationCount - 1.f) : 0.f;
   for (std::size_t i = 0; i < n; ++i) {
     float* f = &m_Floor[i * 3];
     const float* s = &m_Sum[i * 3];
     f[0] = s[0] * inv, f[1] = s[1] * inv, f[2] = s[2] * inv;
-    if (m_CalibrationCount > 1 && (i % 3) == 0) {
-      const float var = m_SumSq[i] * inv - (f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
-      // The spread over frames, per channel; frames learned n give an unbiased n / (n - 1).
-      m_Samples.push_back(
-          std::sqrt(std::max(0.f, var / 3.f * m_CalibrationCount / (m_CalibrationCount - 1.f))));
-    }
+    // The spread over frames, per channel; frames learned n give an unbiased n / (n - 1).
+    const float var = m_SumSq[i] * inv - (f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    m_Var[i] = std::max(0.f, var / 3.f * unbias);
+    if (m_CalibrationCount > 1 && (i % 3) == 0) m_Samples.push_back(std::sqrt(m_Var[i]));
   }
   float noise = static_cast<float>(m_Settings.noiseFloor);
   if (!m_Samples.empty()) {
@@ -425,7 +481,13 @@ void ShoeDetector::FinishCalibration() {
     noise = std::max(noise, *mid);
   }
   m_Noise = noise;
-  // Per pixel: the noise, and an allowance for a shake of the camera where the floor has edges.
+  // Per pixel: the floor's own noise, and an allowance for a shake of the camera where the floor has edges.
+  // The noise of a few pictures is averaged over the pixel's neighbourhood (a block of a compressed picture
+  // that flickers, a patterned floor's edges), and never taken below a share of the settings' least noise
+  // (a camera that hardly moves between the pictures learned is not that still for ever).
+  BoxFilter(m_Var.data(), m_Tmp.data(), m_W, m_H, 2);
+  const float least = static_cast<float>(m_Settings.noiseFloor) * kLeastNoiseShare;
+  const bool measured = m_CalibrationCount > 1;
   const float shake = static_cast<float>(m_Settings.shakeAllowance);
   for (int y = 0; y < m_H; ++y)
     for (int x = 0; x < m_W; ++x) {
@@ -437,10 +499,34 @@ void ShoeDetector::FinishCalibration() {
       const float* d = &m_Floor[(static_cast<std::size_t>(yd) * m_W + x) * 3];
       const float gx = (Luma(r) - Luma(l)) * 0.5f, gy = (Luma(d) - Luma(u)) * 0.5f;
       const float edge = shake * std::sqrt(gx * gx + gy * gy);
-      m_Sigma[static_cast<std::size_t>(y) * m_W + x] = std::sqrt(noise * noise + edge * edge);
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      const float own = measured ? std::max(m_Var[i] * kNoiseMargin, least * least) : noise * noise;
+      m_Sigma[i] = std::sqrt(own + edge * edge);
+      m_NoiseAt[i] = std::sqrt(own);
     }
+  MarkFloorEdges();
   m_Gain = {1, 1, 1};
   m_Calibrated = true;
+}
+
+void ShoeDetector::MarkFloorEdges() {
+  const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
+  for (std::size_t i = 0; i < n; ++i) m_FloorLuma[i] = std::max(Luma(&m_Floor[i * 3]), 1.f);
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      const float fi = m_FloorLuma[i];
+      const float noise = m_NoiseAt[i];
+      std::uint8_t flags = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int xx = x + kSides[k][0], yy = y + kSides[k][1];
+        if (xx < 0 || yy < 0 || xx >= m_W || yy >= m_H) continue;
+        const float fj = m_FloorLuma[static_cast<std::size_t>(yy) * m_W + xx];
+        if (std::abs(fi - fj) > std::max(6.f * noise, kStrongEdge * std::max(fi, fj)))
+          flags |= static_cast<std::uint8_t>(1 << k);
+      }
+      m_Edge[i] = flags;
+    }
 }
 
 // ------------------------------------------------------------ per picture
@@ -503,33 +589,64 @@ void ShoeDetector::Classify() {
   const float t2 = static_cast<float>(threshold() * threshold());
   const float smin = static_cast<float>(s.shadowMin), smax = static_cast<float>(s.shadowMax);
   const float chroma = static_cast<float>(s.shadowChroma);
-  std::size_t foreground = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float* p = &m_Picture[i * 3];
-    const float* f = &m_Floor[i * 3];
+  // A pixel against the floor at pixel `at`.
+  const auto judge = [&](const float* p, std::size_t at, float sigma) {
+    const float* f = &m_Floor[at * 3];
     const float e[3] = {f[0] * m_Gain[0], f[1] * m_Gain[1], f[2] * m_Gain[2]};
-    const float sigma = m_Sigma[i] * std::max(ratio, 0.3f);
     const float d[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
     const float dist = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / (3 * sigma * sigma);
-    std::uint8_t cls = kFloor;
-    if (dist > t2) {
-      cls = kForeground;
-      const float ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
-      if (ee > 1.f) {
-        const float beta = (p[0] * e[0] + p[1] * e[1] + p[2] * e[2]) / ee;
-        if (beta >= smin && beta <= smax) {
-          const float r[3] = {p[0] - beta * e[0], p[1] - beta * e[1], p[2] - beta * e[2]};
-          const float tol = sigma + chroma * beta * std::sqrt(ee / 3.f);
-          // Darker than a soft shadow gets: a grey sole on a grey floor looks like this too.
-          if ((r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) / (3 * tol * tol) <= kShadowColourDistance2)
-            cls = beta < kDeepShadowShare ? kDeepShadow : kShadow;
+    if (dist <= t2) return kFloor;
+    const float ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+    if (ee <= 1.f) return kForeground;
+    const float beta = (p[0] * e[0] + p[1] * e[1] + p[2] * e[2]) / ee;
+    if (beta < smin || beta > smax) return kForeground;
+    const float r[3] = {p[0] - beta * e[0], p[1] - beta * e[1], p[2] - beta * e[2]};
+    const float tol = sigma + chroma * beta * std::sqrt(ee / 3.f);
+    // Darker than a soft shadow gets: a grey sole on a grey floor looks like this too.
+    if ((r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) / (3 * tol * tol) > kShadowColourDistance2)
+      return kForeground;
+    return beta < kDeepShadowShare ? kDeepShadow : kShadow;
+  };
+  const float exposure = std::max(ratio, 0.3f);
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      const float* p = &m_Picture[i * 3];
+      m_Luma[i] = Luma(p);
+      const float sigma = m_Sigma[i] * exposure;
+      m_Class[i] = judge(p, i, sigma);
+      m_Hidden[i] = 0;
+    }
+  // A shadow darkens the floor by a smooth ratio and keeps its pattern; a shoe hides it. Across a strong
+  // edge of the floor (a tile's grout, a rug's figure) the picture's ratio to the floor must stay the same
+  // on both sides; where it jumps, the pixel is no floor and no shadow, however much it looks like one.
+  std::size_t foreground = 0;
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      std::uint8_t cls = m_Class[i];
+      const std::uint8_t edges = m_Edge[i] & kEdgeSides;
+      if (edges && cls != kForeground) {
+        const float fi = m_FloorLuma[i];
+        const float bi = m_Luma[i] / fi;
+        for (int k = 0; k < 4; ++k) {
+          if (!(edges & (1 << k))) continue;
+          const int xx = x + kSides[k][0], yy = y + kSides[k][1];
+          const std::size_t j = static_cast<std::size_t>(yy) * m_W + xx;
+          if (m_Class[j] == kForeground) continue;
+          const float fj = m_FloorLuma[j];
+          const float bj = m_Luma[j] / fj;
+          const float tol =
+              kTextureJump * std::max(bi, bj) + 3.f * m_NoiseAt[i] * exposure / std::min(fi, fj);
+          if (std::abs(bi - bj) > tol) {
+            m_Hidden[i] = 1;  // kept as foreground through the cleaning below
+            break;
+          }
         }
       }
+      m_Mask[i] = cls == kForeground ? 1 : 0;
+      foreground += m_Mask[i];
     }
-    m_Class[i] = cls;
-    m_Mask[i] = cls == kForeground ? 1 : 0;
-    foreground += m_Mask[i];
-  }
   // Clean the foreground: a majority vote, then an opening (specks, the thin edges a shake leaves).
   std::uint16_t* counts = m_RowCounts.data();
   int* columns = m_Columns.data();
@@ -537,10 +654,10 @@ void ShoeDetector::Classify() {
   WindowFilter<Window::Erode>(m_Mask.data(), m_Scratch.data(), m_W, m_H, 1, counts, columns);
   WindowFilter<Window::Dilate>(m_Scratch.data(), m_Mask.data(), m_W, m_H, 1, counts, columns);
   for (std::size_t i = 0; i < n; ++i)
-    if (!m_Mask[i] && m_Class[i] == kForeground)
-      m_Class[i] = kFloor;
-    else if (m_Mask[i])
+    if (m_Mask[i] || m_Hidden[i])
       m_Class[i] = kForeground;
+    else if (m_Class[i] == kForeground)
+      m_Class[i] = kFloor;
   m_Notes.foreground = static_cast<float>(foreground) / static_cast<float>(n);
   m_Notes.noFloor = m_Notes.foreground > static_cast<float>(s.noFloorShare);
   // The next picture's exposure is read on this one's floor, unless hardly any floor was found.
@@ -554,13 +671,25 @@ void ShoeDetector::LearnTrousers() {
   for (auto& c : m_BinColour) c = {0, 0, 0};
   int total = 0;
   const int band = static_cast<int>(m_Settings.trouserBand * m_H);
+  // Legs do not always reach the top (a camera tilted down, bare legs under shorts): every foreground pixel
+  // well above the lowest foreground of its column is leg too (a shoe, a sock, a pet or a ball is the lowest
+  // thing in its column, lifted or not).
+  std::vector<int>& bottom = m_ColumnBottom;
+  const int clearance = std::max(band, m_H / 4);
+  for (int x = 0; x < m_W; ++x) {
+    int y = m_H - 1;
+    while (y >= 0 && m_Class[static_cast<std::size_t>(y) * m_W + x] != kForeground) --y;
+    bottom[static_cast<std::size_t>(x)] = y - clearance;
+  }
   // Dark, plain trousers before a lighter, plain floor can pass the shadow test in the band: when the band
   // shows no foreground at all, its shadow is the legs, and their colours are learned from it.
   for (int pass = 0; pass < 2 && total == 0; ++pass)
-    for (int y = 0; y < band; ++y)
+    for (int y = 0; y < (pass == 0 ? m_H : band); ++y)
       for (int x = 0; x < m_W; ++x) {
         const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
-        if (pass == 0 ? m_Class[i] != kForeground : m_Class[i] == kFloor) continue;
+        if (pass == 0 ? m_Class[i] != kForeground || (y >= band && y >= bottom[static_cast<std::size_t>(x)])
+                      : m_Class[i] == kFloor)
+          continue;
         const float* p = &m_Picture[i * 3];
         const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
         const int bin = BinOf(c);
@@ -611,7 +740,7 @@ bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
   const float tol2 = 3 * tol * tol;
   for (int i = 0; i < m_PaletteSize; ++i) {
     const auto& t = m_Palette[static_cast<std::size_t>(i)];
-    const float lo[3] = {t[0] * 0.6f, t[1] * 0.6f, t[2] * 0.6f};
+    const float lo[3] = {t[0] * kTrouserShade, t[1] * kTrouserShade, t[2] * kTrouserShade};
     const float hi[3] = {t[0] * 1.2f, t[1] * 1.2f, t[2] * 1.2f};
     if (SegmentDistance2(c, lo, hi) <= tol2) return true;
     if (floor) {
@@ -996,6 +1125,7 @@ void ShoeDetector::UpdateFloor() {
     float* f = &m_Floor[i * 3];
     const float* p = &m_Picture[i * 3];
     for (int c = 0; c < 3; ++c) f[c] += rate * (p[c] * g[c] - f[c]);
+    m_FloorLuma[i] = std::max(Luma(f), 1.f);
   }
 }
 

@@ -3,11 +3,13 @@
 // learned model:
 //
 //   1. calibration: the first pictures, while the player stands out of view, teach the empty floor and the
-//      camera's noise; calibration ends when the picture starts to change (the player steps in) or after
+//      camera's noise at each pixel (matched to the first picture's exposure, so a flickering light is not
+//      taken for noise); calibration ends when the picture starts to change (the player steps in) or after
 //      calibration_frames pictures;
 //   2. each picture's overall brightness and colour balance are matched to the floor's (exposure drift,
-//      flicker), and every pixel is compared with the floor it hides: floor, shadow (darker with the same
-//      colour balance) or foreground;
+//      flicker), and every pixel is compared with the floor it hides, within that pixel's noise: floor,
+//      shadow (darker with the same colour balance, keeping the floor's pattern across its strong edges) or
+//      foreground;
 //   3. the trousers' colours are taken from the band at the top of the picture, where only legs can be;
 //      shoe pixels are foreground pixels that are none of those colours;
 //   4. connected regions of shoe pixels become boxes; a region that is only a sole line under trousers of
@@ -41,7 +43,7 @@ struct ShoeDetectorSettings {
   double threshold = 3.0;       // distance from the floor, in noise deviations, that is foreground
   double noiseFloor = 2.5;      // least noise deviation assumed, levels of 255
   double shakeAllowance = 0.5;  // pixels of camera shake forgiven at the floor's edges
-  double shadowMin = 0.35;      // a shadow keeps at least this share of the floor's brightness
+  double shadowMin = 0.5;       // a shadow keeps at least this share of the floor's brightness
   double shadowMax = 1.0;       // and at most this
   double shadowChroma = 0.07;   // colour change a shadow may bring, share of the brightness
   double updateRate = 0.02;     // how fast the floor is relearned where no player is, per picture
@@ -166,7 +168,15 @@ class ShoeDetector {
   std::vector<float> m_Picture;  // RGB
   std::vector<float> m_Floor;    // RGB, at the calibration's exposure
   std::vector<float> m_Sum, m_SumSq;
-  std::vector<float> m_Sigma;  // per pixel: noise and edge allowance
+  std::vector<float> m_Sigma;    // per pixel: noise and edge allowance
+  std::vector<float> m_Var;      // per pixel: the floor's variance over the pictures learned
+  std::vector<float> m_NoiseAt;  // per pixel: the floor's noise deviation (no edge allowance)
+  std::vector<float> m_Tmp;
+  std::vector<float> m_Luma;           // the picture's brightness
+  std::vector<float> m_FloorLuma;      // the floor's brightness (at least 1)
+  std::vector<std::uint8_t> m_Edge;    // the floor's edges near each pixel (flags)
+  std::vector<std::uint8_t> m_Hidden;  // the floor's pattern is lost here: something covers it
+  void MarkFloorEdges();
   std::vector<std::uint8_t> m_Class, m_Mask, m_Scratch;
   std::vector<std::uint16_t> m_RowCounts;
   std::vector<int> m_Columns;

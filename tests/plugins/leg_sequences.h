@@ -15,8 +15,9 @@
 // game's filter could take it at all (a shoe mostly outside the picture, or too close, is not counted for
 // recall), and whether a foot is truly too close or too high.
 //
-// FactorSet draws every factor of such a world independently per sequence (more floors, lights, cameras,
-// clothes and scenes; see there), for figures that predict a room nobody tuned on.
+// FactorSet draws every factor of such a world independently per sequence (more floors, lights, cameras
+// with JPEG compression, shadows of people passing a lamp, clothes and scenes; see there), for figures that
+// predict a room nobody tuned on.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -83,6 +84,17 @@ struct SequenceSpec {
   float pump = 0;       // auto-exposure: change of the exposure when the player steps in (fraction)
   float wbShift = 0;    // white balance: change of the red-blue balance when the player steps in
   Rgb tint{1, 1, 1};    // colour of the light, channel gains
+  // A compressing camera (motion JPEG): the quality (1..100) of each picture, drawn around this one per
+  // frame (0: no compression).
+  int jpegQuality = 0;
+  int jpegJitter = 0;  // the per-frame quality varies by up to this much either way (kept in 20..90)
+  // A shadow that is not the player's: someone walks past a lamp, and a soft, slanted band of shade
+  // sweeps across the whole picture (floor and player alike) once, from passStart seconds.
+  float passShadow = 0;    // its depth (share of the light taken away; 0: none)
+  float passWidth = 90;    // pixels
+  float passSpeed = 150;   // pixels a second; negative: from right to left
+  float passSlant = 0.3f;  // horizontal shift per pixel down
+  float passStart = 1.5f;  // seconds
   // The factors the sequence was drawn with, as (factor, value) pairs, for the per-factor figures.
   std::vector<std::pair<std::string, std::string>> tags;
 };
@@ -187,6 +199,7 @@ class LegSequence {
                       dy = (y - kHeight * 0.5f) / (kHeight * 0.5f);
           v = 1 - s.vignette * 0.5f * (dx * dx + dy * dy);
         }
+        if (s.passShadow > 0) v *= PassingShade(t, static_cast<float>(x), static_cast<float>(y));
         float* a = &acc[(static_cast<std::size_t>(y) * kWidth + x) * 3];
         a[0] = px[0] / samples * light * warm * s.tint.r * v;
         a[1] = px[1] / samples * light * s.tint.g * v;
@@ -210,12 +223,132 @@ class LegSequence {
       Soften(acc);
       for (std::size_t p = 0; p < acc.size(); ++p)
         out.rgb[p] = static_cast<std::uint8_t>(std::clamp(std::lround(acc[p]), 0L, 255L));
-      return;
+    } else {
+      for (std::size_t p = 0; p < acc.size(); ++p) {
+        const float val = acc[p] + noise * gauss(m_Rng);
+        out.rgb[p] = static_cast<std::uint8_t>(std::clamp(std::lround(val), 0L, 255L));
+      }
     }
-    for (std::size_t p = 0; p < acc.size(); ++p) {
-      const float val = acc[p] + noise * gauss(m_Rng);
-      out.rgb[p] = static_cast<std::uint8_t>(std::clamp(std::lround(val), 0L, 255L));
+    if (s.jpegQuality > 0) {
+      int quality = s.jpegQuality;
+      if (s.jpegJitter > 0) quality += static_cast<int>(std::lround(s.jpegJitter * uni(m_Rng)));
+      Compress(out.rgb, std::clamp(quality, 20, 90));
     }
+  }
+
+  // Motion JPEG as a webcam sends it: YCbCr, chroma averaged over 2 x 2 pixels (4:2:0), every 8 x 8 block
+  // of each plane through the DCT, quantised with the standard tables scaled to the quality, and back
+  // (chroma scaled up between the sample centres, as a decoder does).
+  void Compress(std::vector<std::uint8_t>& rgb, int quality) {
+    static constexpr int kLuma[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                      14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                      18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                      49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    static constexpr int kChroma[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                        24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                        99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                        99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    float qLuma[64], qChroma[64];
+    for (int k = 0; k < 64; ++k) {
+      qLuma[k] = static_cast<float>(std::clamp((kLuma[k] * scale + 50) / 100, 1, 255));
+      qChroma[k] = static_cast<float>(std::clamp((kChroma[k] * scale + 50) / 100, 1, 255));
+    }
+    constexpr int W = kWidth, H = kHeight, CW = kWidth / 2, CH = kHeight / 2;
+    m_Y.resize(static_cast<std::size_t>(W) * H);
+    m_Cb.assign(static_cast<std::size_t>(CW) * CH, 0);
+    m_Cr.assign(static_cast<std::size_t>(CW) * CH, 0);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * W + x) * 3];
+        const float r = p[0], g = p[1], b = p[2];
+        m_Y[static_cast<std::size_t>(y) * W + x] = 0.299f * r + 0.587f * g + 0.114f * b;
+        const std::size_t c = static_cast<std::size_t>(y / 2) * CW + x / 2;
+        m_Cb[c] += 0.25f * (128 - 0.168736f * r - 0.331264f * g + 0.5f * b);
+        m_Cr[c] += 0.25f * (128 + 0.5f * r - 0.418688f * g - 0.081312f * b);
+      }
+    Blocks(m_Y, W, H, qLuma);
+    Blocks(m_Cb, CW, CH, qChroma);
+    Blocks(m_Cr, CW, CH, qChroma);
+    const auto chroma = [&](const std::vector<float>& plane, float fx, float fy) {
+      const float cx = std::clamp(fx, 0.f, CW - 1.f), cy = std::clamp(fy, 0.f, CH - 1.f);
+      const int x0 = std::min(static_cast<int>(cx), CW - 2), y0 = std::min(static_cast<int>(cy), CH - 2);
+      const float tx = cx - x0, ty = cy - y0;
+      const auto at = [&](int xx, int yy) { return plane[static_cast<std::size_t>(yy) * CW + xx]; };
+      return (at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx) * (1 - ty) +
+             (at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx) * ty;
+    };
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const float fx = (x - 0.5f) * 0.5f, fy = (y - 0.5f) * 0.5f;
+        const float lum = m_Y[static_cast<std::size_t>(y) * W + x];
+        const float cb = chroma(m_Cb, fx, fy) - 128, cr = chroma(m_Cr, fx, fy) - 128;
+        const float out[3] = {lum + 1.402f * cr, lum - 0.344136f * cb - 0.714136f * cr, lum + 1.772f * cb};
+        std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * W + x) * 3];
+        for (int k = 0; k < 3; ++k)
+          p[k] = static_cast<std::uint8_t>(std::clamp(std::lround(out[k]), 0L, 255L));
+      }
+  }
+
+  // Each 8 x 8 block of a plane (sides a multiple of 8) through the DCT, quantised, and back.
+  static void Blocks(std::vector<float>& plane, int w, int h, const float* q) {
+    static const std::array<float, 64> kCos = [] {
+      std::array<float, 64> c{};
+      for (int u = 0; u < 8; ++u)
+        for (int x = 0; x < 8; ++x)
+          c[static_cast<std::size_t>(u * 8 + x)] =
+              static_cast<float>((u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * x + 1) * u * M_PI / 16));
+      return c;
+    }();
+    float block[64], tmp[64];
+    for (int by = 0; by < h; by += 8)
+      for (int bx = 0; bx < w; bx += 8) {
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x)
+            block[y * 8 + x] = plane[static_cast<std::size_t>(by + y) * w + bx + x] - 128;
+        // Forward: rows, then columns.
+        for (int y = 0; y < 8; ++y)
+          for (int u = 0; u < 8; ++u) {
+            float a = 0;
+            for (int x = 0; x < 8; ++x) a += kCos[static_cast<std::size_t>(u * 8 + x)] * block[y * 8 + x];
+            tmp[y * 8 + u] = a;
+          }
+        for (int v = 0; v < 8; ++v)
+          for (int u = 0; u < 8; ++u) {
+            float a = 0;
+            for (int y = 0; y < 8; ++y) a += kCos[static_cast<std::size_t>(v * 8 + y)] * tmp[y * 8 + u];
+            const float qk = q[v * 8 + u];
+            block[v * 8 + u] = std::round(a / qk) * qk;
+          }
+        // Inverse: columns, then rows.
+        for (int y = 0; y < 8; ++y)
+          for (int u = 0; u < 8; ++u) {
+            float a = 0;
+            for (int v = 0; v < 8; ++v) a += kCos[static_cast<std::size_t>(v * 8 + y)] * block[v * 8 + u];
+            tmp[y * 8 + u] = a;
+          }
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x) {
+            float a = 0;
+            for (int u = 0; u < 8; ++u) a += kCos[static_cast<std::size_t>(u * 8 + x)] * tmp[y * 8 + u];
+            plane[static_cast<std::size_t>(by + y) * w + bx + x] = a + 128;
+          }
+      }
+  }
+
+  // The light left by the passing shadow at (x, y) at time t (1: none).
+  float PassingShade(double t, float x, float y) const {
+    const SequenceSpec& s = m_Spec;
+    if (t < s.passStart) return 1;
+    const float travel = static_cast<float>(t - s.passStart) * std::abs(s.passSpeed);
+    const float slant = std::abs(s.passSlant) * kHeight * 0.5f;
+    if (travel > kWidth + 2 * s.passWidth + 2 * slant) return 1;
+    const float centre =
+        s.passSpeed >= 0 ? -s.passWidth - slant + travel : kWidth + s.passWidth + slant - travel;
+    const float d = std::abs(x + s.passSlant * (y - kHeight * 0.5f) - centre);
+    // A soft edge (the penumbra) of about a third of the width on each side.
+    const float a = std::clamp((s.passWidth * 0.5f - d) / (s.passWidth * 0.35f) + 0.5f, 0.f, 1.f);
+    return 1 - s.passShadow * Smooth(a);
   }
 
  private:
@@ -528,6 +661,7 @@ class LegSequence {
   std::array<float, 6> m_Jitter{};
   int m_FloorW = 0, m_FloorH = 0;
   std::vector<float> m_Floor, m_Acc, m_Tmp;
+  std::vector<float> m_Y, m_Cb, m_Cr;  // the planes of a compressed picture
 };
 
 // The evaluation set: every floor, light from dim to bright, shoes and trousers far apart and alike,
@@ -747,6 +881,72 @@ inline std::vector<SequenceSpec> RandomSet(int count, std::uint32_t seed) {
   return set;
 }
 
+// The factors added to FactorSet's world later, drawn from a generator of their own so that the factors
+// drawn before keep their values: a compressing camera (JPEG quality 20..90, varying per frame), a shadow
+// that is not the player's sweeping across the picture, and three rooms that defeat a detector that judges
+// colour by fixed levels: grey shoes on light grey tiles (a shoe that looks like a shadow), dark shoes on a
+// dark floor in dim light, and black shoes under grey trousers (shoes that look like the trousers in shade).
+// A hard case overrides the factors it needs and corrects their tags.
+inline void MoreFactors(SequenceSpec& s, std::mt19937& rng) {
+  std::uniform_real_distribution<float> u(0, 1);
+  const auto tag = [&](const char* factor, std::string value) {
+    s.tags.emplace_back(factor, std::move(value));
+  };
+  const auto retag = [&](const char* factor, std::string value) {
+    for (auto& [f, v] : s.tags)
+      if (f == factor) v = value;
+  };
+  const auto neutral = [&](float v) {
+    return Rgb{v + 6 * (u(rng) - 0.5f), v + 6 * (u(rng) - 0.5f), v + 6 * (u(rng) - 0.5f)};
+  };
+  const bool jpeg = u(rng) < 0.7f;
+  s.jpegQuality = jpeg ? 20 + static_cast<int>(70 * u(rng)) : 0;
+  s.jpegJitter = 3 + static_cast<int>(rng() % 8);
+  tag("jpeg", !jpeg                ? "none"
+              : s.jpegQuality < 45 ? "quality 20-44"
+              : s.jpegQuality < 70 ? "quality 45-69"
+                                   : "quality 70-90");
+  const bool pass = u(rng) < 0.3f;
+  s.passShadow = pass ? 0.2f + 0.35f * u(rng) : 0;
+  s.passWidth = 50 + 90 * u(rng);
+  s.passSpeed = (80 + 140 * u(rng)) * (u(rng) < 0.5f ? -1.f : 1.f);
+  s.passSlant = u(rng) - 0.5f;
+  s.passStart = static_cast<float>(s.emptyFrames / LegSequence::kFps) + 0.3f + 2.5f * u(rng);
+  tag("passing shadow", pass ? "yes" : "no");
+  const float pick = u(rng);
+  const float g = u(rng), k = u(rng);
+  if (pick < 0.1f) {
+    s.floor = FloorKind::Tiles;
+    s.floorColour = neutral(165 + 50 * g);
+    s.shoe = neutral(s.floorColour.g * (0.45f + 0.35f * k));
+    s.shoeless = s.twoTone = false;
+    retag("floor", "tiles");
+    retag("feet", s.socks ? "socks and shoes" : "shoes");
+    retag("two-tone shoes", "no");
+    tag("hard case", "grey shoes, grey tiles");
+  } else if (pick < 0.2f) {
+    s.floorColour = {30 + 40 * u(rng), 30 + 40 * u(rng), 30 + 40 * u(rng)};
+    s.shoe = neutral(10 + 25 * g);
+    s.light = 0.25f + 0.2f * k;
+    s.shoeless = false;
+    retag("light", s.light < 0.35f ? "dim" : "medium");
+    retag("feet", s.socks ? "socks and shoes" : "shoes");
+    tag("hard case", "dark shoes, dark floor, dim");
+  } else if (pick < 0.3f) {
+    s.legs = Legs::Trousers;
+    s.socks = s.shoeless = s.twoTone = false;
+    s.trouser = s.trouser2 = neutral(70 + 70 * g);
+    s.shoe = neutral(s.trouser.g * (0.25f + 0.3f * k));
+    retag("legs", "trousers");
+    retag("feet", "shoes");
+    retag("two-tone shoes", "no");
+    retag("trousers", "any colour");
+    tag("hard case", "black shoes, grey trousers");
+  } else {
+    tag("hard case", "none");
+  }
+}
+
 // Sequences with every factor drawn independently per sequence, each recorded in the sequence's tags: the
 // floor (plain, wood, tiles, carpet, a patterned rug, a glossy floor), the light (dim to bright, warm to
 // cool, flicker, exposure and white balance that react to the player stepping in, a moving shadow), the
@@ -765,6 +965,7 @@ inline std::vector<SequenceSpec> FactorSet(int count, std::uint32_t seed, int fr
   const Rgb skins[] = {{236, 198, 170}, {222, 170, 135}, {190, 135, 100},
                        {150, 100, 70},  {105, 70, 50},   {70, 48, 36}};
   std::vector<SequenceSpec> set;
+  std::mt19937 more(seed ^ 0x5bd1e995u);  // the later factors' own generator (see MoreFactors)
   for (int i = 0; i < count; ++i) {
     SequenceSpec s;
     s.name = "factors-" + std::to_string(seed) + "-" + std::to_string(i + 1);
@@ -851,6 +1052,7 @@ inline std::vector<SequenceSpec> FactorSet(int count, std::uint32_t seed, int fr
     s.emptyFrames = 6 + static_cast<int>(rng() % 14);
     s.motionBlur = true;
     s.seed = rng();
+    MoreFactors(s, more);
     set.push_back(std::move(s));
   }
   return set;

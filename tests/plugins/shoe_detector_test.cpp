@@ -139,6 +139,118 @@ TEST(ShoeDetector, CalibratesOnTheEmptyFloorUntilThePictureChangesAndAgainWhenAs
   EXPECT_EQ(detector.Detect(Image(Plain(120, 110, 100, 4)), boxes), Status::Calibrating);
 }
 
+// Light grey tiles with dark grout (every 40 pixels, 3 wide), with noise.
+std::vector<std::uint8_t> Tiles(unsigned seed) {
+  std::vector<std::uint8_t> px = Plain(180, 180, 180, seed);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (x % 40 < 3 || y % 40 < 3)
+        for (int c = 0; c < 3; ++c) {
+          std::uint8_t& v = px[(static_cast<std::size_t>(y) * kW + x) * 3 + static_cast<std::size_t>(c)];
+          v = static_cast<std::uint8_t>(v - 80);
+        }
+  return px;
+}
+
+// The share of the work pixels in [x0, x1) x [y0, y1) (picture pixels) that are not floor or shadow.
+float ForegroundShare(const ShoeDetector& d, int x0, int y0, int x1, int y1) {
+  int fg = 0, all = 0;
+  for (int y = y0 / 2; y < y1 / 2; ++y)
+    for (int x = x0 / 2; x < x1 / 2; ++x, ++all) {
+      const std::uint8_t c = d.classes()[static_cast<std::size_t>(y) * d.workWidth() + x];
+      fg += c == 2 || c == 3 ? 1 : 0;
+    }
+  return static_cast<float>(fg) / static_cast<float>(all);
+}
+
+TEST(ShoeDetector, AShadowKeepsTheFloorsPatternAGreyShoeOfTheGroutsColourHidesIt) {
+  ShoeDetector detector;
+  std::vector<FootBox> boxes;
+  for (unsigned i = 0; i < 12 && !detector.calibrated(); ++i) detector.Detect(Image(Tiles(i)), boxes);
+  ASSERT_TRUE(detector.calibrated());
+  // A shadow: the tiles and their grout at 0.6 of their light.
+  std::vector<std::uint8_t> shadow = Tiles(21);
+  for (int y = 230; y < 350; ++y)
+    for (int x = 50; x < 174; ++x)
+      for (int c = 0; c < 3; ++c) {
+        std::uint8_t& v = shadow[(static_cast<std::size_t>(y) * kW + x) * 3 + static_cast<std::size_t>(c)];
+        v = static_cast<std::uint8_t>(v * 0.6f);
+      }
+  ASSERT_EQ(detector.Detect(Image(shadow), boxes), Status::Found);
+  EXPECT_LT(ForegroundShare(detector, 60, 240, 164, 340), 0.03f);
+  // A flat grey shoe as dark as the grout: over the tiles it looks like their shadow, over the grout like
+  // the floor; only the lost pattern tells.
+  std::vector<std::uint8_t> shoe = Tiles(22);
+  for (int y = 230; y < 350; ++y)
+    for (int x = 50; x < 174; ++x) std::fill_n(&shoe[(static_cast<std::size_t>(y) * kW + x) * 3], 3, 100);
+  ASSERT_EQ(detector.Detect(Image(shoe), boxes), Status::Found);
+  EXPECT_GT(ForegroundShare(detector, 60, 240, 164, 340), 0.2f);
+}
+
+TEST(ShoeDetector, AFlickeringLightWhileTheFloorIsLearnedNeitherRestartsItNorDullsIt) {
+  ShoeDetector detector;
+  std::vector<FootBox> boxes;
+  const auto lit = [](std::vector<std::uint8_t> px, float gain) {
+    for (std::uint8_t& v : px) v = static_cast<std::uint8_t>(std::min(255.f, v * gain));
+    return px;
+  };
+  // The light changes by 8 % from picture to picture: each picture is still the same empty floor.
+  for (unsigned i = 0; i < 10; ++i)
+    EXPECT_EQ(detector.Detect(Image(lit(Plain(120, 110, 100, i), i % 2 ? 1.08f : 0.92f)), boxes),
+              Status::Calibrating);
+  EXPECT_TRUE(detector.calibrated());
+  // A shoe of a colour near the floor's is found: the floor's noise learned is the camera's, not the
+  // flicker's.
+  std::vector<std::uint8_t> shoe = Plain(120, 110, 100, 30);
+  for (int y = 300; y < 350; ++y)
+    for (int x = 80; x < 140; ++x) {
+      std::uint8_t* p = &shoe[(static_cast<std::size_t>(y) * kW + x) * 3];
+      p[0] = 95, p[1] = 112, p[2] = 130;
+    }
+  ASSERT_EQ(detector.Detect(Image(lit(shoe, 1.05f)), boxes), Status::Found);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NEAR(boxes[0].x, 80, 3);
+  EXPECT_NEAR(boxes[0].w, 60, 4);
+}
+
+// The generated camera's motion JPEG: close to the picture at a high quality; at a low one, the 8 x 8
+// blocks show as steps at their borders.
+TEST(LegSequences, CompressLikeAMotionJpegCamera) {
+  SequenceSpec spec = juggle::testing::EvaluationSet()[6];  // striped trousers on a carpet: detail
+  spec.frames = 40;
+  spec.motionBlur = false;
+  const auto render = [&](int quality) {
+    SequenceSpec s = spec;
+    s.jpegQuality = quality;
+    LegSequence sequence(s);
+    SequenceFrame frame;
+    for (int i = 0; i <= 30; ++i) sequence.Render(i, frame);
+    return frame.rgb;
+  };
+  const std::vector<std::uint8_t> raw = render(0), high = render(90), low = render(20);
+  const auto meanError = [&](const std::vector<std::uint8_t>& px) {
+    double sum = 0;
+    for (std::size_t i = 0; i < px.size(); ++i) sum += std::abs(px[i] - raw[i]);
+    return sum / static_cast<double>(px.size());
+  };
+  EXPECT_LT(meanError(high), 3.0);
+  EXPECT_GT(meanError(low), 1.5 * meanError(high));
+  // Steps of green between neighbouring columns, at block borders and inside blocks.
+  const auto steps = [&](const std::vector<std::uint8_t>& px, bool border) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x + 1 < kW; ++x) {
+        if ((x % 8 == 7) != border) continue;
+        const std::size_t a = (static_cast<std::size_t>(y) * kW + x) * 3, b = a + 3;
+        sum += std::abs(px[a + 1] - px[b + 1]);
+        ++count;
+      }
+    return sum / count;
+  };
+  EXPECT_GT(steps(low, true) / steps(low, false), 1.15 * steps(raw, true) / steps(raw, false));
+}
+
 TEST(ShoeDetector, SaysWhenThePictureIsTooDarkOrTheFloorIsNotInView) {
   ShoeDetector detector;
   std::vector<FootBox> boxes;
