@@ -1,7 +1,6 @@
 #include "vision/native_detect_data.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -153,7 +152,8 @@ class QuickReader {
       }
       if (negExp) exponent = -exponent;
     }
-    if (!isFloat && exact && (!negative || mantissa <= static_cast<std::uint64_t>(INT64_MAX))) {
+    if (!isFloat && exact &&
+        (!negative || mantissa <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
       // A whole number of at most 19 digits: an integer, as the general reader takes it.
       if (negative)
         out = static_cast<float>(-static_cast<std::int64_t>(mantissa));
