@@ -7,8 +7,38 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define JUGGLE_POOL_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JUGGLE_POOL_POISON 1
+#endif
+#endif
+#ifdef JUGGLE_POOL_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace juggle {
 namespace {
+
+// Under AddressSanitizer the pool's free and not yet carved memory is poisoned, so that SQLite reading or
+// writing memory it gave back (or past its block into a free one) is still reported.
+void Poison(void* p, std::size_t n) {
+#ifdef JUGGLE_POOL_POISON
+  ASAN_POISON_MEMORY_REGION(p, n);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+void Unpoison(void* p, std::size_t n) {
+#ifdef JUGGLE_POOL_POISON
+  ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
 
 // Every block starts with a header of 16 bytes (so the memory after it keeps malloc's alignment): its size
 // class, or FALLBACK for a block that malloc gave.
@@ -18,7 +48,10 @@ constexpr std::uint32_t FALLBACK = 0xFFFFFFFFu;
 struct Header {
   std::uint32_t sizeClass;
   std::uint32_t unused;
-  std::uint64_t size;  // usable bytes after the header
+  union {
+    std::uint64_t size;       // in use: usable bytes after the header
+    unsigned char* nextFree;  // on a free list: the next free block of its class
+  };
 };
 static_assert(sizeof(Header) <= HEADER);
 
@@ -35,16 +68,12 @@ constexpr std::array<std::size_t, CLASS_COUNT> MakeClasses() {
 constexpr std::array<std::size_t, CLASS_COUNT> CLASS_SIZES = MakeClasses();
 static_assert(CLASS_SIZES[CLASS_COUNT - 1] == SqliteMemory::MAX_BLOCK);
 
-struct FreeBlock {
-  FreeBlock* next;
-};
-
 struct Pool {
   std::mutex mutex;
   unsigned char* begin = nullptr;
   unsigned char* next = nullptr;  // where the next new block is carved
   unsigned char* end = nullptr;
-  std::array<FreeBlock*, CLASS_COUNT> free{};
+  std::array<unsigned char*, CLASS_COUNT> free{};  // the first free block (its header) of each class
   std::size_t inUse = 0;
   std::uint64_t fallbacks = 0;
   bool installed = false;
@@ -86,17 +115,20 @@ void* Malloc(int bytes) {
   std::lock_guard lock(pool.mutex);
   const std::size_t c = ClassFor(n);
   if (c == CLASS_COUNT) return FromSystem(pool, n);
-  unsigned char* block = nullptr;
-  if (FreeBlock* f = pool.free[c]) {
-    pool.free[c] = f->next;
-    block = reinterpret_cast<unsigned char*>(f) - HEADER;
+  unsigned char* block = pool.free[c];
+  if (block != nullptr) {
+    pool.free[c] = reinterpret_cast<Header*>(block)->nextFree;
   } else if (static_cast<std::size_t>(pool.end - pool.next) >= HEADER + CLASS_SIZES[c]) {
     block = pool.next;
     pool.next += HEADER + CLASS_SIZES[c];
   } else {
     return FromSystem(pool, n);
   }
-  *reinterpret_cast<Header*>(block) = Header{static_cast<std::uint32_t>(c), 0, CLASS_SIZES[c]};
+  Unpoison(block, HEADER + CLASS_SIZES[c]);
+  auto* h = reinterpret_cast<Header*>(block);
+  h->sizeClass = static_cast<std::uint32_t>(c);
+  h->unused = 0;
+  h->size = CLASS_SIZES[c];
   pool.inUse += CLASS_SIZES[c];
   return block + HEADER;
 }
@@ -110,10 +142,10 @@ void Free(void* p) {
   }
   Pool& pool = ThePool();
   std::lock_guard lock(pool.mutex);
-  auto* f = static_cast<FreeBlock*>(p);
-  f->next = pool.free[h->sizeClass];
-  pool.free[h->sizeClass] = f;
   pool.inUse -= CLASS_SIZES[h->sizeClass];
+  Poison(p, CLASS_SIZES[h->sizeClass]);
+  h->nextFree = pool.free[h->sizeClass];
+  pool.free[h->sizeClass] = reinterpret_cast<unsigned char*>(h);
 }
 
 int Size(void* p) { return p == nullptr ? 0 : static_cast<int>(HeaderOf(p)->size); }
@@ -156,11 +188,13 @@ bool SqliteMemory::Install() {
       std::lock_guard lock(pool.mutex);
       pool.begin = pool.next = arena;
       pool.end = arena + POOL_BYTES;
+      Poison(arena, POOL_BYTES);
     }
     // Refused (SQLITE_MISUSE) once SQLite is initialised: it then keeps the system heap.
     if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK) {
       std::lock_guard lock(pool.mutex);
       pool.begin = pool.next = pool.end = nullptr;
+      Unpoison(arena, POOL_BYTES);
       std::free(arena);
       return false;
     }
