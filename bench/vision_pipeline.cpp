@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/c_resolution.h"
+#include "foundation/comm_func.h"
 #include "platform/camera/picture_reader.h"
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
@@ -25,6 +26,7 @@
 #include "support/alloc_counter.h"
 #include "vision/kalman_box_tracker.h"
 #include "vision/kalman_helper.h"
+#include "vision/native_detect_data.h"
 #include "vision/native_manager.h"
 #include "vision/vision_camera.h"
 #include "vision/vision_ctrl.h"
@@ -169,6 +171,50 @@ void ResultPath() {
   std::filesystem::remove_all(data, ec);
 }
 
+// The result text alone, read by the general JSON reader and by the result reader, in a hot loop and with the
+// caches evicted before each text.
+void ResultRead() {
+  const std::vector<std::string> texts = RecordedTexts(2, 64);
+  constexpr std::size_t kEvictBytes = 48u << 20;
+  std::vector<std::uint8_t> evict(kEvictBytes, 1);
+  unsigned sink = 0;
+  NativeDetectData record;
+  record.Recog.reserve(16);
+  std::string error;
+  std::printf("result text alone (2 boxes, %zu bytes) into the result record\n", texts[0].size());
+  for (int reader = 0; reader < 2; ++reader) {
+    for (int evicted = 0; evicted < 2; ++evicted) {
+      const int count = evicted ? 1500 : 200000;
+      std::vector<std::int64_t> ns(static_cast<std::size_t>(count));
+      std::uint64_t allocations = 0;
+      for (int i = 0; i < count; ++i) {
+        if (evicted)
+          for (std::size_t b = 0; b < kEvictBytes; b += 64) sink += ++evict[b];
+        const std::string& text = texts[static_cast<std::size_t>(i) % texts.size()];
+        const std::uint64_t a0 = bench::AllocationCount();
+        const auto t0 = Clock::now();
+        if (reader == 0) {
+          record.Recog.clear();
+          record.Status.clear();
+          record.Warning.clear();
+          (void)CommFunc::TryJsonPopulate(text, record, error);
+        } else {
+          (void)ReadNativeDetectData(text, record, error);
+        }
+        ns[static_cast<std::size_t>(i)] =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+        allocations += bench::AllocationCount() - a0;
+      }
+      const Figures f = Summarise(ns, allocations);
+      std::printf("  %-22s %-40s p50 %6.0f ns  p99 %6.0f ns  %.3f allocations each\n",
+                  reader == 0 ? "general JSON reader" : "result reader",
+                  evicted ? "caches evicted (48 MiB between texts)" : "hot loop", f.p50, f.p99,
+                  f.allocations);
+    }
+  }
+  if (sink == 1) std::printf(" ");
+}
+
 void TrackerStep() {
   const Rect start{300, 1200, 120, 240};
   KalmanBoxTracker tracker(start);
@@ -241,6 +287,7 @@ int main() {
     std::printf("clock overhead                        p50 %6.0f ns  p99 %6.0f ns\n", f.p50, f.p99);
   }
   ResultPath();
+  ResultRead();
   TrackerStep();
   DetectionPicture();
   return 0;

@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "foundation/comm_func.h"
 #include "platform/engine/debug_log.h"
 #include "vision/kalman_box_tracker.h"
+#include "vision/native_detect_data.h"
 #include "vision/sort_smoothing.h"
 #include "vision/vision_data_pool.h"
 
@@ -67,6 +70,27 @@ VisionDataPool* Pool() {
   return pool;
 }
 
+// The pool's result reader gives what the general JSON reader gives, bit for bit, error text included.
+void SameAsGeneralReader(std::string_view line) {
+  static juggle::NativeDetectData ours, general;
+  static std::string ourError, generalError;
+  ourError.clear();
+  generalError.clear();
+  general = juggle::NativeDetectData{};
+  const bool a = juggle::ReadNativeDetectData(line, ours, ourError);
+  const bool b = juggle::CommFunc::TryJsonPopulate(line, general, generalError);
+  if (a != b || ourError != generalError || ours.Status != general.Status ||
+      ours.Warning != general.Warning || ours.Recog.size() != general.Recog.size())
+    std::abort();
+  for (std::size_t i = 0; i < ours.Recog.size(); ++i) {
+    const juggle::Recognition& r = ours.Recog[i];
+    const juggle::Recognition& g = general.Recog[i];
+    const float rf[] = {r.x, r.y, r.w, r.h, r.score}, gf[] = {g.x, g.y, g.w, g.h, g.score};
+    if (r.Category != g.Category || r.ModelName != g.ModelName || std::memcmp(rf, gf, sizeof rf) != 0)
+      std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -81,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t end = text.find('\n', begin);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(begin, end - begin);
+    SameAsGeneralReader(line);
     pool->OnNativeVision(line);
     begin = end + 1;
   }

@@ -9,6 +9,7 @@
 // and "Warning" ("dark": too dark to see the feet; "nofloor": the floor it learned is not in view).
 // The game only reads this format.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace juggle {
@@ -48,5 +49,14 @@ struct NativeDetectData {
     field("Warning", Warning);
   }
 };
+
+// Reads a result text into out, which is emptied first. The same result, bit for bit, as the general JSON
+// reader (CommFunc::TryJsonPopulate) gives on an emptied record, and the same answer and error text; only
+// faster. Texts of the plug-in's own shape (an object of known keys, "Recog" a list of flat objects, texts
+// without escapes, plain numbers, unknown keys with plain values) are read here in one pass; anything else,
+// malformed text included, is handed to the general reader, which then decides (and words the error). When
+// usedGeneralReader is given, it tells which of the two read the text.
+bool ReadNativeDetectData(std::string_view text, NativeDetectData& out, std::string& error,
+                          bool* usedGeneralReader = nullptr);
 
 }  // namespace juggle

@@ -78,7 +78,7 @@ void VisionDataPool::OnNativeVision(const VisionResult& result) {
 
   SummariseBadResults(Time::unscaledTime());
   m_ParseError.clear();
-  if (!CommFunc::TryJsonPopulate(resp, nativeVisionData, m_ParseError))
+  if (!ReadNativeDetectData(resp, nativeVisionData, m_ParseError))
     ReportBadResult(m_ParseError, result.index);
 
   const std::optional<Vec2> detectionRatio = DetectionRatio(result);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -63,6 +64,12 @@ TEST_F(ServicesAnalyticsTest, EventsAreAppendedAsTypedJsonLinesAndLogged) {
       << lines[2];
   const std::regex time(R"(^\{"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z",)");
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_search(line, time)) << line;
+  // The stamp is the real UTC time: it reads back (timegm) to within a few seconds of now.
+  {
+    std::tm tm{};
+    ASSERT_NE(strptime(lines[2].c_str() + 9, "%Y-%m-%dT%H:%M:%S", &tm), nullptr) << lines[2];
+    EXPECT_LE(std::abs(static_cast<double>(timegm(&tm) - std::time(nullptr))), 5.0) << lines[2];
+  }
 
   std::vector<AnalyticsEvent> read = Analytics::ReadLog(m_Dir.Path());
   ASSERT_EQ(read.size(), 3u);

@@ -46,15 +46,34 @@ AnalyticsState& State() {
 }
 
 // The time now in UTC, ISO 8601 with milliseconds ("2024-05-01T12:00:00.123Z"), into buf; returns its length.
+// The date is worked out here rather than by gmtime and strftime: the C library reads the time-zone file
+// (and allocates) the first time either runs, which would be the first event in play.
 std::size_t NowUtc(char (&buf)[40]) {
-  auto now = std::chrono::system_clock::now();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  const int more = std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms % 1000));
-  return std::min(sizeof buf - 1, n + static_cast<std::size_t>(std::max(0, more)));
+  const auto now = std::chrono::system_clock::now();
+  const std::int64_t ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  std::int64_t days = ms / 86400000;
+  std::int64_t inDay = ms % 86400000;
+  if (inDay < 0) {
+    inDay += 86400000;
+    --days;
+  }
+  // Days since 1970-01-01 to a civil date (the proleptic Gregorian calendar, eras of 400 years).
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  const int n =
+      std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ",
+                    static_cast<long long>(year), static_cast<long long>(month), static_cast<long long>(day),
+                    static_cast<long long>(inDay / 3600000), static_cast<long long>(inDay / 60000 % 60),
+                    static_cast<long long>(inDay / 1000 % 60), static_cast<long long>(inDay % 1000));
+  return n < 0 ? 0 : std::min(sizeof buf - 1, static_cast<std::size_t>(n));
 }
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes there are not one.

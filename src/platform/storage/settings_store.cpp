@@ -18,6 +18,7 @@
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
 #include "platform/storage/data_dir.h"
+#include "platform/storage/sqlite_memory.h"
 
 namespace juggle {
 namespace {
@@ -172,6 +173,8 @@ Check OpenChecked(const std::filesystem::path& file, bool wantWrite, Opened& out
       (wantWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) |
       SQLITE_OPEN_NOFOLLOW;
   const std::string name = wantWrite ? file.string() : FileUri(file, immutable);
+  // SQLite's memory comes from our pool from the first open on, so writes during play make no heap call.
+  SqliteMemory::Install();
   int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Check c = FromError(db, rc, "opening");
@@ -722,6 +725,23 @@ std::string SettingsStore::Stored::Describe() const {
   return "a value of an unknown type";
 }
 
+namespace {
+// Said once: SQLite asked for more than its pool holds, so some of its memory now comes from the system heap
+// (play goes on; only the promise of no heap call in play is broken).
+void WarnIfSqliteMemoryOverflowed() {
+  static bool warned = false;
+  if (warned) return;
+  const SqliteMemoryStats s = SqliteMemory::Stats();
+  if (!s.installed || s.fallbackCalls == 0) return;
+  warned = true;
+  Debug::LogWarning(Format(
+      "Stored settings: SQLite needed more memory than its pool of {0} KiB holds (or a block above {1} "
+      "KiB); {2} requests so far went to the system heap. Nothing is lost; if this shows in a normal "
+      "game, raise SqliteMemory::POOL_BYTES.",
+      s.poolBytes >> 10, SqliteMemory::MAX_BLOCK >> 10, s.fallbackCalls));
+}
+}  // namespace
+
 bool SettingsStore::Save() {
   if (m_ReadOnly) return true;        // nothing was written that could be flushed
   if (m_InTransaction) return false;  // flushed once the transaction is committed
@@ -730,6 +750,7 @@ bool SettingsStore::Save() {
   int logFrames = 0;
   int copied = 0;
   int rc = sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &copied);
+  WarnIfSqliteMemoryOverflowed();
   if (rc == SQLITE_OK) return true;
   Debug::LogWarning(
       Format("Stored settings: flushing {0} to disk did not finish ({1}); the writes are committed and are "
