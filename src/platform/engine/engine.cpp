@@ -12,6 +12,8 @@ namespace {
 Engine* g_Current = nullptr;
 int g_TargetFrameRate = 60;
 bool g_Focused = true;
+// Behaviours that went live before their start, counted over every engine (see RunStarts).
+std::uint64_t g_WentLive = 0;
 
 template <typename F>
 void ForEachLiveBehaviour(const std::vector<std::unique_ptr<GameObject>>& objects, F&& f) {
@@ -74,6 +76,7 @@ void Engine::ActivateBehaviour(Behaviour& b) {
   }
   if (b.m_Enabled && !b.m_Live && !b.IsDestroying() && b.gameObject().activeInHierarchy()) {
     b.m_Live = true;
+    if (!b.m_Started) ++g_WentLive;
     b.OnEnable();
   }
 }
@@ -365,6 +368,10 @@ void Engine::CompletePendingLoads() {
 // ---------------------------------------------------------------- the frame
 
 void Engine::RunStarts() {
+  // Only a behaviour that went live since the last pass can still be waiting for its start: with none, the
+  // pass is skipped. One that goes live during the pass (a start enabling another) is counted for the next.
+  if (m_StartsSeen == g_WentLive) return;
+  m_StartsSeen = g_WentLive;
   ForEachLiveBehaviour(m_Objects, [](Behaviour& b) {
     if (!b.m_Started) {
       b.m_Started = true;

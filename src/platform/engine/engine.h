@@ -161,6 +161,7 @@ class Engine {
   int m_HoldDepth = 0;
   int m_NextSceneHandle = 1;
   bool m_QuitRequested = false;
+  std::uint64_t m_StartsSeen = ~0ull;  // the count of behaviours gone live when the last start pass began
   bool m_Destroying = false;
 };
 

@@ -531,8 +531,10 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   void PrepareBody(Rigidbody2D& rb, float dt) {
     b2Body* b = rb.m_Body;
     Transform& t = rb.transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
     // An object placed at a value that is not a number leaves its body where it last was.
-    if (!Finite(t.position()) || !Finite(t.rotation())) return;
+    if (!Finite(p) || !Finite(q)) return;
     if (rb.m_Type == RigidbodyType2D::Dynamic) {
       // A dynamic body owns its world place: only a change of its object's own values moves it.
       if (!(t.localPosition() == rb.m_SyncedLocalPosition) ||
@@ -541,8 +543,6 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       if (rb.m_HasMoveTarget || rb.m_HasMoveAngle) MoveStep(rb, dt);
       return;
     }
-    const Vec3 p = t.position();
-    const Quat q = t.rotation();
     const bool moved = !(p == rb.m_SyncedPosition) || !(q == rb.m_SyncedRotation);
     if (rb.m_Type == RigidbodyType2D::Kinematic) {
       if (moved) {
@@ -649,18 +649,17 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       for (b2Fixture* f : c.m_Fixtures) f->Refilter();
     }
     Transform& t = c.transform();
-    // An object placed or scaled at a value that is not a number keeps its shape and place as they were.
-    if (!Finite(t.position()) || !Finite(t.rotation()) || !Finite(t.lossyScale())) return;
-    if (!c.m_Rigidbody) {
-      const Vec3 p = t.position();
-      const Quat q = t.rotation();
-      if (!(p == c.m_SyncedPosition) || !(q == c.m_SyncedRotation)) {
-        c.m_Body->SetTransform(b2Vec2(p.x, p.y), ZAngle(q));
-        c.m_SyncedPosition = p;
-        c.m_SyncedRotation = q;
-      }
-    }
+    // Each world value is worked out once: they walk the object's parents.
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
     const Vec3 s = t.lossyScale();
+    // An object placed or scaled at a value that is not a number keeps its shape and place as they were.
+    if (!Finite(p) || !Finite(q) || !Finite(s)) return;
+    if (!c.m_Rigidbody && (!(p == c.m_SyncedPosition) || !(q == c.m_SyncedRotation))) {
+      c.m_Body->SetTransform(b2Vec2(p.x, p.y), ZAngle(q));
+      c.m_SyncedPosition = p;
+      c.m_SyncedRotation = q;
+    }
     bool resize = c.m_ShapeDirty || s.x != c.m_BuiltScale.x || s.y != c.m_BuiltScale.y;
     if (!resize && c.m_Rigidbody && &c.m_Rigidbody->gameObject() != &c.gameObject())
       resize =
@@ -879,10 +878,12 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       if (w != i) pairs[w] = pairs[i];
       ++w;
     }
+    const bool removed = w != pairs.size();
     pairs.resize(w);
     freshStart = pairs.size();
     freshContacts = 0;
-    RebuildPairIndex();
+    // With no pair gone every pair kept its place, and the index still holds each of them.
+    if (removed) RebuildPairIndex();
   }
 
   PhysicsSystem& system;
@@ -1008,7 +1009,14 @@ void PhysicsSystem::BeforeDraw(double stepFraction) {
     t.SetPosition({p.x + back.x, p.y + back.y, p.z});
     if (turnBack != 0) {
       const float half = 0.5f * turnBack;
-      t.SetRotation(Quat{0, 0, std::sin(half), std::cos(half)} * t.rotation());
+      // The parents' turn is worked out once for reading the world rotation and for setting it back.
+      const Quat turn{0, 0, std::sin(half), std::cos(half)};
+      if (const Transform* parent = t.parent()) {
+        const Quat parentRotation = parent->rotation();
+        t.SetLocalRotation(parentRotation.Inverse() * (turn * (parentRotation * t.localRotation())));
+      } else {
+        t.SetLocalRotation(turn * t.localRotation());
+      }
     }
   }
 }
