@@ -200,12 +200,11 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
     // Only touches that began in this step (appended since the last dispatch) keep their impulses.
     if ((freshContacts & FreshBit(contact)) == 0) return;
-    for (std::size_t i = freshStart; i < pairs.size(); ++i)
-      if (pairs[i].contact == contact) {
-        for (int k = 0; k < 2; ++k)
-          pairs[i].impulse[k] = k < impulse->count ? impulse->normalImpulses[k] : 0.f;
-        return;
-      }
+    // A contact belongs to the one touching pair of its two colliders: found through the index, not by a
+    // walk over every new pair (many balls begin many touches in a step).
+    const std::size_t i = FindPair(ColliderOf(contact->GetFixtureA()), ColliderOf(contact->GetFixtureB()));
+    if (i == kNone || i < freshStart || pairs[i].contact != contact) return;
+    for (int k = 0; k < 2; ++k) pairs[i].impulse[k] = k < impulse->count ? impulse->normalImpulses[k] : 0.f;
   }
 
   void EndContact(b2Contact* contact) override {
@@ -766,8 +765,10 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
         if (comp == &ours || comp == rb || comp->IsDestroying()) continue;
         Behaviour* b = comp->AsBehaviour();
         if (!b || !b->isActiveAndEnabled()) continue;
+        // After the very last receiver nothing is left to keep from: the check is skipped.
+        const bool last = k + 1 == comps.size() && (o == receivers[1] || !receivers[1]);
         fn(*b);
-        if (!keep()) return;
+        if (last || !keep()) return;
       }
     }
   }
