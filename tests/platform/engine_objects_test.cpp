@@ -44,6 +44,32 @@ TEST_F(EngineObjects, HooksRunInOrderAndStartBeforeFirstUpdate) {
   EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "a.Update"}));
 }
 
+struct Enabler : Behaviour {
+  Behaviour* target = nullptr;
+  void Start() override { target->SetEnabled(true); }
+};
+
+TEST_F(EngineObjects, ABehaviourEnabledAfterTheStartPassesStartsAtTheNextFrame) {
+  // Enabled by a later object's Start: the pass has gone past it, so it starts at the next frame.
+  GameObject& early = CreateGameObject("early");
+  auto& e = early.AddComponent<Hooks>("e");
+  e.SetEnabled(false);
+  CreateGameObject("late").AddComponent<Enabler>().target = &e;
+  trace.clear();
+  engine.Frame(1.0 / 60);
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(trace, (std::vector<std::string>{"e.OnEnable", "e.Start", "e.Update"}));
+  // Enabled between frames, long after the last behaviour went live.
+  GameObject& later = CreateGameObject("later");
+  auto& l = later.AddComponent<Hooks>("l");
+  l.SetEnabled(false);
+  engine.Frame(1.0 / 60);
+  trace.clear();
+  l.SetEnabled(true);
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(trace, (std::vector<std::string>{"l.OnEnable", "l.Start", "e.Update", "l.Update"}));
+}
+
 TEST_F(EngineObjects, ActivationFollowsTheHierarchy) {
   GameObject& parent = CreateGameObject("p");
   GameObject& child = CreateGameObject("c", &parent.transform());
