@@ -167,6 +167,8 @@ void Behaviour::StartCoroutine(std::string_view name, Routine routine) {
     return;
   }
   StopCoroutine(name);
+  // A behaviour's first routine puts it on the engine's routine pass.
+  if (m_Routines.empty()) Engine::NoteStructureChange();
   // Drop finished slots when nothing is running, so the list does not grow.
   if (std::none_of(m_Routines.begin(), m_Routines.end(), [](const RoutineSlot& s) { return s.running; }))
     std::erase_if(m_Routines, [](const RoutineSlot& s) { return !s.handle; });
@@ -335,6 +337,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->m_AsBehaviour = dynamic_cast<Behaviour*>(c.get());
   Component* raw = c.get();
   m_Components.push_back(std::move(c));
+  Engine::NoteStructureChange();
   if (m_HooksPending || IsDestroying()) return;
   if (auto* b = raw->AsBehaviour(); b && activeInHierarchy()) Engine::ActivateBehaviour(*b);
 }
