@@ -93,38 +93,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (wasActive != nowActive) m_GameObject->PropagateActivation(nowActive);
 }
 
-Vec3 Transform::position() const {
-  return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
-}
-
-void Transform::SetPosition(Vec3 world) {
-  m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
-}
-
-Quat Transform::rotation() const {
-  return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation;
-}
-
-void Transform::SetRotation(Quat world) {
-  m_LocalRotation = m_Parent ? m_Parent->rotation().Inverse() * world : world;
-}
-
-Vec3 Transform::lossyScale() const {
-  return m_Parent ? Vec3::Scale(m_Parent->lossyScale(), m_LocalScale) : m_LocalScale;
-}
-
-Vec3 Transform::TransformPoint(Vec3 local) const {
-  Vec3 p = m_LocalRotation.Rotate(Vec3::Scale(local, m_LocalScale)) + m_LocalPosition;
-  return m_Parent ? m_Parent->TransformPoint(p) : p;
-}
-
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  Vec3 p = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
-  p = m_LocalRotation.Inverse().Rotate(p - m_LocalPosition);
-  auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
-  return {p.x / safe(m_LocalScale.x), p.y / safe(m_LocalScale.y), p.z / safe(m_LocalScale.z)};
-}
-
 // ---------------------------------------------------------------- Component
 
 Transform& Component::transform() const { return m_GameObject->transform(); }

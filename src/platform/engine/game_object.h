@@ -92,6 +92,39 @@ class Transform {
   Vec3 m_LocalScale{1, 1, 1};
 };
 
+// Transform's world values, inline: the physics reads and writes them for every body at every step.
+inline Vec3 Transform::position() const {
+  return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+}
+
+inline void Transform::SetPosition(Vec3 world) {
+  m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
+}
+
+inline Quat Transform::rotation() const {
+  return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation;
+}
+
+inline void Transform::SetRotation(Quat world) {
+  m_LocalRotation = m_Parent ? m_Parent->rotation().Inverse() * world : world;
+}
+
+inline Vec3 Transform::lossyScale() const {
+  return m_Parent ? Vec3::Scale(m_Parent->lossyScale(), m_LocalScale) : m_LocalScale;
+}
+
+inline Vec3 Transform::TransformPoint(Vec3 local) const {
+  Vec3 p = m_LocalRotation.Rotate(Vec3::Scale(local, m_LocalScale)) + m_LocalPosition;
+  return m_Parent ? m_Parent->TransformPoint(p) : p;
+}
+
+inline Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  Vec3 p = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
+  p = m_LocalRotation.Inverse().Rotate(p - m_LocalPosition);
+  auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
+  return {p.x / safe(m_LocalScale.x), p.y / safe(m_LocalScale.y), p.z / safe(m_LocalScale.z)};
+}
+
 class Component : public Object {
  public:
   Component() = default;

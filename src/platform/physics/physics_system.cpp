@@ -725,12 +725,42 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   // --- dispatch
+  // The contact's world points, as Box2D works them out from its manifold and its two bodies' places. The
+  // two sides of a touch ask for the same one in turn: it is worked out again only when the contact, a
+  // body's place or a shape's size differs from the last asked for.
+  struct WorldManifoldCache {
+    const b2Contact* contact = nullptr;
+    b2Transform xfA, xfB;
+    float radiusA = 0, radiusB = 0;
+    b2WorldManifold wm;
+  };
+  static bool Same(const b2Transform& a, const b2Transform& b) {
+    return a.p.x == b.p.x && a.p.y == b.p.y && a.q.s == b.q.s && a.q.c == b.q.c;
+  }
+  const b2WorldManifold& WorldManifoldOf(b2Contact* contact) const {
+    const b2Fixture* fa = contact->GetFixtureA();
+    const b2Fixture* fb = contact->GetFixtureB();
+    const b2Transform& xfA = fa->GetBody()->GetTransform();
+    const b2Transform& xfB = fb->GetBody()->GetTransform();
+    const float ra = fa->GetShape()->m_radius, rb = fb->GetShape()->m_radius;
+    WorldManifoldCache& c = manifoldCache;
+    if (c.contact != contact || !Same(c.xfA, xfA) || !Same(c.xfB, xfB) || c.radiusA != ra ||
+        c.radiusB != rb) {
+      contact->GetWorldManifold(&c.wm);
+      c.contact = contact;
+      c.xfA = xfA;
+      c.xfB = xfB;
+      c.radiusA = ra;
+      c.radiusB = rb;
+    }
+    return c.wm;
+  }
+
   void FillContacts(const Pair& p, const Collider2D* ours, Collision2D& out) const {
     auto add = [&](b2Contact* contact) {
       const b2Manifold* m = contact->GetManifold();
       if (m->pointCount == 0) return;
-      b2WorldManifold wm;
-      contact->GetWorldManifold(&wm);
+      const b2WorldManifold& wm = WorldManifoldOf(contact);
       // The world normal points from fixture A to fixture B; ours gets the one pointing at ours.
       const bool oursIsA = ColliderOf(contact->GetFixtureA()) == ours;
       const Vec2 n = oursIsA ? -FromB2(wm.normal) : FromB2(wm.normal);
@@ -880,6 +910,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   void Dispatch() {
+    // The contacts' manifolds are new after the step.
+    manifoldCache.contact = nullptr;
     DispatchQueued();
     const std::size_t n = pairs.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -919,6 +951,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   std::uint64_t freshContacts[kFreshWords] = {};  // see FreshBit
   std::vector<Event> events;
   std::vector<ShapeSlot> shapes;
+  mutable WorldManifoldCache manifoldCache;  // see WorldManifoldOf
   std::uint32_t masks[kLayerCount];
   std::size_t freshStart = 0;  // pairs from here on began since the last dispatch
   std::size_t ownBodies = 0;   // static bodies of colliders without a rigidbody
