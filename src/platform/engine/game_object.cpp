@@ -95,7 +95,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 // ---------------------------------------------------------------- Component
 
-Transform& Component::transform() const { return m_GameObject->transform(); }
 const std::string& Component::name() const { return m_GameObject->name(); }
 const std::string& Component::tag() const { return m_GameObject->tag(); }
 bool Component::CompareTag(std::string_view tag) const { return m_GameObject->CompareTag(tag); }

@@ -362,6 +362,8 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> m_Components;
 };
 
+inline Transform& Component::transform() const { return m_GameObject->transform(); }
+
 template <typename T>
 T* Component::GetComponent() const {
   return m_GameObject->GetComponent<T>();

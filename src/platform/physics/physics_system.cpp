@@ -1016,16 +1016,19 @@ void PhysicsSystem::PhysicsStep(float dt) {
   if (dt <= 0) return;
   Impl& s = *m;
   s.FlushPending();
-  for (Rigidbody2D* rb : s.bodies) s.PrepareBody(*rb, dt);
-  for (std::size_t i = 0; i < s.colliders.size(); ++i) {
-    Collider2D& c = *s.colliders[i];
-    if (c.m_Body) s.PrepareCollider(c);
-  }
-  for (Rigidbody2D* rb : s.bodies)
+  // A body's place before the step is taken once it is prepared: the colliders' preparation after it never
+  // moves a body (a resized shape keeps its body where it is).
+  for (Rigidbody2D* rb : s.bodies) {
+    s.PrepareBody(*rb, dt);
     if (rb->m_Body && rb->m_Type == RigidbodyType2D::Dynamic) {
       rb->m_StepStartPosition = FromB2(rb->m_Body->GetPosition());
       rb->m_StepStartAngle = rb->m_Body->GetAngle();
     }
+  }
+  for (std::size_t i = 0; i < s.colliders.size(); ++i) {
+    Collider2D& c = *s.colliders[i];
+    if (c.m_Body) s.PrepareCollider(c);
+  }
   s.world.Step(dt, 8, 3);
   ++m_Steps;
   for (Rigidbody2D* rb : s.bodies) {
