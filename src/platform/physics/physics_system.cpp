@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <vector>
 
 #include "platform/engine/debug_log.h"
@@ -830,24 +829,22 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     return Live(static_cast<Collider2D*>(Object::Lookup(ours))) && Object::Lookup(other) != nullptr;
   }
 
-  // relativeVelocity: the one taken when the touch began, or nullptr for the bodies' velocities now (read
-  // when the first receiver is found, before any hook of this side ran).
-  void Collide(std::size_t pairIndex, Collider2D& ours, Collider2D& other, const Vec2* relativeVelocity,
-               int kind) {
+  void Collide(std::size_t pairIndex, Collider2D& ours, Collider2D& other, Vec2 relativeVelocity, int kind) {
     // Built when the first receiver is found: objects with no behaviour of their own cost nothing.
-    std::optional<Collision2D> built;
+    Collision2D col;
+    bool built = false;
     auto collision = [&]() -> const Collision2D& {
       if (!built) {
-        Collision2D& col = built.emplace();
+        built = true;
         col.gameObject = &other.gameObject();
         col.collider = &other;
         col.otherCollider = &ours;
         col.rigidbody = other.m_Rigidbody;
         col.otherRigidbody = ours.m_Rigidbody;
-        col.relativeVelocity = relativeVelocity ? *relativeVelocity : VelocityOf(&other) - VelocityOf(&ours);
+        col.relativeVelocity = relativeVelocity;
         if (pairIndex != kNone) FillContacts(pairs[pairIndex], &ours, col);
       }
-      return *built;
+      return col;
     };
     const ObjectHandle ho = ours.Handle(), hx = other.Handle();
     if (kind == 0) {
@@ -888,9 +885,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
         Trigger(*a, *b, true);
         if (Live(a) && Live(b)) Trigger(*b, *a, true);
       } else {
-        const Vec2 ofA = e.velocityB - e.velocityA, ofB = e.velocityA - e.velocityB;
-        Collide(e.pair, *a, *b, &ofA, 0);
-        if (Live(a) && Live(b)) Collide(e.pair, *b, *a, &ofB, 0);
+        Collide(e.pair, *a, *b, e.velocityB - e.velocityA, 0);
+        if (Live(a) && Live(b)) Collide(e.pair, *b, *a, e.velocityA - e.velocityB, 0);
       }
       return;
     }
@@ -899,8 +895,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       if (Live(a)) Trigger(*a, *b, false);
       if (Live(b) && Object::Lookup(e.ha)) Trigger(*b, *a, false);
     } else {
-      if (Live(a)) Collide(kNone, *a, *b, nullptr, 2);
-      if (Live(b) && Object::Lookup(e.ha)) Collide(kNone, *b, *a, nullptr, 2);
+      if (Live(a)) Collide(kNone, *a, *b, VelocityOf(b) - VelocityOf(a), 2);
+      if (Live(b) && Object::Lookup(e.ha)) Collide(kNone, *b, *a, VelocityOf(a) - VelocityOf(b), 2);
     }
   }
 
@@ -923,8 +919,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       Collider2D* a = pairs[i].a;
       Collider2D* b = pairs[i].b;
       if (!Live(a) || !Live(b)) continue;
-      Collide(i, *a, *b, nullptr, 1);
-      if (pairs[i].count > 0 && Live(a) && Live(b)) Collide(i, *b, *a, nullptr, 1);
+      Collide(i, *a, *b, VelocityOf(b) - VelocityOf(a), 1);
+      if (pairs[i].count > 0 && Live(a) && Live(b)) Collide(i, *b, *a, VelocityOf(a) - VelocityOf(b), 1);
     }
     DispatchQueued();
     // Ended pairs go; the rest are no longer new.
