@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/debug_log.h"
@@ -42,6 +43,116 @@ TEST_F(EngineObjects, HooksRunInOrderAndStartBeforeFirstUpdate) {
   engine.Frame(1.0 / 60);
   engine.Frame(1.0 / 60);
   EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "a.Update"}));
+}
+
+struct Enabler : Behaviour {
+  Behaviour* target = nullptr;
+  void Start() override { target->SetEnabled(true); }
+};
+
+TEST_F(EngineObjects, ABehaviourEnabledAfterTheStartPassesStartsAtTheNextFrame) {
+  // Enabled by a later object's Start: the pass has gone past it, so it starts at the next frame.
+  GameObject& early = CreateGameObject("early");
+  auto& e = early.AddComponent<Hooks>("e");
+  e.SetEnabled(false);
+  CreateGameObject("late").AddComponent<Enabler>().target = &e;
+  trace.clear();
+  engine.Frame(1.0 / 60);
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(trace, (std::vector<std::string>{"e.OnEnable", "e.Start", "e.Update"}));
+  // Enabled between frames, long after the last behaviour went live.
+  GameObject& later = CreateGameObject("later");
+  auto& l = later.AddComponent<Hooks>("l");
+  l.SetEnabled(false);
+  engine.Frame(1.0 / 60);
+  trace.clear();
+  l.SetEnabled(true);
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(trace, (std::vector<std::string>{"l.OnEnable", "l.Start", "e.Update", "l.Update"}));
+}
+
+// What the frame's passes find in a behaviour's class: an override is seen wherever it is declared, and one
+// that cannot be named from outside (private) still counts, so that it is called.
+struct UpdatesOnly : Behaviour {
+  void Update() override {}
+};
+struct InheritsUpdate : UpdatesOnly {
+  void OnCollisionStay2D(const Collision2D&) override {}
+};
+class PrivateLate : public Behaviour {
+  void LateUpdate() override { ++calls; }
+
+ public:
+  int calls = 0;
+};
+static_assert(DeclaredHooks<Behaviour>() == 0);
+static_assert(DeclaredHooks<UpdatesOnly>() == Behaviour::kUpdateHook);
+static_assert(DeclaredHooks<InheritsUpdate>() == (Behaviour::kUpdateHook | Behaviour::kCollisionStayHook));
+static_assert(DeclaredHooks<PrivateLate>() == Behaviour::kLateUpdateHook);
+
+TEST_F(EngineObjects, APrivateOverrideOfAFrameHookIsCalled) {
+  auto& late = CreateGameObject("late").AddComponent<PrivateLate>();
+  engine.Frame(1.0 / 60);
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(late.calls, 2);
+}
+
+// Changes the objects during its Update: makes an object, adds a component to a later object (which has
+// none yet that updates), destroys another, each once.
+struct Changer : Hooks {
+  using Hooks::Hooks;
+  GameObject* addTo = nullptr;
+  GameObject* destroy = nullptr;
+  void Update() override {
+    Hooks::Update();
+    if (addTo) addTo->AddComponent<Hooks>("added");
+    if (destroy) Destroy(destroy);
+    if (addTo || destroy) CreateGameObject("made").AddComponent<Hooks>("made");
+    addTo = destroy = nullptr;
+  }
+};
+struct PostRenders : Behaviour {
+  std::string id;
+  GameObject* addTo = nullptr;
+  explicit PostRenders(std::string i) : id(std::move(i)) {}
+  void OnPostRender() override {
+    if (g_Trace) g_Trace->push_back(id + ".OnPostRender");
+    if (addTo) std::exchange(addTo, nullptr)->AddComponent<PostRenders>(id + "+");
+  }
+};
+
+TEST_F(EngineObjects, AFramePassGoesOnInOrderWhenAHookChangesTheObjects) {
+  GameObject& a = CreateGameObject("a");
+  GameObject& b = CreateGameObject("b");
+  GameObject& c = CreateGameObject("c");
+  GameObject& d = CreateGameObject("d");
+  auto& changer = a.AddComponent<Changer>("a");
+  b.AddComponent<Hooks>("b");
+  c.AddComponent<Hooks>("c");
+  d.AddComponent<Hooks>("d");
+  engine.Frame(1.0 / 60);
+  trace.clear();
+  changer.addTo = &d;
+  changer.destroy = &b;
+  engine.Frame(1.0 / 60);
+  // b is skipped once destroyed; the component added to d and the object made wait for their start.
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "added.Awake", "added.OnEnable", "made.Awake",
+                                             "made.OnEnable", "c.Update", "d.Update", "b.OnDisable",
+                                             "b.OnDestroy"}));
+  trace.clear();
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(trace, (std::vector<std::string>{"added.Start", "made.Start", "a.Update", "c.Update", "d.Update",
+                                             "added.Update", "made.Update"}));
+  // A hook with no start to wait for: a component added to a later object during the pass is reached in it.
+  GameObject& e = CreateGameObject("e");
+  GameObject& f = CreateGameObject("f");
+  e.AddComponent<PostRenders>("e").addTo = &f;
+  f.AddComponent<PostRenders>("f");
+  trace.clear();
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"a.Update", "c.Update", "d.Update", "added.Update", "made.Update",
+                                      "e.OnPostRender", "f.OnPostRender", "e+.OnPostRender"}));
 }
 
 TEST_F(EngineObjects, ActivationFollowsTheHierarchy) {

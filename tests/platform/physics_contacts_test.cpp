@@ -1,6 +1,9 @@
 // Contact and trigger hooks: when they run, what they see, and behaviours that change the world inside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "physics_fixture.h"
 #include "platform/engine/debug_log.h"
 
@@ -41,6 +44,41 @@ TEST_F(PhysicsContacts, EnterSeesThePostBounceVelocityAndFacingNormals) {
   LogCapture cap;
   EXPECT_EQ(b.lastEnter.GetContact(5).normalImpulse, 0.f);
   EXPECT_EQ(cap.Count(LogLevel::Error, "out of range"), 1);
+}
+
+// Both sides of a touch see the same points with opposite normals; a side whose hook runs after the other
+// moved a body sees the points of the bodies where they are then.
+TEST_F(PhysicsContacts, BothSidesSeeTheTouchWhereTheBodiesAreWhenTheirHookRuns) {
+  GameObject& floor = Box({0, -0.5f}, {10, 1});
+  GameObject& ball = Ball({0, 0.5f});
+  ASSERT_TRUE(FramesUntil([&] { return Log(ball).stays > 0 && Log(floor).stays > 0; }));
+  for (const auto* side : {&Log(ball).lastStay, &Log(floor).lastStay}) ASSERT_GE(side->contactCount, 1);
+  const ContactPoint2D& b = Log(ball).lastStay.contacts[0];
+  const ContactPoint2D& f = Log(floor).lastStay.contacts[0];
+  EXPECT_EQ(b.point, f.point);
+  EXPECT_EQ(b.normal, -f.normal);
+  EXPECT_EQ(b.separation, f.separation);
+
+  // A second ball drops on the floor; the first side told moves it 2 to the right.
+  GameObject& other = Ball({-3, 0.6f});
+  bool moved = false;
+  auto move = [&](const Collision2D&) {
+    if (!std::exchange(moved, true)) Body(other).SetPosition({-1, 0.25f});
+  };
+  Log(other).onEnter = move;
+  Log(floor).onEnter = [&](const Collision2D& c) {
+    if (c.gameObject == &other) move(c);
+  };
+  ASSERT_TRUE(FramesUntil([&] { return Log(other).enters > 0; }));
+  ASSERT_TRUE(moved);
+  ASSERT_GE(Log(other).lastEnter.contactCount, 1);
+  ASSERT_GE(Log(floor).lastEnter.contactCount, 1);
+  const float first =
+      std::min(Log(other).lastEnter.contacts[0].point.x, Log(floor).lastEnter.contacts[0].point.x);
+  const float second =
+      std::max(Log(other).lastEnter.contacts[0].point.x, Log(floor).lastEnter.contacts[0].point.x);
+  EXPECT_NEAR(first, -3.f, 0.05f);
+  EXPECT_NEAR(second, -1.f, 0.05f);
 }
 
 TEST_F(PhysicsContacts, EnterStayAndExitFollowTheTouch) {

@@ -12,16 +12,26 @@ namespace {
 Engine* g_Current = nullptr;
 int g_TargetFrameRate = 60;
 bool g_Focused = true;
+// Behaviours that went live before their start, counted over every engine (see RunStarts).
+std::uint64_t g_WentLive = 0;
 
+// Objects made or removed, components added or removed, first routines, over every engine (see RunPass).
+std::uint64_t g_StructureChanges = 0;
+constexpr std::size_t kAtArrival = ~std::size_t{0};
+
+// Visits the live behaviours of the first `count` objects, in object order then component order, from
+// component `first` of object `from` on; that object's components up to `firstCount` (kAtArrival: as many
+// as it has when it is reached, as for every later object).
 template <typename F>
-void ForEachLiveBehaviour(const std::vector<std::unique_ptr<GameObject>>& objects, F&& f) {
-  const std::size_t count = objects.size();
-  for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
+void ForEachLiveBehaviourFrom(const std::vector<std::unique_ptr<GameObject>>& objects, std::size_t count,
+                              std::size_t from, std::size_t first, std::size_t firstCount, F&& f) {
+  for (std::size_t i = from; i < count && i < objects.size(); ++i) {
     GameObject* o = objects[i].get();
     if (o->IsDestroying()) continue;
     const auto& comps = o->components();
-    const std::size_t n = comps.size();
-    for (std::size_t k = 0; k < n && k < comps.size(); ++k) {
+    const bool resumed = i == from;
+    const std::size_t n = resumed && firstCount != kAtArrival ? firstCount : comps.size();
+    for (std::size_t k = resumed ? first : 0; k < n && k < comps.size(); ++k) {
       Component* c = comps[k].get();
       if (c->IsDestroying()) continue;
       Behaviour* b = c->AsBehaviour();
@@ -29,7 +39,14 @@ void ForEachLiveBehaviour(const std::vector<std::unique_ptr<GameObject>>& object
     }
   }
 }
+
+template <typename F>
+void ForEachLiveBehaviour(const std::vector<std::unique_ptr<GameObject>>& objects, F&& f) {
+  ForEachLiveBehaviourFrom(objects, objects.size(), 0, 0, kAtArrival, f);
+}
 }  // namespace
+
+void Engine::NoteStructureChange() { ++g_StructureChanges; }
 
 Engine::Engine(EngineOptions options) : m_Options(std::move(options)), m_Clock(1.0 / 60.0, 0.25, 15) {
   m_Previous = g_Current;
@@ -41,6 +58,7 @@ Engine::Engine(EngineOptions options) : m_Options(std::move(options)), m_Clock(1
   m_DestroyQueue.reserve(64);
   m_DestroyComponents.reserve(16);
   m_Invokes.reserve(32);
+  for (auto& list : m_Passes) list.reserve(256);
   m_Scenes.push_back(std::make_unique<Scene>("DontDestroyOnLoad", 0, true));
   m_Persistent = m_Scenes.back().get();
   m_Persistent->m_Loaded = true;
@@ -74,6 +92,7 @@ void Engine::ActivateBehaviour(Behaviour& b) {
   }
   if (b.m_Enabled && !b.m_Live && !b.IsDestroying() && b.gameObject().activeInHierarchy()) {
     b.m_Live = true;
+    if (!b.m_Started) ++g_WentLive;
     b.OnEnable();
   }
 }
@@ -111,6 +130,7 @@ void Engine::ReleaseHooks() {
 }
 
 GameObject& Engine::NewObject(std::string name, Transform* parent) {
+  NoteStructureChange();
   m_Objects.push_back(std::make_unique<GameObject>(std::move(name)));
   GameObject& o = *m_Objects.back();
   Scene* scene = m_Building ? m_Building : m_Active;
@@ -170,6 +190,7 @@ void Engine::DestroyTree(GameObject& object) {
     o->transform().m_Children.clear();
     o->m_Components.clear();  // components die before their object
   }
+  NoteStructureChange();
   if (!m_Destroying) {
     // Remove from the object list (keeps creation order).
     std::erase_if(m_Objects, [&](const std::unique_ptr<GameObject>& p) {
@@ -193,6 +214,7 @@ void Engine::ProcessDestroys() {
       if (b->m_Awake) b->OnDestroy();
     }
     std::erase_if(o.m_Components, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    NoteStructureChange();
   }
   m_DestroyComponents.clear();
   // Destroy hooks may queue more destroys; take them in rounds.
@@ -365,6 +387,10 @@ void Engine::CompletePendingLoads() {
 // ---------------------------------------------------------------- the frame
 
 void Engine::RunStarts() {
+  // Only a behaviour that went live since the last pass can still be waiting for its start: with none, the
+  // pass is skipped. One that goes live during the pass (a start enabling another) is counted for the next.
+  if (m_StartsSeen == g_WentLive) return;
+  m_StartsSeen = g_WentLive;
   ForEachLiveBehaviour(m_Objects, [](Behaviour& b) {
     if (!b.m_Started) {
       b.m_Started = true;
@@ -373,14 +399,54 @@ void Engine::RunStarts() {
   });
 }
 
+void Engine::BuildPasses() {
+  for (auto& list : m_Passes) list.clear();
+  constexpr Behaviour::Hook kHooks[] = {Behaviour::kFixedUpdateHook, Behaviour::kUpdateHook,
+                                        Behaviour::kLateUpdateHook, Behaviour::kPostRenderHook};
+  for (std::size_t i = 0; i < m_Objects.size(); ++i) {
+    const GameObject& o = *m_Objects[i];
+    if (o.IsDestroying()) continue;  // never live again
+    const auto& comps = o.components();
+    for (std::size_t k = 0; k < comps.size(); ++k) {
+      Behaviour* b = comps[k]->AsBehaviour();
+      if (!b || b->IsDestroying()) continue;
+      const PassEntry e{b, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k),
+                        static_cast<std::uint32_t>(comps.size())};
+      for (int p = 0; p < kRoutinesPass; ++p)
+        if (b->DeclaresHook(kHooks[p])) m_Passes[p].push_back(e);
+      if (!b->m_Routines.empty()) m_Passes[kRoutinesPass].push_back(e);
+    }
+  }
+  m_PassesBuilt = g_StructureChanges;
+}
+
+template <typename F>
+void Engine::RunPass(Pass pass, F&& f) {
+  if (m_PassesBuilt != g_StructureChanges) BuildPasses();
+  const std::uint64_t built = m_PassesBuilt;
+  const std::size_t objectCount = m_Objects.size();
+  const std::vector<PassEntry>& list = m_Passes[pass];
+  for (std::size_t j = 0; j < list.size(); ++j) {
+    const PassEntry& e = list[j];
+    Behaviour& b = *e.behaviour;
+    if (!b.IsDestroying() && !b.gameObject().IsDestroying() && b.isActiveAndEnabled()) f(b);
+    if (g_StructureChanges != built) {
+      // A hook made or removed objects or components (or started a first routine): the rest of the pass
+      // goes over the objects as they are now, from the next component on.
+      ForEachLiveBehaviourFrom(m_Objects, objectCount, e.object, e.component + 1, e.componentCount, f);
+      return;
+    }
+  }
+}
+
 void Engine::RunFixedUpdate() {
-  ForEachLiveBehaviour(m_Objects, [](Behaviour& b) {
+  RunPass(kFixedUpdatePass, [](Behaviour& b) {
     if (b.m_Started) b.FixedUpdate();
   });
 }
 
 void Engine::RunUpdate() {
-  ForEachLiveBehaviour(m_Objects, [](Behaviour& b) {
+  RunPass(kUpdatePass, [](Behaviour& b) {
     if (b.m_Started) b.Update();
   });
 }
@@ -388,19 +454,19 @@ void Engine::RunUpdate() {
 void Engine::RunRoutines() {
   const double t = Time::time(), u = Time::unscaledTime();
   const std::uint64_t f = Time::frameCount();
-  ForEachLiveBehaviour(m_Objects, [&](Behaviour& b) {
+  RunPass(kRoutinesPass, [&](Behaviour& b) {
     if (!b.m_Routines.empty()) b.ResumeRoutines(t, u, f);
   });
 }
 
 void Engine::RunLateUpdate() {
-  ForEachLiveBehaviour(m_Objects, [](Behaviour& b) {
+  RunPass(kLateUpdatePass, [](Behaviour& b) {
     if (b.m_Started) b.LateUpdate();
   });
 }
 
 void Engine::RunPostRender() {
-  ForEachLiveBehaviour(m_Objects, [](Behaviour& b) { b.OnPostRender(); });
+  RunPass(kPostRenderPass, [](Behaviour& b) { b.OnPostRender(); });
 }
 
 void Engine::Frame(double seconds) {

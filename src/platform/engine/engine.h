@@ -114,6 +114,9 @@ class Engine {
   // Runs the hooks of behaviours that became active.
   static void ActivateBehaviour(Behaviour& b);
   static void DeactivateBehaviour(Behaviour& b);
+  // An object was made or removed, a component added or removed, or a behaviour got its first routine: the
+  // frame's passes make their lists of behaviours again before their next run.
+  static void NoteStructureChange();
 
  private:
   struct PendingLoad {
@@ -128,6 +131,19 @@ class Engine {
     float repeat;
     bool alive;
   };
+  // The frame's per-behaviour passes. Each walks a list of the behaviours that declare its hook (or, for the
+  // routines, that have had a routine), in object order then component order, made again when objects or
+  // components changed; a pass that sees them change under it goes on over the objects themselves.
+  enum Pass { kFixedUpdatePass, kUpdatePass, kLateUpdatePass, kPostRenderPass, kRoutinesPass, kPassCount };
+  struct PassEntry {
+    Behaviour* behaviour;
+    std::uint32_t object;          // index in m_Objects
+    std::uint32_t component;       // index in its object's components
+    std::uint32_t componentCount;  // its object's components then
+  };
+  template <typename F>
+  void RunPass(Pass pass, F&& f);
+  void BuildPasses();
   void RunStarts();
   void RunFixedUpdate();
   void RunUpdate();
@@ -160,7 +176,10 @@ class Engine {
   Event<Scene*> m_SceneUnloaded;
   int m_HoldDepth = 0;
   int m_NextSceneHandle = 1;
+  std::vector<PassEntry> m_Passes[kPassCount];
+  std::uint64_t m_PassesBuilt = ~0ull;  // the structure count the lists were made at
   bool m_QuitRequested = false;
+  std::uint64_t m_StartsSeen = ~0ull;  // the count of behaviours gone live when the last start pass began
   bool m_Destroying = false;
 };
 

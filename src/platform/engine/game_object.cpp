@@ -93,41 +93,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (wasActive != nowActive) m_GameObject->PropagateActivation(nowActive);
 }
 
-Vec3 Transform::position() const {
-  return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
-}
-
-void Transform::SetPosition(Vec3 world) {
-  m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
-}
-
-Quat Transform::rotation() const {
-  return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation;
-}
-
-void Transform::SetRotation(Quat world) {
-  m_LocalRotation = m_Parent ? m_Parent->rotation().Inverse() * world : world;
-}
-
-Vec3 Transform::lossyScale() const {
-  return m_Parent ? Vec3::Scale(m_Parent->lossyScale(), m_LocalScale) : m_LocalScale;
-}
-
-Vec3 Transform::TransformPoint(Vec3 local) const {
-  Vec3 p = m_LocalRotation.Rotate(Vec3::Scale(local, m_LocalScale)) + m_LocalPosition;
-  return m_Parent ? m_Parent->TransformPoint(p) : p;
-}
-
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  Vec3 p = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
-  p = m_LocalRotation.Inverse().Rotate(p - m_LocalPosition);
-  auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
-  return {p.x / safe(m_LocalScale.x), p.y / safe(m_LocalScale.y), p.z / safe(m_LocalScale.z)};
-}
-
 // ---------------------------------------------------------------- Component
 
-Transform& Component::transform() const { return m_GameObject->transform(); }
 const std::string& Component::name() const { return m_GameObject->name(); }
 const std::string& Component::tag() const { return m_GameObject->tag(); }
 bool Component::CompareTag(std::string_view tag) const { return m_GameObject->CompareTag(tag); }
@@ -167,6 +134,8 @@ void Behaviour::StartCoroutine(std::string_view name, Routine routine) {
     return;
   }
   StopCoroutine(name);
+  // A behaviour's first routine puts it on the engine's routine pass.
+  if (m_Routines.empty()) Engine::NoteStructureChange();
   // Drop finished slots when nothing is running, so the list does not grow.
   if (std::none_of(m_Routines.begin(), m_Routines.end(), [](const RoutineSlot& s) { return s.running; }))
     std::erase_if(m_Routines, [](const RoutineSlot& s) { return !s.handle; });
@@ -335,6 +304,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->m_AsBehaviour = dynamic_cast<Behaviour*>(c.get());
   Component* raw = c.get();
   m_Components.push_back(std::move(c));
+  Engine::NoteStructureChange();
   if (m_HooksPending || IsDestroying()) return;
   if (auto* b = raw->AsBehaviour(); b && activeInHierarchy()) Engine::ActivateBehaviour(*b);
 }

@@ -6,6 +6,7 @@
 // OnDisable and ends the behaviours' routines. Hooks run parent first, then children, each object's
 // components in the order they were added. Objects are destroyed at the end of the frame; until then they are
 // skipped by every per-frame iteration.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,39 @@ class Transform {
   Vec3 m_LocalScale{1, 1, 1};
 };
 
+// Transform's world values, inline: the physics reads and writes them for every body at every step.
+inline Vec3 Transform::position() const {
+  return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+}
+
+inline void Transform::SetPosition(Vec3 world) {
+  m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
+}
+
+inline Quat Transform::rotation() const {
+  return m_Parent ? m_Parent->rotation() * m_LocalRotation : m_LocalRotation;
+}
+
+inline void Transform::SetRotation(Quat world) {
+  m_LocalRotation = m_Parent ? m_Parent->rotation().Inverse() * world : world;
+}
+
+inline Vec3 Transform::lossyScale() const {
+  return m_Parent ? Vec3::Scale(m_Parent->lossyScale(), m_LocalScale) : m_LocalScale;
+}
+
+inline Vec3 Transform::TransformPoint(Vec3 local) const {
+  Vec3 p = m_LocalRotation.Rotate(Vec3::Scale(local, m_LocalScale)) + m_LocalPosition;
+  return m_Parent ? m_Parent->TransformPoint(p) : p;
+}
+
+inline Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  Vec3 p = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
+  p = m_LocalRotation.Inverse().Rotate(p - m_LocalPosition);
+  auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1e-12f : v; };
+  return {p.x / safe(m_LocalScale.x), p.y / safe(m_LocalScale.y), p.z / safe(m_LocalScale.z)};
+}
+
 class Component : public Object {
  public:
   Component() = default;
@@ -141,6 +175,22 @@ class Behaviour : public Component {
   virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
   virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
 
+  // The hooks a behaviour's class declares for itself, found when it is added (AddComponent): the engine's
+  // passes and the contact hooks visit only the behaviours that declare the hook, not every behaviour.
+  enum Hook : std::uint16_t {
+    kFixedUpdateHook = 1 << 0,
+    kUpdateHook = 1 << 1,
+    kLateUpdateHook = 1 << 2,
+    kPostRenderHook = 1 << 3,
+    kCollisionEnterHook = 1 << 4,
+    kCollisionStayHook = 1 << 5,
+    kCollisionExitHook = 1 << 6,
+    kTriggerEnterHook = 1 << 7,
+    kTriggerExitHook = 1 << 8,
+    kAllHooks = (1 << 9) - 1,
+  };
+  bool DeclaresHook(Hook hook) const { return (m_Hooks & hook) != 0; }
+
   bool enabled() const { return m_Enabled; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const { return m_Live; }
@@ -183,11 +233,41 @@ class Behaviour : public Component {
   std::vector<RoutineSlot> m_Routines;
   std::vector<Method> m_Methods;
   std::uint32_t m_NextSerial = 1;
+  std::uint16_t m_Hooks = kAllHooks;
   bool m_Enabled = true;
   bool m_Awake = false;
   bool m_Started = false;
   bool m_Live = false;  // OnEnable ran and OnDisable has not
 };
+
+// The hooks of Behaviour::Hook that T (or a class between it and Behaviour) declares. A hook counts as
+// declared unless `&T::Hook` names Behaviour's own: an override that cannot be named from here (a private
+// one) or a name with overloads counts as declared, and is called as before.
+template <typename T>
+constexpr std::uint16_t DeclaredHooks() {
+  using Plain = void (Behaviour::*)();
+  using OnCollision = void (Behaviour::*)(const Collision2D&);
+  using OnTrigger = void (Behaviour::*)(Collider2D&);
+  std::uint16_t hooks = 0;
+  if (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Plain>; })
+    hooks |= Behaviour::kFixedUpdateHook;
+  if (!requires { requires std::is_same_v<decltype(&T::Update), Plain>; }) hooks |= Behaviour::kUpdateHook;
+  if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Plain>; })
+    hooks |= Behaviour::kLateUpdateHook;
+  if (!requires { requires std::is_same_v<decltype(&T::OnPostRender), Plain>; })
+    hooks |= Behaviour::kPostRenderHook;
+  if (!requires { requires std::is_same_v<decltype(&T::OnCollisionEnter2D), OnCollision>; })
+    hooks |= Behaviour::kCollisionEnterHook;
+  if (!requires { requires std::is_same_v<decltype(&T::OnCollisionStay2D), OnCollision>; })
+    hooks |= Behaviour::kCollisionStayHook;
+  if (!requires { requires std::is_same_v<decltype(&T::OnCollisionExit2D), OnCollision>; })
+    hooks |= Behaviour::kCollisionExitHook;
+  if (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter2D), OnTrigger>; })
+    hooks |= Behaviour::kTriggerEnterHook;
+  if (!requires { requires std::is_same_v<decltype(&T::OnTriggerExit2D), OnTrigger>; })
+    hooks |= Behaviour::kTriggerExitHook;
+  return hooks;
+}
 
 class GameObject final : public Object {
  public:
@@ -215,6 +295,7 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a component type");
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *c;
+    if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour&>(ref).m_Hooks = DeclaredHooks<T>();
     Attach(std::move(c));
     return ref;
   }
@@ -280,6 +361,8 @@ class GameObject final : public Object {
   Transform m_Transform;
   std::vector<std::unique_ptr<Component>> m_Components;
 };
+
+inline Transform& Component::transform() const { return m_GameObject->transform(); }
 
 template <typename T>
 T* Component::GetComponent() const {

@@ -28,15 +28,6 @@ Vec3 Quat::EulerAngles() const {
   return {Wrap360(ex * kRad2Deg), Wrap360(ey * kRad2Deg), Wrap360(ez * kRad2Deg)};
 }
 
-Vec3 Quat::Rotate(Vec3 v) const {
-  // v' = q v q^-1, expanded.
-  float tx = 2.f * (y * v.z - z * v.y);
-  float ty = 2.f * (z * v.x - x * v.z);
-  float tz = 2.f * (x * v.y - y * v.x);
-  return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz),
-          v.z + w * tz + (x * ty - y * tx)};
-}
-
 std::ostream& operator<<(std::ostream& o, Vec2 v) { return o << "(" << v.x << ", " << v.y << ")"; }
 std::ostream& operator<<(std::ostream& o, Vec3 v) {
   return o << "(" << v.x << ", " << v.y << ", " << v.z << ")";

@@ -96,7 +96,14 @@ struct Quat {
     return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
             w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
   }
-  Vec3 Rotate(Vec3 v) const;
+  Vec3 Rotate(Vec3 v) const {
+    // v' = q v q^-1, expanded.
+    float tx = 2.f * (y * v.z - z * v.y);
+    float ty = 2.f * (z * v.x - x * v.z);
+    float tz = 2.f * (x * v.y - y * v.x);
+    return {v.x + w * tx + (y * tz - z * ty), v.y + w * ty + (z * tx - x * tz),
+            v.z + w * tz + (x * ty - y * tx)};
+  }
   Quat Inverse() const { return {-x, -y, -z, w}; }
 };
 

@@ -3,28 +3,36 @@
 #include <vector>
 
 namespace juggle {
-namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
-};
-
-struct Registry {
-  std::vector<Slot> slots{Slot{}};  // index 0 is never used
+struct ObjectRegistry {
+  std::vector<Object::Slot> slots{Object::Slot{}};  // index 0 is never used
   std::vector<std::uint32_t> free;
   std::size_t live = 0;
+  ObjectRegistry() { Publish(); }
+  ~ObjectRegistry() {
+    Object::s_Slots = nullptr;
+    Object::s_SlotCount = 0;
+  }
+  ObjectRegistry(const ObjectRegistry&) = delete;
+  ObjectRegistry& operator=(const ObjectRegistry&) = delete;
+  // Lookup reads the slots where they are now.
+  void Publish() {
+    Object::s_Slots = slots.data();
+    Object::s_SlotCount = static_cast<std::uint32_t>(slots.size());
+  }
 };
 
-Registry& Reg() {
-  static Registry r;
+namespace {
+
+ObjectRegistry& Reg() {
+  static ObjectRegistry r;
   return r;
 }
 
 }  // namespace
 
 Object::Object() {
-  Registry& r = Reg();
+  ObjectRegistry& r = Reg();
   std::uint32_t index;
   if (!r.free.empty()) {
     index = r.free.back();
@@ -32,6 +40,7 @@ Object::Object() {
   } else {
     index = static_cast<std::uint32_t>(r.slots.size());
     r.slots.push_back(Slot{});
+    r.Publish();
   }
   r.slots[index].object = this;
   m_Handle = {index, r.slots[index].generation};
@@ -39,20 +48,12 @@ Object::Object() {
 }
 
 Object::~Object() {
-  Registry& r = Reg();
+  ObjectRegistry& r = Reg();
   Slot& s = r.slots[m_Handle.index];
   s.object = nullptr;
   ++s.generation;
   r.free.push_back(m_Handle.index);
   --r.live;
-}
-
-Object* Object::Lookup(ObjectHandle h) {
-  if (h.index == 0) return nullptr;
-  Registry& r = Reg();
-  if (h.index >= r.slots.size()) return nullptr;
-  const Slot& s = r.slots[h.index];
-  return s.generation == h.generation ? s.object : nullptr;
 }
 
 std::size_t Object::LiveCount() { return Reg().live; }

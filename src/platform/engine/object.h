@@ -24,7 +24,11 @@ class Object {
   bool IsDestroying() const { return m_Destroying; }
 
   // Looks an object up by handle; nullptr once it was destroyed.
-  static Object* Lookup(ObjectHandle h);
+  static Object* Lookup(ObjectHandle h) {
+    if (h.index == 0 || h.index >= s_SlotCount) return nullptr;
+    const Slot& s = s_Slots[h.index];
+    return s.generation == h.generation ? s.object : nullptr;
+  }
   // Number of live engine objects (for tests and leak checks).
   static std::size_t LiveCount();
 
@@ -34,6 +38,14 @@ class Object {
   friend class GameObject;
 
  private:
+  // The registry's slots (a handle's index; 0 is never used), read by Lookup where it is called.
+  struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+  };
+  friend struct ObjectRegistry;
+  static inline const Slot* s_Slots = nullptr;
+  static inline std::uint32_t s_SlotCount = 0;
   ObjectHandle m_Handle;
 };
 

@@ -169,10 +169,19 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     indexedPairs = 0;
     for (std::size_t k = 0; k < pairs.size(); ++k) InsertIndex(k);
   }
-  // A contact's bit in the filter of contacts of pairs that began in this step (PostSolve looks among those
-  // only when the bit is set).
-  static std::uint64_t FreshBit(const b2Contact* c) {
-    return 1ull << ((reinterpret_cast<std::uintptr_t>(c) >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+  // A contact's bit in the filter of contacts of pairs that began in this step (PostSolve looks for its pair
+  // only when the bit is set). 1024 bits: with a hundred new touches in a step few others find theirs set.
+  static constexpr std::size_t kFreshWords = 16;
+  static std::size_t FreshBit(const b2Contact* c) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(c) >> 4) * 0x9E3779B97F4A7C15ull >> 54);
+  }
+  void MarkFresh(const b2Contact* c) {
+    const std::size_t bit = FreshBit(c);
+    freshContacts[bit / 64] |= 1ull << (bit % 64);
+  }
+  bool MaybeFresh(const b2Contact* c) const {
+    const std::size_t bit = FreshBit(c);
+    return (freshContacts[bit / 64] >> (bit % 64) & 1u) != 0;
   }
 
   void BeginContact(b2Contact* contact) override {
@@ -185,27 +194,26 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       ++pairs[i].count;
       if (!pairs[i].contact) {
         pairs[i].contact = contact;
-        if (i >= freshStart) freshContacts |= FreshBit(contact);
+        if (i >= freshStart) MarkFresh(contact);
       }
       return;
     }
     const bool trigger = fa->IsSensor() || fb->IsSensor();
     pairs.push_back(Pair{a, b, a->Handle(), b->Handle(), contact, 1, trigger, true, {0.f, 0.f}});
     IndexPair(pairs.size() - 1);
-    freshContacts |= FreshBit(contact);
+    MarkFresh(contact);
     events.push_back(Event{a->Handle(), b->Handle(), FromB2(fa->GetBody()->GetLinearVelocity()),
                            FromB2(fb->GetBody()->GetLinearVelocity()), pairs.size() - 1, true, trigger});
   }
 
   void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
     // Only touches that began in this step (appended since the last dispatch) keep their impulses.
-    if ((freshContacts & FreshBit(contact)) == 0) return;
-    for (std::size_t i = freshStart; i < pairs.size(); ++i)
-      if (pairs[i].contact == contact) {
-        for (int k = 0; k < 2; ++k)
-          pairs[i].impulse[k] = k < impulse->count ? impulse->normalImpulses[k] : 0.f;
-        return;
-      }
+    if (!MaybeFresh(contact)) return;
+    // A contact belongs to the one touching pair of its two colliders: found through the index, not by a
+    // walk over every new pair (many balls begin many touches in a step).
+    const std::size_t i = FindPair(ColliderOf(contact->GetFixtureA()), ColliderOf(contact->GetFixtureB()));
+    if (i == kNone || i < freshStart || pairs[i].contact != contact) return;
+    for (int k = 0; k < 2; ++k) pairs[i].impulse[k] = k < impulse->count ? impulse->normalImpulses[k] : 0.f;
   }
 
   void EndContact(b2Contact* contact) override {
@@ -531,18 +539,22 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   void PrepareBody(Rigidbody2D& rb, float dt) {
     b2Body* b = rb.m_Body;
     Transform& t = rb.transform();
-    // An object placed at a value that is not a number leaves its body where it last was.
-    if (!Finite(t.position()) || !Finite(t.rotation())) return;
     if (rb.m_Type == RigidbodyType2D::Dynamic) {
-      // A dynamic body owns its world place: only a change of its object's own values moves it.
-      if (!(t.localPosition() == rb.m_SyncedLocalPosition) ||
-          !(t.localRotation() == rb.m_SyncedLocalRotation))
-        Teleport(rb, t);
-      if (rb.m_HasMoveTarget || rb.m_HasMoveAngle) MoveStep(rb, dt);
+      // A dynamic body owns its world place: only a change of its object's own values moves it. With none
+      // and no move asked for there is nothing to do, and its world values are not worked out.
+      const bool placed = !(t.localPosition() == rb.m_SyncedLocalPosition) ||
+                          !(t.localRotation() == rb.m_SyncedLocalRotation);
+      const bool move = rb.m_HasMoveTarget || rb.m_HasMoveAngle;
+      if (!placed && !move) return;
+      // An object placed at a value that is not a number leaves its body where it last was.
+      if (!Finite(t.position()) || !Finite(t.rotation())) return;
+      if (placed) Teleport(rb, t);
+      if (move) MoveStep(rb, dt);
       return;
     }
     const Vec3 p = t.position();
     const Quat q = t.rotation();
+    if (!Finite(p) || !Finite(q)) return;
     const bool moved = !(p == rb.m_SyncedPosition) || !(q == rb.m_SyncedRotation);
     if (rb.m_Type == RigidbodyType2D::Kinematic) {
       if (moved) {
@@ -649,22 +661,25 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       for (b2Fixture* f : c.m_Fixtures) f->Refilter();
     }
     Transform& t = c.transform();
-    // An object placed or scaled at a value that is not a number keeps its shape and place as they were.
-    if (!Finite(t.position()) || !Finite(t.rotation()) || !Finite(t.lossyScale())) return;
-    if (!c.m_Rigidbody) {
-      const Vec3 p = t.position();
-      const Quat q = t.rotation();
-      if (!(p == c.m_SyncedPosition) || !(q == c.m_SyncedRotation)) {
-        c.m_Body->SetTransform(b2Vec2(p.x, p.y), ZAngle(q));
-        c.m_SyncedPosition = p;
-        c.m_SyncedRotation = q;
-      }
-    }
+    // Each world value is worked out once (they walk the object's parents), and a collider on a body reads
+    // its place only when its shape is to be made again.
     const Vec3 s = t.lossyScale();
     bool resize = c.m_ShapeDirty || s.x != c.m_BuiltScale.x || s.y != c.m_BuiltScale.y;
-    if (!resize && c.m_Rigidbody && &c.m_Rigidbody->gameObject() != &c.gameObject())
-      resize =
-          !(t.localPosition() == c.m_BuiltLocalPosition) || !(t.localRotation() == c.m_BuiltLocalRotation);
+    if (c.m_Rigidbody) {
+      if (!resize && &c.m_Rigidbody->gameObject() != &c.gameObject())
+        resize =
+            !(t.localPosition() == c.m_BuiltLocalPosition) || !(t.localRotation() == c.m_BuiltLocalRotation);
+      if (!resize) return;
+    }
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    // An object placed or scaled at a value that is not a number keeps its shape and place as they were.
+    if (!Finite(p) || !Finite(q) || !Finite(s)) return;
+    if (!c.m_Rigidbody && (!(p == c.m_SyncedPosition) || !(q == c.m_SyncedRotation))) {
+      c.m_Body->SetTransform(b2Vec2(p.x, p.y), ZAngle(q));
+      c.m_SyncedPosition = p;
+      c.m_SyncedRotation = q;
+    }
     if (resize) Refresh(c);
   }
 
@@ -710,12 +725,42 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   // --- dispatch
+  // The contact's world points, as Box2D works them out from its manifold and its two bodies' places. The
+  // two sides of a touch ask for the same one in turn: it is worked out again only when the contact, a
+  // body's place or a shape's size differs from the last asked for.
+  struct WorldManifoldCache {
+    const b2Contact* contact = nullptr;
+    b2Transform xfA, xfB;
+    float radiusA = 0, radiusB = 0;
+    b2WorldManifold wm;
+  };
+  static bool Same(const b2Transform& a, const b2Transform& b) {
+    return a.p.x == b.p.x && a.p.y == b.p.y && a.q.s == b.q.s && a.q.c == b.q.c;
+  }
+  const b2WorldManifold& WorldManifoldOf(b2Contact* contact) const {
+    const b2Fixture* fa = contact->GetFixtureA();
+    const b2Fixture* fb = contact->GetFixtureB();
+    const b2Transform& xfA = fa->GetBody()->GetTransform();
+    const b2Transform& xfB = fb->GetBody()->GetTransform();
+    const float ra = fa->GetShape()->m_radius, rb = fb->GetShape()->m_radius;
+    WorldManifoldCache& c = manifoldCache;
+    if (c.contact != contact || !Same(c.xfA, xfA) || !Same(c.xfB, xfB) || c.radiusA != ra ||
+        c.radiusB != rb) {
+      contact->GetWorldManifold(&c.wm);
+      c.contact = contact;
+      c.xfA = xfA;
+      c.xfB = xfB;
+      c.radiusA = ra;
+      c.radiusB = rb;
+    }
+    return c.wm;
+  }
+
   void FillContacts(const Pair& p, const Collider2D* ours, Collision2D& out) const {
     auto add = [&](b2Contact* contact) {
       const b2Manifold* m = contact->GetManifold();
       if (m->pointCount == 0) return;
-      b2WorldManifold wm;
-      contact->GetWorldManifold(&wm);
+      const b2WorldManifold& wm = WorldManifoldOf(contact);
       // The world normal points from fixture A to fixture B; ours gets the one pointing at ours.
       const bool oursIsA = ColliderOf(contact->GetFixtureA()) == ours;
       const Vec2 n = oursIsA ? -FromB2(wm.normal) : FromB2(wm.normal);
@@ -755,7 +800,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   // components themselves left out. After each hook keep() tells whether the touch is still to be reported:
   // hooks may switch the objects off.
   template <typename Fn, typename Keep>
-  static void Deliver(Collider2D& ours, Fn&& fn, Keep&& keep) {
+  static void Deliver(Collider2D& ours, Behaviour::Hook hook, Fn&& fn, Keep&& keep) {
     Rigidbody2D* rb = ours.m_Rigidbody;
     GameObject* receivers[2] = {&ours.gameObject(), nullptr};
     if (rb && &rb->gameObject() != receivers[0]) receivers[1] = &rb->gameObject();
@@ -766,9 +811,12 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
         Component* comp = comps[k].get();
         if (comp == &ours || comp == rb || comp->IsDestroying()) continue;
         Behaviour* b = comp->AsBehaviour();
-        if (!b || !b->isActiveAndEnabled()) continue;
+        // A behaviour whose class leaves the hook as it is gets no call (it would do nothing).
+        if (!b || !b->DeclaresHook(hook) || !b->isActiveAndEnabled()) continue;
+        // After the very last receiver nothing is left to keep from: the check is skipped.
+        const bool last = k + 1 == comps.size() && (o == receivers[1] || !receivers[1]);
         fn(*b);
-        if (!keep()) return;
+        if (last || !keep()) return;
       }
     }
   }
@@ -801,15 +849,15 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     const ObjectHandle ho = ours.Handle(), hx = other.Handle();
     if (kind == 0) {
       Deliver(
-          ours, [&](Behaviour& b) { b.OnCollisionEnter2D(collision()); },
+          ours, Behaviour::kCollisionEnterHook, [&](Behaviour& b) { b.OnCollisionEnter2D(collision()); },
           [ho, hx] { return BothLive(ho, hx); });
     } else if (kind == 1) {
       Deliver(
-          ours, [&](Behaviour& b) { b.OnCollisionStay2D(collision()); },
+          ours, Behaviour::kCollisionStayHook, [&](Behaviour& b) { b.OnCollisionStay2D(collision()); },
           [ho, hx] { return BothLive(ho, hx); });
     } else {
       Deliver(
-          ours, [&](Behaviour& b) { b.OnCollisionExit2D(collision()); },
+          ours, Behaviour::kCollisionExitHook, [&](Behaviour& b) { b.OnCollisionExit2D(collision()); },
           [ho, hx] { return OursLive(ho, hx); });
     }
   }
@@ -818,10 +866,12 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     const ObjectHandle ho = ours.Handle(), hx = other.Handle();
     if (enter) {
       Deliver(
-          ours, [&](Behaviour& b) { b.OnTriggerEnter2D(other); }, [ho, hx] { return BothLive(ho, hx); });
+          ours, Behaviour::kTriggerEnterHook, [&](Behaviour& b) { b.OnTriggerEnter2D(other); },
+          [ho, hx] { return BothLive(ho, hx); });
     } else {
       Deliver(
-          ours, [&](Behaviour& b) { b.OnTriggerExit2D(other); }, [ho, hx] { return OursLive(ho, hx); });
+          ours, Behaviour::kTriggerExitHook, [&](Behaviour& b) { b.OnTriggerExit2D(other); },
+          [ho, hx] { return OursLive(ho, hx); });
     }
   }
 
@@ -860,6 +910,8 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   void Dispatch() {
+    // The contacts' manifolds are new after the step.
+    manifoldCache.contact = nullptr;
     DispatchQueued();
     const std::size_t n = pairs.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -879,10 +931,12 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       if (w != i) pairs[w] = pairs[i];
       ++w;
     }
+    const bool removed = w != pairs.size();
     pairs.resize(w);
     freshStart = pairs.size();
-    freshContacts = 0;
-    RebuildPairIndex();
+    std::fill(std::begin(freshContacts), std::end(freshContacts), 0ull);
+    // With no pair gone every pair kept its place, and the index still holds each of them.
+    if (removed) RebuildPairIndex();
   }
 
   PhysicsSystem& system;
@@ -894,9 +948,10 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<Pair> pairs;
   std::vector<std::uint32_t> pairIndex;  // see FindPair
   std::size_t indexedPairs = 0;
-  std::uint64_t freshContacts = 0;  // see FreshBit
+  std::uint64_t freshContacts[kFreshWords] = {};  // see FreshBit
   std::vector<Event> events;
   std::vector<ShapeSlot> shapes;
+  mutable WorldManifoldCache manifoldCache;  // see WorldManifoldOf
   std::uint32_t masks[kLayerCount];
   std::size_t freshStart = 0;  // pairs from here on began since the last dispatch
   std::size_t ownBodies = 0;   // static bodies of colliders without a rigidbody
@@ -957,16 +1012,19 @@ void PhysicsSystem::PhysicsStep(float dt) {
   if (dt <= 0) return;
   Impl& s = *m;
   s.FlushPending();
-  for (Rigidbody2D* rb : s.bodies) s.PrepareBody(*rb, dt);
-  for (std::size_t i = 0; i < s.colliders.size(); ++i) {
-    Collider2D& c = *s.colliders[i];
-    if (c.m_Body) s.PrepareCollider(c);
-  }
-  for (Rigidbody2D* rb : s.bodies)
+  // A body's place before the step is taken once it is prepared: the colliders' preparation after it never
+  // moves a body (a resized shape keeps its body where it is).
+  for (Rigidbody2D* rb : s.bodies) {
+    s.PrepareBody(*rb, dt);
     if (rb->m_Body && rb->m_Type == RigidbodyType2D::Dynamic) {
       rb->m_StepStartPosition = FromB2(rb->m_Body->GetPosition());
       rb->m_StepStartAngle = rb->m_Body->GetAngle();
     }
+  }
+  for (std::size_t i = 0; i < s.colliders.size(); ++i) {
+    Collider2D& c = *s.colliders[i];
+    if (c.m_Body) s.PrepareCollider(c);
+  }
   s.world.Step(dt, 8, 3);
   ++m_Steps;
   for (Rigidbody2D* rb : s.bodies) {
@@ -1008,7 +1066,14 @@ void PhysicsSystem::BeforeDraw(double stepFraction) {
     t.SetPosition({p.x + back.x, p.y + back.y, p.z});
     if (turnBack != 0) {
       const float half = 0.5f * turnBack;
-      t.SetRotation(Quat{0, 0, std::sin(half), std::cos(half)} * t.rotation());
+      // The parents' turn is worked out once for reading the world rotation and for setting it back.
+      const Quat turn{0, 0, std::sin(half), std::cos(half)};
+      if (const Transform* parent = t.parent()) {
+        const Quat parentRotation = parent->rotation();
+        t.SetLocalRotation(parentRotation.Inverse() * (turn * (parentRotation * t.localRotation())));
+      } else {
+        t.SetLocalRotation(turn * t.localRotation());
+      }
     }
   }
 }
