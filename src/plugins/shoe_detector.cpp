@@ -912,6 +912,19 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
         fill = static_cast<float>(r0.area) / static_cast<float>(coreW * coreH);
       }
     }
+    {
+      // A box flatter than a shoe holds only a part of it (a sole, one half of a two-tone shoe, a shoe whose
+      // upper has the clothes' colour): it grows up to a shoe's height over what is not the floor.
+      const int w = r.x1 - r.x0 + 1;
+      const int want = static_cast<int>(std::ceil(w * s.shoeAspect));
+      while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
+        int fg = 0;
+        for (int x = r.x0; x <= r.x1; ++x)
+          fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
+        if (fg * 2 < w) break;
+        --r.y0;
+      }
+    }
     const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
     const float aspect = static_cast<float>(h) / static_cast<float>(w);
     // The lowest part of its leg: little foreground right below the region.
@@ -999,6 +1012,7 @@ void ShoeDetector::FindLegEnds(float line) {
       }
     }
     const int jump = std::max(3, m_H / 40);
+    int cut = leg.x0;  // the last place where two touching shoes were parted: no shoe grows past it
     for (int from = leg.x0; from <= leg.x1;) {
       if (bottom[static_cast<std::size_t>(from)] < 0) {
         ++from;
@@ -1014,13 +1028,24 @@ void ShoeDetector::FindLegEnds(float line) {
       // Two shoes side by side that touch: their rounded toes leave a notch in the bottom line. A segment as
       // wide as two shoes parts at the highest bottom of its middle half.
       {
+        // (A notch: the bottom is lower on both sides of it; one wide rounded shoe is lowest in its middle.)
         const int sw = to - from + 1;
-        int notch = -1, notchBottom = y1;
-        for (int x = from + sw / 4; x <= to - sw / 4; ++x)
-          if (bottom[static_cast<std::size_t>(x)] < notchBottom)
-            notchBottom = bottom[static_cast<std::size_t>(x)], notch = x;
-        if (notch > from && y1 - notchBottom >= 2 && sw >= 2 * std::max(8, m_W / 8)) to = notch - 1;
+        int notch = -1, depth = 1;
+        for (int x = from + sw / 4; x <= to - sw / 4; ++x) {
+          int left = -1, right = -1;
+          for (int k = from; k < x; ++k) left = std::max(left, bottom[static_cast<std::size_t>(k)]);
+          for (int k = x + 1; k <= to; ++k) right = std::max(right, bottom[static_cast<std::size_t>(k)]);
+          const int d = std::min(left, right) - bottom[static_cast<std::size_t>(x)];
+          if (d > depth) depth = d, notch = x;
+        }
+        if (notch > from && sw >= 2 * std::max(8, m_W / 8)) to = notch - 1;
       }
+      const int leftLimit = cut;
+      const bool parted =
+          to + 1 <= leg.x1 && bottom[static_cast<std::size_t>(to + 1)] >= 0 &&
+          std::abs(bottom[static_cast<std::size_t>(to + 1)] - bottom[static_cast<std::size_t>(to)]) <= jump;
+      const int rightLimit = parted ? to : leg.x1;
+      if (parted) cut = to + 1;
       const int first = from;
       from = to + 1;
       y1 = 0;
@@ -1033,6 +1058,20 @@ void ShoeDetector::FindLegEnds(float line) {
         const int top = std::max(leg.y0, y1 - static_cast<int>(std::ceil((x1 - x0 + 1) * s.shoeAspect)) + 1);
         for (int x = first; x <= to; ++x)
           if (bottom[static_cast<std::size_t>(x)] >= top) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      }
+      if (x1 - x0 + 1 >= 4) {
+        // A patterned floor seen through gaps, or a rounded toe, leaves the lowest line ragged: the shoe also
+        // spans the neighbouring columns that are foreground over much of its height (by half its width at
+        // most on each side: a foot beside it is no part of it).
+        const int top = std::max(leg.y0, y1 - static_cast<int>(std::ceil((x1 - x0 + 1) * s.shoeAspect)) + 1);
+        const int rows = y1 - top + 1, most = (x1 - x0 + 1) / 4;
+        const auto solid = [&](int x) {
+          int c = 0;
+          for (int y = top; y <= y1; ++y) c += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+          return 3 * c >= 2 * rows;
+        };
+        for (int k = 0; k < most && x0 > leftLimit && solid(x0 - 1); ++k) --x0;
+        for (int k = 0; k < most && x1 < rightLimit && solid(x1 + 1); ++k) ++x1;
       }
       const int w = x1 - x0 + 1;
       if (w < 4) continue;
