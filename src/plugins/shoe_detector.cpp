@@ -1068,7 +1068,7 @@ void ShoeDetector::FindLegEnds(float line) {
         const auto solid = [&](int x) {
           int c = 0;
           for (int y = top; y <= y1; ++y) c += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
-          return 3 * c >= 2 * rows;
+          return 3 * c >= rows;
         };
         for (int k = 0; k < most && x0 > leftLimit && solid(x0 - 1); ++k) --x0;
         for (int k = 0; k < most && x1 < rightLimit && solid(x1 + 1); ++k) ++x1;
