@@ -946,9 +946,43 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     box.area = r0.area * 4;
     box.score = score;
     if (box.y + box.h <= line) continue;
+    if (score > 0.4f && w >= 2 * h && w >= 8) {
+      // Twice as wide as a shoe is high: two shoes pressed together, with neither a waist nor a notch
+      // between them (legs of the floor's colour may leave nothing above them to tell). They part at the
+      // darkest column of the middle half (the seam).
+      int seam = -1;
+      float darkest = 0;
+      for (int x = r.x0 + w / 4; x <= r.x1 - w / 4; ++x) {
+        float sum = 0;
+        for (int y = r.y0; y <= r.y1; ++y)
+          sum += Luma(&m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3]);
+        if (seam < 0 || sum < darkest) darkest = sum, seam = x;
+      }
+      FootBox right = box;
+      box.w = static_cast<float>((seam - r.x0) * 2);
+      box.area /= 2;
+      right.x = static_cast<float>((seam + 1) * 2);
+      right.w = static_cast<float>((r.x1 - seam) * 2);
+      right.area = box.area;
+      m_Found.push_back(right);
+    }
     m_Found.push_back(box);
   }
   FindLegEnds(line);
+  // A box right above a lower one over the same columns is on that shoe's leg (a knee, a hem, a sock's
+  // band): the shoe is the lower one.
+  for (FootBox& upper : m_Found) {
+    if (upper.score <= 0.4f) continue;
+    for (const FootBox& lower : m_Found) {
+      if (&lower == &upper || lower.score <= 0.4f) continue;
+      const float overlap = std::min(upper.x + upper.w, lower.x + lower.w) - std::max(upper.x, lower.x);
+      if (overlap < 0.5f * std::min(upper.w, lower.w)) continue;
+      if (upper.y + upper.h <= lower.y + 0.25f * lower.h) {
+        upper.score = 0.38f;
+        break;
+      }
+    }
+  }
   std::sort(m_Found.begin(), m_Found.end(), [](const FootBox& a, const FootBox& b) {
     if (a.score != b.score) return a.score > b.score;
     if (a.area != b.area) return a.area > b.area;
