@@ -12,13 +12,14 @@ namespace juggle {
 namespace {
 
 constexpr int kMaxSide = 4096;
-// Classes of a work pixel.
 // Classes of a work pixel; a deep shadow (darker than the player's soft shadow gets) counts with the
 // foreground when a shoe's box grows: a grey sole on a grey floor looks like one.
 constexpr std::uint8_t kFloor = 0, kShadow = 1, kForeground = 2, kShoe = 3, kDeepShadow = 4;
 constexpr float kDeepShadowShare = 0.6f;
 // How far (in tolerances, squared) a shadow's colour may be from the darkened floor's.
 constexpr float kShadowColourDistance2 = 2.25f;
+// A region taller than this share of its width is more than a shoe (height / width; a shoe is about 0.85).
+constexpr float kTallerThanShoe = 1.3f;
 // The darkest shade of a clothes' colour that is still the clothes (a fold, the side of a leg); black shoes
 // under grey trousers are darker than that.
 constexpr float kTrouserShade = 0.72f;
@@ -755,6 +756,68 @@ bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
   return false;
 }
 
+float ShoeDetector::LegAbove(const Region& r) const {
+  // The share of the region's columns with foreground (a leg, a sock, the trousers) in the few rows above it.
+  if (r.y0 == 0) return 1;  // the picture's edge: whatever is above is out of view
+  const int y0 = std::max(0, r.y0 - 3);
+  int columns = 0;
+  for (int x = r.x0; x <= r.x1; ++x) {
+    bool leg = false;
+    for (int y = y0; y < r.y0 && !leg; ++y)
+      leg = m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+    columns += leg;
+  }
+  return static_cast<float>(columns) / static_cast<float>(r.x1 - r.x0 + 1);
+}
+
+int ShoeDetector::SplitColumn(const Region& r) {
+  const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
+  const int lo = r.x0 + w / 4, hi = r.x1 - w / 4;
+  const auto mask = [&](int x, int y) { return m_Mask[static_cast<std::size_t>(y) * m_W + x] != 0; };
+  // A waist: a column with at most half the shoe pixels of the fullest one.
+  int waist = -1, waistCount = h + 1, most = 0;
+  for (int x = r.x0; x <= r.x1; ++x) {
+    int c = 0;
+    for (int y = r.y0; y <= r.y1; ++y) c += mask(x, y);
+    most = std::max(most, c);
+    if (x >= lo && x <= hi && c < waistCount) waistCount = c, waist = x;
+  }
+  if (waist >= 0 && waistCount * 2 <= most) return waist;
+  // The toes' notch: the lowest shoe pixel of a column in the middle half lies well above the lowest ones
+  // on both sides of it. Only where the region is solid and stands on the floor (two shoes at the ends of
+  // the legs): a hem or a skirt over a patterned floor has notches too.
+  if (static_cast<float>(r.area) < 0.6f * static_cast<float>(w * h)) return -1;
+  if (r.y1 + 1 < m_H) {
+    int below = 0;
+    for (int y = r.y1 + 1; y <= std::min(m_H - 1, r.y1 + 3); ++y)
+      for (int x = r.x0; x <= r.x1; ++x)
+        below += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+    if (below * 4 > w * std::min(3, m_H - 1 - r.y1)) return -1;
+  }
+  if (LegAbove(r) < 0.3f) return -1;
+  std::vector<int>& bottom = m_ColumnBottom;
+  for (int x = r.x0; x <= r.x1; ++x) {
+    int& b = bottom[static_cast<std::size_t>(x)];
+    b = -1;
+    for (int y = r.y1; y >= r.y0 && b < 0; --y)
+      if (mask(x, y)) b = y;
+  }
+  int notch = -1, depth = 0;
+  int leftLowest = -1;
+  for (int x = r.x0; x < lo; ++x) leftLowest = std::max(leftLowest, bottom[static_cast<std::size_t>(x)]);
+  for (int x = lo; x <= hi; ++x) {
+    int rightLowest = -1;
+    for (int k = x + 1; k <= r.x1; ++k)
+      rightLowest = std::max(rightLowest, bottom[static_cast<std::size_t>(k)]);
+    const int b = bottom[static_cast<std::size_t>(x)];
+    const int d = std::min(leftLowest, rightLowest) - (b < 0 ? r.y0 : b);
+    if (d > depth) depth = d, notch = x;
+    leftLowest = std::max(leftLowest, b);
+  }
+  if (notch >= 0 && depth >= std::max(2, h / 8)) return notch;
+  return -1;
+}
+
 void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
   const ShoeDetectorSettings& s = m_Settings;
   const std::size_t n = static_cast<std::size_t>(m_W) * m_H;
@@ -830,20 +893,15 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
       }
   }
 
-  // Two shoes side by side that touch make one region about twice as wide as a shoe is high: split it at
-  // the column with the fewest shoe pixels in its middle half.
+  // Two shoes side by side that touch make one region about twice as wide as a shoe is high: split it where
+  // the shoes meet, the first of these found in its middle half: a waist (the column with the fewest shoe
+  // pixels), the notch their rounded toes leave in the bottom line, or the dark seam between them.
   for (std::size_t i = 0, count = m_Regions.size(); i < count; ++i) {
     Region& r = m_Regions[i];
     const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
     if (w < 1.7f * h || w < 8) continue;
-    int best = -1, bestCount = h + 1, most = 0;
-    for (int x = r.x0; x <= r.x1; ++x) {
-      int c = 0;
-      for (int y = r.y0; y <= r.y1; ++y) c += m_Mask[static_cast<std::size_t>(y) * m_W + x];
-      most = std::max(most, c);
-      if (x >= r.x0 + w / 4 && x <= r.x1 - w / 4 && c < bestCount) bestCount = c, best = x;
-    }
-    if (best < 0 || bestCount * 2 > most) continue;  // no waist: one wide shoe (or a foot near the camera)
+    const int best = SplitColumn(r);
+    if (best < 0) continue;  // one wide shoe, a sole line or a foot near the camera
     Region parts[2] = {{best, r.y1, r.x0, r.y0, 0}, {r.x1, r.y1, best + 1, r.y0, 0}};
     for (int part = 0; part < 2; ++part) {
       Region& p = parts[part];
@@ -946,17 +1004,56 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
         }
       }
     }
+    float fill = 0;
     {
-      // A region far taller than a shoe, or one as large as a foot too close that is taller than wide, is a
-      // leg with its shoe (bare legs, socks, clothes of the shoe's colour, a camera tilted so that the legs
-      // start inside the picture), or two such legs: the shoes are the lowest parts of the legs, which
-      // FindLegEnds boxes.
+      // A region taller than a shoe is a leg with its shoe (bare legs, socks, clothes of the shoe's colour, a
+      // camera tilted so that the legs start inside the picture): the shoe is its lowest part, as wide as the
+      // region is there and a shoe's height tall.
       const int rw = r.x1 - r.x0 + 1, rh = r.y1 - r.y0 + 1;
       if (rh > rw * 1.6f || (rh > rw * 1.1f && (rw * 2 >= 150 || rh * 2 >= 200))) continue;
+      if (rh > rw * kTallerThanShoe) {
+        const auto foreground = [&](int x, int y) {
+          return m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+        };
+        int x0 = r.x0, x1 = r.x1;
+        int y0 = std::max(r.y0, r.y1 - static_cast<int>(std::ceil(rw * s.shoeAspect)) + 1);
+        for (int pass = 0; pass < 2; ++pass) {
+          // The columns that are foreground in at least a third of those rows.
+          const int rows = r.y1 - y0 + 1;
+          int nx0 = x1 + 1, nx1 = x0 - 1;
+          for (int x = x0; x <= x1; ++x) {
+            int c = 0;
+            for (int y = y0; y <= r.y1; ++y) c += foreground(x, y);
+            if (3 * c >= rows) nx0 = std::min(nx0, x), nx1 = std::max(nx1, x);
+          }
+          if (nx1 < nx0) break;
+          x0 = nx0, x1 = nx1;
+          y0 = std::max(r.y0, r.y1 - static_cast<int>(std::ceil((x1 - x0 + 1) * s.shoeAspect)) + 1);
+        }
+        r.x0 = x0, r.x1 = x1, r.y0 = y0;
+        int fg = 0;
+        for (int y = r.y0; y <= r.y1; ++y)
+          for (int x = r.x0; x <= r.x1; ++x) fg += foreground(x, y);
+        fill = static_cast<float>(fg) / static_cast<float>((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1));
+      } else {
+        const int coreW = r0.x1 - r0.x0 + 1, coreH = r0.y1 - r0.y0 + 1;
+        fill = static_cast<float>(r0.area) / static_cast<float>(coreW * coreH);
+      }
+    }
+    {
+      // A box flatter than a shoe holds only a part of it (a sole, one half of a two-tone shoe, a shoe whose
+      // upper has the clothes' colour): it grows up to a shoe's height over what is not the floor.
+      const int w = r.x1 - r.x0 + 1;
+      const int want = static_cast<int>(std::ceil(w * s.shoeAspect));
+      while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
+        int fg = 0;
+        for (int x = r.x0; x <= r.x1; ++x)
+          fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
+        if (fg * 2 < w) break;
+        --r.y0;
+      }
     }
     const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
-    const int coreW = r0.x1 - r0.x0 + 1, coreH = r0.y1 - r0.y0 + 1;
-    const float fill = static_cast<float>(r0.area) / static_cast<float>(coreW * coreH);
     const float aspect = static_cast<float>(h) / static_cast<float>(w);
     // The lowest part of its leg: little foreground right below the region.
     int below = 0;
@@ -977,9 +1074,43 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     box.area = r0.area * 4;
     box.score = score;
     if (box.y + box.h <= line) continue;
+    if (score > 0.4f && w >= 2 * h && w >= 8) {
+      // Twice as wide as a shoe is high: two shoes pressed together, with neither a waist nor a notch
+      // between them (legs of the floor's colour may leave nothing above them to tell). They part at the
+      // darkest column of the middle half (the seam).
+      int seam = -1;
+      float darkest = 0;
+      for (int x = r.x0 + w / 4; x <= r.x1 - w / 4; ++x) {
+        float sum = 0;
+        for (int y = r.y0; y <= r.y1; ++y)
+          sum += Luma(&m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3]);
+        if (seam < 0 || sum < darkest) darkest = sum, seam = x;
+      }
+      FootBox right = box;
+      box.w = static_cast<float>((seam - r.x0) * 2);
+      box.area /= 2;
+      right.x = static_cast<float>((seam + 1) * 2);
+      right.w = static_cast<float>((r.x1 - seam) * 2);
+      right.area = box.area;
+      m_Found.push_back(right);
+    }
     m_Found.push_back(box);
   }
   FindLegEnds(line);
+  // A box right above a lower one over the same columns is on that shoe's leg (a knee, a hem, a sock's
+  // band): the shoe is the lower one.
+  for (FootBox& upper : m_Found) {
+    if (upper.score <= 0.4f) continue;
+    for (const FootBox& lower : m_Found) {
+      if (&lower == &upper || lower.score <= 0.4f) continue;
+      const float overlap = std::min(upper.x + upper.w, lower.x + lower.w) - std::max(upper.x, lower.x);
+      if (overlap < 0.5f * std::min(upper.w, lower.w)) continue;
+      if (upper.y + upper.h <= lower.y + 0.25f * lower.h) {
+        upper.score = 0.38f;
+        break;
+      }
+    }
+  }
   std::sort(m_Found.begin(), m_Found.end(), [](const FootBox& a, const FootBox& b) {
     if (a.score != b.score) return a.score > b.score;
     if (a.area != b.area) return a.area > b.area;
@@ -1043,6 +1174,7 @@ void ShoeDetector::FindLegEnds(float line) {
       }
     }
     const int jump = std::max(3, m_H / 40);
+    int cut = leg.x0;  // the last place where two touching shoes were parted: no shoe grows past it
     for (int from = leg.x0; from <= leg.x1;) {
       if (bottom[static_cast<std::size_t>(from)] < 0) {
         ++from;
@@ -1058,13 +1190,24 @@ void ShoeDetector::FindLegEnds(float line) {
       // Two shoes side by side that touch: their rounded toes leave a notch in the bottom line. A segment as
       // wide as two shoes parts at the highest bottom of its middle half.
       {
+        // (A notch: the bottom is lower on both sides of it; one wide rounded shoe is lowest in its middle.)
         const int sw = to - from + 1;
-        int notch = -1, notchBottom = y1;
-        for (int x = from + sw / 4; x <= to - sw / 4; ++x)
-          if (bottom[static_cast<std::size_t>(x)] < notchBottom)
-            notchBottom = bottom[static_cast<std::size_t>(x)], notch = x;
-        if (notch > from && y1 - notchBottom >= 2 && sw >= 2 * std::max(8, m_W / 8)) to = notch - 1;
+        int notch = -1, depth = 1;
+        for (int x = from + sw / 4; x <= to - sw / 4; ++x) {
+          int left = -1, right = -1;
+          for (int k = from; k < x; ++k) left = std::max(left, bottom[static_cast<std::size_t>(k)]);
+          for (int k = x + 1; k <= to; ++k) right = std::max(right, bottom[static_cast<std::size_t>(k)]);
+          const int d = std::min(left, right) - bottom[static_cast<std::size_t>(x)];
+          if (d > depth) depth = d, notch = x;
+        }
+        if (notch > from && sw >= 2 * std::max(8, m_W / 8)) to = notch - 1;
       }
+      const int leftLimit = cut;
+      const bool parted =
+          to + 1 <= leg.x1 && bottom[static_cast<std::size_t>(to + 1)] >= 0 &&
+          std::abs(bottom[static_cast<std::size_t>(to + 1)] - bottom[static_cast<std::size_t>(to)]) <= jump;
+      const int rightLimit = parted ? to : leg.x1;
+      if (parted) cut = to + 1;
       const int first = from;
       from = to + 1;
       y1 = 0;
@@ -1077,6 +1220,20 @@ void ShoeDetector::FindLegEnds(float line) {
         const int top = std::max(leg.y0, y1 - static_cast<int>(std::ceil((x1 - x0 + 1) * s.shoeAspect)) + 1);
         for (int x = first; x <= to; ++x)
           if (bottom[static_cast<std::size_t>(x)] >= top) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      }
+      if (x1 - x0 + 1 >= 4) {
+        // A patterned floor seen through gaps, or a rounded toe, leaves the lowest line ragged: the shoe also
+        // spans the neighbouring columns that are foreground over much of its height (by half its width at
+        // most on each side: a foot beside it is no part of it).
+        const int top = std::max(leg.y0, y1 - static_cast<int>(std::ceil((x1 - x0 + 1) * s.shoeAspect)) + 1);
+        const int rows = y1 - top + 1, most = (x1 - x0 + 1) / 4;
+        const auto solid = [&](int x) {
+          int c = 0;
+          for (int y = top; y <= y1; ++y) c += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
+          return 3 * c >= rows;
+        };
+        for (int k = 0; k < most && x0 > leftLimit && solid(x0 - 1); ++k) --x0;
+        for (int k = 0; k < most && x1 < rightLimit && solid(x1 + 1); ++k) ++x1;
       }
       const int w = x1 - x0 + 1;
       if (w < 4) continue;

@@ -142,6 +142,10 @@ class ShoeDetector {
   void Classify();
   void LearnTrousers();
   void FindShoes(std::vector<FootBox>& boxes);
+  // The column at which a region as wide as two shoes parts into two touching shoes, or -1 for one shoe.
+  int SplitColumn(const Region& r);
+  // The share of a region's columns that have foreground right above the region: a shoe has its leg there.
+  float LegAbove(const Region& r) const;
   // Adds the lowest part of each leg that has no shoe found on it (below `line`, picture pixels).
   void FindLegEnds(float line);
   void UpdateFloor();

@@ -364,3 +364,77 @@ TEST(ShoeDetectorRecalibration, WaitsForTheEmptyViewAndLearnsAMovedCameraAtOnce)
 }
 
 }  // namespace
+
+// Legs in plain trousers standing on a plain floor, painted over a noisy floor picture: the shapes a shoe's
+// box is built from, drawn simply.
+struct Paint {
+  std::vector<std::uint8_t> px;
+  void Fill(int x0, int y0, int x1, int y1, int r, int g, int b) {
+    for (int y = std::max(0, y0); y < std::min(kH, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(kW, x1); ++x) {
+        std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kW + x) * 3];
+        p[0] = static_cast<std::uint8_t>(r), p[1] = static_cast<std::uint8_t>(g),
+        p[2] = static_cast<std::uint8_t>(b);
+      }
+  }
+  // A shoe: a box with its lower corners rounded off (the toes).
+  void Shoe(int x0, int y0, int x1, int y1, int r, int g, int b) {
+    const int round = (y1 - y0) / 2;
+    for (int y = y0; y < y1; ++y) {
+      const int below = y - (y1 - round);
+      const int cut = below > 0 ? round - static_cast<int>(std::sqrt(round * round - below * below)) : 0;
+      Fill(x0 + cut, y, x1 - cut, y + 1, r, g, b);
+    }
+  }
+};
+
+struct Truth {
+  float x0, y0, x1, y1;
+};
+
+float IoU(const FootBox& a, const Truth& t) {
+  const ShoeTruth s{t.x0, t.y0, t.x1 - t.x0, t.y1 - t.y0, true, true, false, false, false};
+  return IoU(a, s);
+}
+
+TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike) {
+  struct Case {
+    const char* name;
+    std::vector<Truth> shoes;  // shoe boxes, picture pixels; the trousers end at the shoe's top
+    bool twoTone;              // the shoe's upper is of the trousers' colour, only a low sole strip is not
+  };
+  const Case cases[] = {
+      {"two feet apart", {{30, 300, 90, 350}, {134, 300, 194, 350}}, false},
+      {"two feet together, touching", {{52, 300, 112, 350}, {112, 300, 172, 350}}, false},
+      {"a shoe whose upper has the trousers' colour", {{30, 300, 90, 350}, {134, 300, 194, 350}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShoeDetector detector;
+    std::vector<FootBox> boxes;
+    for (int i = 0; i < 6; ++i) detector.Detect(Image(Plain(150, 140, 125, static_cast<unsigned>(i))), boxes);
+    Paint picture{Plain(150, 140, 125, 99)};
+    for (const Truth& t : c.shoes) {
+      // The leg, a little narrower than the shoe, from the top of the picture down to the shoe.
+      const int inset = static_cast<int>(t.x1 - t.x0) / 10;
+      picture.Fill(static_cast<int>(t.x0) + inset, 0, static_cast<int>(t.x1) - inset,
+                   static_cast<int>(t.y0) + 4, 50, 70, 120);
+      picture.Shoe(static_cast<int>(t.x0), static_cast<int>(t.y0), static_cast<int>(t.x1),
+                   static_cast<int>(t.y1), c.twoTone ? 50 : 230, c.twoTone ? 70 : 225, c.twoTone ? 120 : 215);
+      if (c.twoTone)
+        picture.Fill(static_cast<int>(t.x0) + 8, static_cast<int>(t.y1) - 14, static_cast<int>(t.x1) - 8,
+                     static_cast<int>(t.y1) - 6, 235, 235, 235);
+    }
+    ASSERT_EQ(detector.Detect(Image(picture.px), boxes), Status::Found);
+    std::vector<FootBox> taken;
+    for (const FootBox& b : boxes)
+      if (b.score > 0.4f) taken.push_back(b);
+    ASSERT_EQ(taken.size(), c.shoes.size());
+    for (const Truth& t : c.shoes) {
+      int on = 0;
+      for (const FootBox& b : taken) on += IoU(b, t) >= 0.5f;
+      EXPECT_EQ(on, 1) << "shoe at x " << t.x0;
+    }
+    for (const FootBox& b : taken) EXPECT_GT(b.h, 40) << "the game takes boxes taller than 40 pixels";
+  }
+}

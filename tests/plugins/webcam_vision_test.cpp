@@ -147,8 +147,9 @@ TEST_F(WebcamVisionTest, AnswersEachFrameOnceCalibratingWhileLearningThenWithThe
   EXPECT_EQ(run.Send(run.pictures.Paint()), "{\"Recog\":[]}");
   NativeDetectData data;
   for (int i = 0; i < 5; ++i) {
-    const std::vector<Blob> shoes = {{70.f + 3.f * static_cast<float>(i), 300, 25.5f, 32.5f},
-                                     {160, 320, 25.5f, 32.5f}};
+    // Shoes a little wider than tall, as a camera before the feet sees them.
+    const std::vector<Blob> shoes = {{70.f + 3.f * static_cast<float>(i), 300, 25.5f, 24.5f},
+                                     {160, 320, 25.5f, 24.5f}};
     const std::string text = run.Send(run.pictures.Paint(shoes));
     SCOPED_TRACE(text);
     CommFunc::JsonPopulate(text, data);
