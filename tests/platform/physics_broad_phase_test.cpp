@@ -21,7 +21,7 @@ struct Heap {
   std::vector<const b2Fixture*> fixtures;  // in the order they were made
 
   explicit Heap(bool reserved) {
-    if (reserved) ReserveBroadPhase(world, 512);
+    if (reserved) ReserveBroadPhase(world, 512, 512);
     b2CircleShape circle;
     circle.m_radius = 0.3f;
     for (int i = 0; i < 40; ++i) {
@@ -81,7 +81,7 @@ TEST(PhysicsBroadPhase, AReservedWorldStepsExactlyAsAnUnreservedOne) {
   EXPECT_GT(plain->world.GetContactCount(), 40);
   // A world that already holds proxies is left alone.
   const int proxies = reserved->world.GetProxyCount();
-  ReserveBroadPhase(reserved->world, 512);
+  ReserveBroadPhase(reserved->world, 512, 512);
   EXPECT_EQ(reserved->world.GetProxyCount(), proxies);
 }
 

@@ -6,9 +6,10 @@ class b2World;
 namespace juggle {
 
 // Grows the move and pair buffers of an empty world's broad phase to hold at least `entries` moved proxies
-// and `entries` new overlaps in one step. It uses two proxies made and removed again in the order that puts
-// the proxy tree's free list back as it was, so the world hands out the same proxy ids and builds the same
-// pairs as one that was not reserved. Does nothing to a world that already holds a proxy.
-void ReserveBroadPhase(b2World& world, int entries);
+// and `entries` new overlaps in one step, and its proxy tree to `treeNodes` nodes (a shape takes one, and
+// one more joins it to the tree). The buffers grow through two proxies made and removed again in the order
+// that puts the tree's free list back as it was, so the world hands out the same proxy ids and builds the
+// same pairs as one that was not reserved. Does nothing to a world that already holds a proxy.
+void ReserveBroadPhase(b2World& world, int entries, int treeNodes);
 
 }  // namespace juggle
