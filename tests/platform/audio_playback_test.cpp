@@ -166,6 +166,34 @@ TEST_F(AudioPlayback, OverlappingOneShotsBothSoundAndSum) {
   EXPECT_GT(test::Rms(both), test::Rms(b));
 }
 
+// An uploaded clip's voices are started silently once (so that OpenAL has its update records before play):
+// nothing of that is heard, a clip played in the same frame as its upload sounds whole, and a clip uploaded
+// while another plays leaves that one as it was.
+TEST_F(AudioPlayback, UploadingAClipIsSilentAndCutsNoSound) {
+  ASSERT_TRUE(audio.Preload(*tone));
+  EXPECT_LT(test::Rms(Render(0.1)), 1e-6);
+  EXPECT_EQ(audio.ActiveVoiceCount(), 0u);
+
+  std::unique_ptr<AudioClip> other = test::SineClip("tone660", 660.0, 1.0, 0.3f);
+  AudioSource& s = Source("looped");
+  s.clip = other.get();
+  s.loop = true;
+  s.Play();  // uploads it and plays it before any mix
+  const double level = test::Rms(Render(0.2), 0, kSettle);
+  EXPECT_GT(level, 0.1);
+  std::unique_ptr<AudioClip> third = test::SineClip("tone882", 882.0, 1.0);
+  ASSERT_TRUE(audio.Preload(*third));
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<float> heard = Render(0.1);
+    EXPECT_NEAR(test::DbRatio(test::Rms(heard), level), 0.0, 0.1) << "render " << i;
+    EXPECT_NEAR(test::Frequency(heard, kRate, 0, 512), 660.0, 660.0 * 0.01) << "render " << i;
+  }
+  EXPECT_EQ(audio.ActiveVoiceCount(), 1u);
+  s.Stop();
+  EXPECT_LT(test::Rms(Render(0.1), 0, 256), 1e-6);
+  EXPECT_EQ(log.Errors(), 0);
+}
+
 TEST_F(AudioPlayback, AOneShotDoesNotCutTheSourcesClip) {
   AudioSource& s = Source("pitched");
   s.clip = tone.get();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,38 @@ TEST_F(Routines, RestartedRoutinesReuseTheirFrames) {
   for (int i = 0; i < 10; ++i) r.StartCoroutine("DoingWait", r.DoingWait(1.f));
   std::size_t pooled = Routine::PooledFrames();
   for (int i = 0; i < 10; ++i) r.StartCoroutine("DoingWait", r.DoingWait(1.f));
+  EXPECT_EQ(Routine::PooledFrames(), pooled);
+}
+
+// More frames alive at once than ever before (a pooled object's routines started for the first time in a
+// round) are carved from the pool's chunks: each frame its own memory, and making the same number again after
+// they ended takes no new chunk.
+TEST_F(Routines, ManyFramesAliveAtOnceShareChunksWithoutOverlap) {
+  auto make = [&] {
+    std::vector<Routine::Handle> held;
+    for (int i = 0; i < 700; ++i) {
+      held.push_back(r.DoingWithString().Release());
+      held.push_back(r.DoingParent().Release());
+    }
+    return held;
+  };
+  std::vector<Routine::Handle> held = make();
+  std::vector<char*> frames;
+  for (Routine::Handle h : held) frames.push_back(static_cast<char*>(h.address()));
+  std::sort(frames.begin(), frames.end());
+  EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end()), frames.end());
+  // Every routine starts and suspends in its own frame (a string of the one is not overwritten by the next).
+  for (Routine::Handle h : held) Routine::Step(h);
+  engine.RunFrames(1);
+  for (Routine::Handle h : held) Routine::DestroyChain(h);
+  const std::size_t chunks = Routine::FramePoolChunks();
+  const std::size_t pooled = Routine::PooledFrames();
+  EXPECT_GE(chunks, 1u);
+  EXPECT_GE(pooled, held.size());
+  held = make();
+  EXPECT_EQ(Routine::FramePoolChunks(), chunks);
+  EXPECT_EQ(Routine::PooledFrames(), pooled - held.size());
+  for (Routine::Handle h : held) Routine::DestroyChain(h);
   EXPECT_EQ(Routine::PooledFrames(), pooled);
 }
 

@@ -112,6 +112,7 @@ struct AudioSystem::Device {
     bool inUse = false;
     bool oneShot = false;
     bool paused = false;
+    bool warming = false;  // playing silently once, so that OpenAL makes its update records before play
   };
   struct ClipBuffer {
     ObjectHandle clip;
@@ -133,6 +134,8 @@ struct AudioSystem::Device {
   int errorLines = 0;
   bool stealWarned = false;
   bool dropWarned = false;
+  int warmingSyncs = 0;            // syncs left before the warming voices are stopped in any case
+  std::uint64_t warmingSince = 0;  // rendered frames when they were started
 
   // Loopback output: scratch for one chunk and the ring of kept samples (interleaved stereo).
   std::vector<float> scratch;
@@ -395,6 +398,7 @@ struct AudioSystem::Device {
     }
     buffers.push_back({clip.Handle(), buffer});
     Attach(buffer);
+    WarmVoices();
     return buffer;
   }
 
@@ -410,7 +414,8 @@ struct AudioSystem::Device {
   }
 
   void Detach(Voice& v) {
-    if (v.inUse) Free(v);
+    if (v.inUse || v.warming) Free(v);
+    v.warming = false;
     alSourcei(v.source, AL_BUFFER, 0);
     Check("detaching a clip from a voice", "OpenAL keeps the clip's samples until the device closes");
     v.buffer = 0;
@@ -443,8 +448,56 @@ struct AudioSystem::Device {
       v.gain = v.pitch = -1.0f;
   }
 
+  // OpenAL Soft hands each started or changed voice's settings to its mixer in a record taken from a free
+  // list, allocated when the list is empty and given back by the next mix. So the first time more voices
+  // start between two mixes than ever before, a sound start allocates. When a clip is uploaded (at load,
+  // before the level plays), every idle voice holding a clip is started at gain 0, and stopped at the first
+  // sync after the mixer went over it: the free list then holds a record for each voice that could sound.
+  void WarmVoices() {
+    std::size_t started = 0;
+    for (Voice& v : voices) {
+      if (v.inUse || v.warming || v.buffer == 0) continue;
+      alSourcef(v.source, AL_GAIN, 0.0f);
+      v.gain = 0.0f;
+      alSourcePlay(v.source);
+      v.warming = true;
+      ++started;
+    }
+    if (!Check("warming the voices", "the first sounds may allocate inside OpenAL")) {
+      StopWarming();
+      return;
+    }
+    if (started == 0) return;
+    warmingSince = renderedFrames;
+    warmingSyncs = 120;
+  }
+
+  void StopWarming() {
+    for (Voice& v : voices) {
+      if (!v.warming) continue;
+      v.warming = false;
+      if (!v.inUse) alSourceStop(v.source);
+    }
+    alGetError();
+    warmingSyncs = 0;
+  }
+
+  // Whether the mixer went over the warming voices: on the loopback device, once a stretch was rendered; on
+  // an output device, once one of them moved on.
+  bool WarmingMixed() const {
+    if (kind == AudioDeviceKind::Loopback) return renderedFrames != warmingSince;
+    for (const Voice& v : voices) {
+      if (!v.warming) continue;
+      ALint offset = 0;
+      alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
+      return alGetError() != AL_NO_ERROR || offset > 0;
+    }
+    return true;
+  }
+
   // Frees the voices whose sound ended or whose source is gone and applies the sources' current settings.
   void Sync() {
+    if (warmingSyncs > 0 && (WarmingMixed() || --warmingSyncs == 0)) StopWarming();
     for (Voice& v : voices) {
       if (!v.inUse) continue;
       auto* owner = static_cast<AudioSource*>(Object::Lookup(v.owner));
@@ -514,6 +567,7 @@ struct AudioSystem::Device {
   void Start(Voice& v, const AudioSource& owner, const AudioClip& clip, ALuint buffer, float volumeScale,
              bool oneShot) {
     alSourceStop(v.source);
+    v.warming = false;
     if (v.buffer != buffer) {
       alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
       if (!Check("binding a clip to a voice", "the clip is not played")) {

@@ -2,7 +2,17 @@
 
 #include <cstdlib>
 #include <new>
-#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JUGGLE_FRAME_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JUGGLE_FRAME_POISON 1
+#endif
+#endif
+#ifdef JUGGLE_FRAME_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/time.h"
@@ -10,42 +20,82 @@
 namespace juggle {
 namespace {
 
-// Coroutine frames are recycled by size class (64-byte steps up to 4 KiB).
-constexpr std::size_t kClassSize = 64;
-constexpr std::size_t kClasses = 64;
-
-struct FramePool {
-  std::vector<void*> free[kClasses];
-  std::size_t made[kClasses] = {};  // frames of each class taken from the heap
-  ~FramePool() {
-    for (auto& list : free)
-      for (void* p : list) std::free(p);
-  }
-};
-
-FramePool& Pool() {
-  static FramePool pool;
-  return pool;
+// Under AddressSanitizer a frame given back to the pool and the pool's not yet carved memory are poisoned, so
+// that a routine touching its frame after it was destroyed is still reported.
+void Poison(void* p, std::size_t n) {
+#ifdef JUGGLE_FRAME_POISON
+  ASAN_POISON_MEMORY_REGION(p, n);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+void Unpoison(void* p, std::size_t n) {
+#ifdef JUGGLE_FRAME_POISON
+  ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+  (void)p;
+  (void)n;
+#endif
 }
 
+// Coroutine frames are recycled by size class (64-byte steps up to 4 KiB). They are carved from chunks of
+// 256 KiB, the first taken at the first routine, so that a level whose routines reach a new number of frames
+// of some size alive at once still reaches no heap: a pooled object started for the first time mid-round
+// takes its frames from the chunk. A freed frame goes on its class's free list, linked through the frame
+// itself, so giving frames back never allocates either. Frames of 4 KiB or more come from the heap.
+constexpr std::size_t kClassSize = 64;
+constexpr std::size_t kClasses = 64;
+constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+constexpr std::size_t kMostChunks = 64;
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+
+// Plain data with no destructor: routines destroyed during the program's exit still find their pool. The
+// chunks stay reachable from here until the process ends.
+struct FramePool {
+  FreeFrame* free[kClasses];
+  std::size_t freeCount[kClasses];
+  char* chunks[kMostChunks];
+  std::size_t chunkCount;
+  char* carve;       // next uncarved byte of the newest chunk
+  std::size_t left;  // bytes left in it
+};
+constinit FramePool g_Pool{};
+
 std::size_t ClassOf(std::size_t size) { return (size + kClassSize - 1) / kClassSize; }
+
+void* Carve(std::size_t bytes) {
+  if (g_Pool.left < bytes) {
+    if (g_Pool.chunkCount == kMostChunks) return std::malloc(bytes);
+    auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+    if (!chunk) return nullptr;
+    Poison(chunk, kChunkBytes);
+    g_Pool.chunks[g_Pool.chunkCount++] = chunk;
+    g_Pool.carve = chunk;
+    g_Pool.left = kChunkBytes;
+  }
+  void* p = g_Pool.carve;
+  g_Pool.carve += bytes;
+  g_Pool.left -= bytes;
+  Unpoison(p, bytes);
+  return p;
+}
 
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
   std::size_t c = ClassOf(size);
   if (c < kClasses) {
-    auto& list = Pool().free[c];
-    if (!list.empty()) {
-      void* p = list.back();
-      list.pop_back();
-      return p;
+    if (FreeFrame* f = g_Pool.free[c]) {
+      Unpoison(f, c * kClassSize);
+      g_Pool.free[c] = f->next;
+      --g_Pool.freeCount[c];
+      return f;
     }
-    // The free list gets room for every frame of its class as the frame is made, so that giving frames back
-    // never allocates.
-    if (list.capacity() < ++Pool().made[c]) list.reserve(Pool().made[c] * 2);
-    if (void* p = std::malloc(c * kClassSize)) return p;
-    --Pool().made[c];
+    if (void* p = Carve(c * kClassSize)) return p;
     throw std::bad_alloc();
   }
   if (void* p = std::malloc(size)) return p;
@@ -56,8 +106,12 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
   if (!p) return;
   std::size_t c = ClassOf(size);
   if (c < kClasses) {
-    auto& list = Pool().free[c];
-    list.push_back(p);
+    // A frame from the heap (once all chunks are taken) is kept as well: classes are whole 64-byte steps.
+    auto* f = static_cast<FreeFrame*>(p);
+    f->next = g_Pool.free[c];
+    g_Pool.free[c] = f;
+    ++g_Pool.freeCount[c];
+    Poison(p, c * kClassSize);
     return;
   }
   std::free(p);
@@ -65,9 +119,11 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
 
 std::size_t Routine::PooledFrames() {
   std::size_t n = 0;
-  for (auto& list : Pool().free) n += list.size();
+  for (std::size_t count : g_Pool.freeCount) n += count;
   return n;
 }
+
+std::size_t Routine::FramePoolChunks() { return g_Pool.chunkCount; }
 
 void Routine::promise_type::unhandled_exception() noexcept {
   Debug::LogError("A routine raised an exception and was ended");

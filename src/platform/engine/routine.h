@@ -46,7 +46,8 @@ class Routine {
     void return_void() noexcept {}
     void unhandled_exception() noexcept;
 
-    // Frames come from a recycling pool so that restarting routines does not reach the heap.
+    // Frames come from a recycling pool carved from large chunks, so that neither restarting routines nor
+    // more of them alive at once than before reaches the heap.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
   };
@@ -86,6 +87,8 @@ class Routine {
 
   // Size of the frame pool's free lists (for tests and benchmarks).
   static std::size_t PooledFrames();
+  // Chunks of frame memory the pool has taken from the heap so far.
+  static std::size_t FramePoolChunks();
 
  private:
   Handle m_Handle;

@@ -9,6 +9,7 @@
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
+#include "platform/physics/broad_phase_reserve.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/collision2d.h"
 #include "platform/physics/rigidbody2d.h"
@@ -20,6 +21,9 @@ PhysicsSystem* g_Current = nullptr;
 
 constexpr float kMinSize = 0.001f;  // smallest world size of a shape
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+// Moved proxies and new overlaps the broad phase holds in one step before it grows (see ReserveBroadPhase).
+constexpr int kReservedBroadPhaseEntries = 512;
+constexpr int kReservedTreeNodes = 512;  // 256 shapes
 
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -112,6 +116,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     events.reserve(512);
     shapes.resize(8);
     std::fill(std::begin(masks), std::end(masks), ~0u);
+    ReserveBroadPhase(world, kReservedBroadPhaseEntries, kReservedTreeNodes);
   }
   ~Impl() override {
     world.SetContactListener(nullptr);
