@@ -35,7 +35,14 @@ constexpr int kSides[4][2] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
 constexpr float kStrongEdge = 0.15f;
 // How far the picture's ratio to the floor may differ across a strong edge of the floor (share of the
 // ratio) for a shadow.
-constexpr float kTextureJump = 0.2f;
+constexpr float kTextureJump = 0.12f;
+// A shade whose neighbourhood lost the floor's pattern at a good share of the strong edges tested there is no
+// shadow either (the inside of a tile under a grey shoe): the neighbourhood's radius (work pixels), the share
+// of the tested edges that must have lost the pattern, and the least share of the neighbourhood's pixels
+// tested.
+constexpr int kPatternRadius = 5;
+constexpr float kPatternLostShare = 0.35f;
+constexpr float kPatternTested = 0.03f;
 
 // The mean of the (2r+1) square around each pixel, in place (`tmp` holds w * h values); the window is cut at
 // the picture's edges.
@@ -226,6 +233,8 @@ void ShoeDetector::Prepare(int width, int height) {
   m_FloorLuma.assign(n, 1);
   m_Edge.assign(n, 0);
   m_Hidden.assign(n, 0);
+  m_Tested.assign(n, 0);
+  m_Lost.assign(n, 0);
   m_Tmp.assign(n, 0);
   m_Class.assign(n, 0);
   m_Mask.assign(n, 0);
@@ -620,12 +629,14 @@ void ShoeDetector::Classify() {
   // A shadow darkens the floor by a smooth ratio and keeps its pattern; a shoe hides it. Across a strong
   // edge of the floor (a tile's grout, a rug's figure) the picture's ratio to the floor must stay the same
   // on both sides; where it jumps, the pixel is no floor and no shadow, however much it looks like one.
-  std::size_t foreground = 0;
+  std::size_t foreground = 0, lost = 0;
   for (int y = 0; y < m_H; ++y)
     for (int x = 0; x < m_W; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
       std::uint8_t cls = m_Class[i];
       const std::uint8_t edges = m_Edge[i] & kEdgeSides;
+      m_Tested[i] = 0;
+      m_Lost[i] = 0;
       if (edges && cls != kForeground) {
         const float fi = m_FloorLuma[i];
         const float bi = m_Luma[i] / fi;
@@ -634,12 +645,15 @@ void ShoeDetector::Classify() {
           const int xx = x + kSides[k][0], yy = y + kSides[k][1];
           const std::size_t j = static_cast<std::size_t>(yy) * m_W + xx;
           if (m_Class[j] == kForeground) continue;
+          m_Tested[i] = 1;
           const float fj = m_FloorLuma[j];
           const float bj = m_Luma[j] / fj;
           const float tol =
               kTextureJump * std::max(bi, bj) + 3.f * m_NoiseAt[i] * exposure / std::min(fi, fj);
           if (std::abs(bi - bj) > tol) {
             m_Hidden[i] = 1;  // kept as foreground through the cleaning below
+            m_Lost[i] = 1;
+            ++lost;
             break;
           }
         }
@@ -647,6 +661,16 @@ void ShoeDetector::Classify() {
       m_Mask[i] = cls == kForeground ? 1 : 0;
       foreground += m_Mask[i];
     }
+  // The same at the scale of a shoe: a shade is a shadow only where the floor's pattern around it was kept.
+  // Inside a tile the pattern cannot be seen, but the grout lines around it can.
+  if (lost > 0) {
+    BoxFilter(m_Tested.data(), m_Tmp.data(), m_W, m_H, kPatternRadius);
+    BoxFilter(m_Lost.data(), m_Tmp.data(), m_W, m_H, kPatternRadius);
+    for (std::size_t i = 0; i < n; ++i)
+      if ((m_Class[i] == kShadow || m_Class[i] == kDeepShadow) && m_Tested[i] >= kPatternTested &&
+          m_Lost[i] >= kPatternLostShare * m_Tested[i])
+        m_Hidden[i] = 1;
+  }
   // Clean the foreground: a majority vote, then an opening (specks, the thin edges a shake leaves).
   std::uint16_t* counts = m_RowCounts.data();
   int* columns = m_Columns.data();
