@@ -172,11 +172,13 @@ class ShoeDetector {
   std::vector<float> m_Var;      // per pixel: the floor's variance over the pictures learned
   std::vector<float> m_NoiseAt;  // per pixel: the floor's noise deviation (no edge allowance)
   std::vector<float> m_Tmp;
-  std::vector<float> m_Luma;            // the picture's brightness
-  std::vector<float> m_FloorLuma;       // the floor's brightness (at least 1)
-  std::vector<std::uint8_t> m_Edge;     // the floor's edges near each pixel (flags)
-  std::vector<std::uint8_t> m_Hidden;   // the floor's pattern is lost here: something covers it
-  std::vector<float> m_Tested, m_Lost;  // per pixel: the floor's pattern was tested / lost here
+  std::vector<float> m_Luma;           // the picture's brightness
+  std::vector<float> m_FloorLuma;      // the floor's brightness (at least 1)
+  std::vector<std::uint8_t> m_Edge;    // the floor's edges near each pixel (flags)
+  std::vector<std::uint8_t> m_Hidden;  // the floor's pattern is lost here: something covers it
+  // Sums over the picture up to each pixel of the floor edges tested (low 32 bits) and of those whose
+  // pattern was lost (high 32 bits), one row and column of zeros first.
+  std::vector<std::uint64_t> m_PatternSums;
   void MarkFloorEdges();
   std::vector<std::uint8_t> m_Class, m_Mask, m_Scratch;
   std::vector<std::uint16_t> m_RowCounts;
