@@ -36,7 +36,14 @@ constexpr int kSides[4][2] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
 constexpr float kStrongEdge = 0.15f;
 // How far the picture's ratio to the floor may differ across a strong edge of the floor (share of the
 // ratio) for a shadow.
-constexpr float kTextureJump = 0.2f;
+constexpr float kTextureJump = 0.12f;
+// A shade whose neighbourhood lost the floor's pattern at a good share of the strong edges tested there is no
+// shadow either (the inside of a tile under a grey shoe): the neighbourhood's radius (work pixels), the share
+// of the tested edges that must have lost the pattern, and the least share of the neighbourhood's pixels
+// tested.
+constexpr int kPatternRadius = 5;
+constexpr float kPatternLostShare = 0.35f;
+constexpr float kPatternTested = 0.03f;
 
 // The mean of the (2r+1) square around each pixel, in place (`tmp` holds w * h values); the window is cut at
 // the picture's edges.
@@ -227,6 +234,7 @@ void ShoeDetector::Prepare(int width, int height) {
   m_FloorLuma.assign(n, 1);
   m_Edge.assign(n, 0);
   m_Hidden.assign(n, 0);
+  m_PatternSums.assign(static_cast<std::size_t>(m_W + 1) * static_cast<std::size_t>(m_H + 1), 0);
   m_Tmp.assign(n, 0);
   m_Class.assign(n, 0);
   m_Mask.assign(n, 0);
@@ -621,12 +629,18 @@ void ShoeDetector::Classify() {
   // A shadow darkens the floor by a smooth ratio and keeps its pattern; a shoe hides it. Across a strong
   // edge of the floor (a tile's grout, a rug's figure) the picture's ratio to the floor must stay the same
   // on both sides; where it jumps, the pixel is no floor and no shadow, however much it looks like one.
-  std::size_t foreground = 0;
-  for (int y = 0; y < m_H; ++y)
+  // The edges tested and those that lost the pattern are summed over the picture as they are found (the
+  // tested count in the low half of each sum, the lost count in the high half), for the neighbourhoods below.
+  std::size_t foreground = 0, lost = 0;
+  const std::size_t stride = static_cast<std::size_t>(m_W) + 1;
+  std::uint64_t* pattern = m_PatternSums.data();
+  for (int y = 0; y < m_H; ++y) {
+    std::uint64_t row = 0;
     for (int x = 0; x < m_W; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
       std::uint8_t cls = m_Class[i];
       const std::uint8_t edges = m_Edge[i] & kEdgeSides;
+      bool tested = false, hidden = false;
       if (edges && cls != kForeground) {
         const float fi = m_FloorLuma[i];
         const float bi = m_Luma[i] / fi;
@@ -635,18 +649,44 @@ void ShoeDetector::Classify() {
           const int xx = x + kSides[k][0], yy = y + kSides[k][1];
           const std::size_t j = static_cast<std::size_t>(yy) * m_W + xx;
           if (m_Class[j] == kForeground) continue;
+          tested = true;
           const float fj = m_FloorLuma[j];
           const float bj = m_Luma[j] / fj;
           const float tol =
               kTextureJump * std::max(bi, bj) + 3.f * m_NoiseAt[i] * exposure / std::min(fi, fj);
           if (std::abs(bi - bj) > tol) {
             m_Hidden[i] = 1;  // kept as foreground through the cleaning below
+            hidden = true;
+            ++lost;
             break;
           }
         }
       }
+      row += (tested ? 1u : 0u) + (hidden ? std::uint64_t{1} << 32 : 0u);
+      pattern[(static_cast<std::size_t>(y) + 1) * stride + static_cast<std::size_t>(x) + 1] =
+          pattern[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) + 1] + row;
       m_Mask[i] = cls == kForeground ? 1 : 0;
       foreground += m_Mask[i];
+    }
+  }
+  // The same at the scale of a shoe: a shade is a shadow only where the floor's pattern around it was kept.
+  // Inside a tile the pattern cannot be seen, but the grout lines around it can.
+  if (lost > 0)
+    for (int y = 0; y < m_H; ++y) {
+      const std::size_t y0 = static_cast<std::size_t>(std::max(0, y - kPatternRadius));
+      const std::size_t y1 = static_cast<std::size_t>(std::min(m_H, y + kPatternRadius + 1));
+      for (int x = 0; x < m_W; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+        if (m_Class[i] != kShadow && m_Class[i] != kDeepShadow) continue;
+        const std::size_t x0 = static_cast<std::size_t>(std::max(0, x - kPatternRadius));
+        const std::size_t x1 = static_cast<std::size_t>(std::min(m_W, x + kPatternRadius + 1));
+        const std::uint64_t sum = pattern[y1 * stride + x1] - pattern[y0 * stride + x1] -
+                                  pattern[y1 * stride + x0] + pattern[y0 * stride + x0];
+        const float tested = static_cast<float>(sum & 0xffffffffu);
+        const float lostHere = static_cast<float>(sum >> 32);
+        const float area = static_cast<float>((y1 - y0) * (x1 - x0));
+        if (tested >= kPatternTested * area && lostHere >= kPatternLostShare * tested) m_Hidden[i] = 1;
+      }
     }
   // Clean the foreground: a majority vote, then an opening (specks, the thin edges a shake leaves).
   std::uint16_t* counts = m_RowCounts.data();

@@ -8,8 +8,8 @@
 //      calibration_frames pictures;
 //   2. each picture's overall brightness and colour balance are matched to the floor's (exposure drift,
 //      flicker), and every pixel is compared with the floor it hides, within that pixel's noise: floor,
-//      shadow (darker with the same colour balance, keeping the floor's pattern across its strong edges) or
-//      foreground;
+//      shadow (darker with the same colour balance, keeping the floor's pattern across its strong edges, and
+//      not in a neighbourhood where that pattern was lost) or foreground;
 //   3. the trousers' colours are taken from the band at the top of the picture, where only legs can be;
 //      shoe pixels are foreground pixels that are none of those colours;
 //   4. connected regions of shoe pixels become boxes; a region that is only a sole line under trousers of
@@ -180,6 +180,9 @@ class ShoeDetector {
   std::vector<float> m_FloorLuma;      // the floor's brightness (at least 1)
   std::vector<std::uint8_t> m_Edge;    // the floor's edges near each pixel (flags)
   std::vector<std::uint8_t> m_Hidden;  // the floor's pattern is lost here: something covers it
+  // Sums over the picture up to each pixel of the floor edges tested (low 32 bits) and of those whose
+  // pattern was lost (high 32 bits), one row and column of zeros first.
+  std::vector<std::uint64_t> m_PatternSums;
   void MarkFloorEdges();
   std::vector<std::uint8_t> m_Class, m_Mask, m_Scratch;
   std::vector<std::uint16_t> m_RowCounts;

@@ -185,6 +185,9 @@ TEST(ShoeDetector, AShadowKeepsTheFloorsPatternAGreyShoeOfTheGroutsColourHidesIt
     for (int x = 50; x < 174; ++x) std::fill_n(&shoe[(static_cast<std::size_t>(y) * kW + x) * 3], 3, 100);
   ASSERT_EQ(detector.Detect(Image(shoe), boxes), Status::Found);
   EXPECT_GT(ForegroundShare(detector, 60, 240, 164, 340), 0.2f);
+  // Inside a tile, away from its grout, the shoe looks like a shadow pixel by pixel (0 % foreground when
+  // pixels are judged alone); the grout around it lost its pattern, the shadow's did not.
+  EXPECT_GT(ForegroundShare(detector, 88, 248, 114, 274), 0.6f);
 }
 
 TEST(ShoeDetector, AFlickeringLightWhileTheFloorIsLearnedNeitherRestartsItNorDullsIt) {
