@@ -256,44 +256,57 @@ void ShoeDetector::Prepare(int width, int height) {
 }
 
 bool ShoeDetector::Shrink(const FootImage& image) {
-  // Each work pixel is the mean of a 2 x 2 block of the picture, in levels of 255.
+  // Each work pixel is the mean of a 2 x 2 block of the picture, in levels of 255. The format is chosen once
+  // per picture; the four samples are added in the same order for every format (top left, top right, bottom
+  // left, bottom right).
   const int w = image.width;
-  for (int y = 0; y < m_H; ++y) {
-    const int y0 = std::min(2 * y, image.height - 1), y1 = std::min(2 * y + 1, image.height - 1);
-    for (int x = 0; x < m_W; ++x) {
-      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-      const std::size_t at[4] = {static_cast<std::size_t>(y0) * w + x0, static_cast<std::size_t>(y0) * w + x1,
-                                 static_cast<std::size_t>(y1) * w + x0,
-                                 static_cast<std::size_t>(y1) * w + x1};
-      float acc[3] = {0, 0, 0};
-      switch (image.format) {
-        case TextureFormat::RGBAFloat32: {
-          const float* p = static_cast<const float*>(image.pixels);
-          for (const std::size_t i : at)
-            for (int c = 0; c < 3; ++c) {
-              const float v = p[i * 4 + static_cast<std::size_t>(c)];
-              acc[c] += v > 0.f ? (v < 1.f ? v : 1.f) : 0.f;  // NaN reads as 0
-            }
-          for (float& a : acc) a *= 255.f / 4.f;
-          break;
+  const auto shrinkRows = [&](auto sample, float scale) {
+    for (int y = 0; y < m_H; ++y) {
+      const int y0 = std::min(2 * y, image.height - 1), y1 = std::min(2 * y + 1, image.height - 1);
+      const std::size_t row0 = static_cast<std::size_t>(y0) * w, row1 = static_cast<std::size_t>(y1) * w;
+      float* out = &m_Picture[static_cast<std::size_t>(y) * m_W * 3];
+      for (int x = 0; x < m_W; ++x, out += 3) {
+        const std::size_t x0 = static_cast<std::size_t>(std::min(2 * x, w - 1));
+        const std::size_t x1 = static_cast<std::size_t>(std::min(2 * x + 1, w - 1));
+        for (int c = 0; c < 3; ++c) {
+          float acc = 0;
+          acc += sample(row0 + x0, c);
+          acc += sample(row0 + x1, c);
+          acc += sample(row1 + x0, c);
+          acc += sample(row1 + x1, c);
+          out[c] = acc * scale;
         }
-        case TextureFormat::RGB8:
-        case TextureFormat::RGBA8: {
-          const std::size_t stride = image.format == TextureFormat::RGB8 ? 3 : 4;
-          const std::uint8_t* p = static_cast<const std::uint8_t*>(image.pixels);
-          for (const std::size_t i : at)
-            for (int c = 0; c < 3; ++c) acc[c] += p[i * stride + static_cast<std::size_t>(c)];
-          for (float& a : acc) a *= 0.25f;
-          break;
-        }
-        default:
-          return false;
       }
-      float* out = &m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3];
-      out[0] = acc[0], out[1] = acc[1], out[2] = acc[2];
     }
+  };
+  switch (image.format) {
+    case TextureFormat::RGBAFloat32: {
+      const float* p = static_cast<const float*>(image.pixels);
+      shrinkRows(
+          [p](std::size_t i, int c) {
+            const float v = p[i * 4 + static_cast<std::size_t>(c)];
+            return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f;  // NaN reads as 0
+          },
+          255.f / 4.f);
+      return true;
+    }
+    case TextureFormat::RGB8:
+    case TextureFormat::RGBA8: {
+      const std::size_t stride = image.format == TextureFormat::RGB8 ? 3 : 4;
+      const std::uint8_t* p = static_cast<const std::uint8_t*>(image.pixels);
+      if (stride == 3)
+        shrinkRows(
+            [p](std::size_t i, int c) { return static_cast<float>(p[i * 3 + static_cast<std::size_t>(c)]); },
+            0.25f);
+      else
+        shrinkRows(
+            [p](std::size_t i, int c) { return static_cast<float>(p[i * 4 + static_cast<std::size_t>(c)]); },
+            0.25f);
+      return true;
+    }
+    default:
+      return false;
   }
-  return true;
 }
 
 ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<FootBox>& boxes) {
