@@ -809,6 +809,19 @@ bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
   return false;
 }
 
+// A box grows upwards, row by row, to a shoe's height (its width times the shoe's aspect) while at least half
+// of the row above it is not the floor.
+void ShoeDetector::GrowToShoeHeight(Region& r) const {
+  const int w = r.x1 - r.x0 + 1;
+  const int want = static_cast<int>(std::ceil(w * m_Settings.shoeAspect));
+  while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
+    int fg = 0;
+    for (int x = r.x0; x <= r.x1; ++x) fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
+    if (fg * 2 < w) break;
+    --r.y0;
+  }
+}
+
 float ShoeDetector::LegAbove(const Region& r) const {
   // The share of the region's columns with foreground (a leg, a sock, the trousers) in the few rows above it.
   if (r.y0 == 0) return 1;  // the picture's edge: whatever is above is out of view
@@ -1046,15 +1059,7 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
           if (r.x1 + 1 < m_W && bodyInColumn(r.x1 + 1, y0, y1) > 0.6f) ++r.x1, grew = true;
           if (!grew) break;
         }
-        const int w = r.x1 - r.x0 + 1;
-        const int want = static_cast<int>(std::ceil(w * s.shoeAspect));
-        while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
-          int fg = 0;
-          for (int x = r.x0; x <= r.x1; ++x)
-            fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
-          if (fg * 2 < w) break;
-          --r.y0;
-        }
+        GrowToShoeHeight(r);
       }
     }
     float fill = 0;
@@ -1096,15 +1101,7 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     {
       // A box flatter than a shoe holds only a part of it (a sole, one half of a two-tone shoe, a shoe whose
       // upper has the clothes' colour): it grows up to a shoe's height over what is not the floor.
-      const int w = r.x1 - r.x0 + 1;
-      const int want = static_cast<int>(std::ceil(w * s.shoeAspect));
-      while (r.y0 > 0 && r.y1 - r.y0 + 1 < want) {
-        int fg = 0;
-        for (int x = r.x0; x <= r.x1; ++x)
-          fg += m_Class[static_cast<std::size_t>(r.y0 - 1) * m_W + x] != kFloor;
-        if (fg * 2 < w) break;
-        --r.y0;
-      }
+      GrowToShoeHeight(r);
     }
     const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
     const float aspect = static_cast<float>(h) / static_cast<float>(w);

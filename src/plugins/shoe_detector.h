@@ -146,6 +146,8 @@ class ShoeDetector {
   int SplitColumn(const Region& r);
   // The share of a region's columns that have foreground right above the region: a shoe has its leg there.
   float LegAbove(const Region& r) const;
+  // Grows a box upwards to a shoe's height over what is not the floor.
+  void GrowToShoeHeight(Region& r) const;
   // Adds the lowest part of each leg that has no shoe found on it (below `line`, picture pixels).
   void FindLegEnds(float line);
   void UpdateFloor();

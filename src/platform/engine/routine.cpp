@@ -3,41 +3,12 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define JUGGLE_FRAME_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define JUGGLE_FRAME_POISON 1
-#endif
-#endif
-#ifdef JUGGLE_FRAME_POISON
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include "platform/engine/debug_log.h"
+#include "platform/engine/memory_poison.h"
 #include "platform/engine/time.h"
 
 namespace juggle {
 namespace {
-
-// Under AddressSanitizer a frame given back to the pool and the pool's not yet carved memory are poisoned, so
-// that a routine touching its frame after it was destroyed is still reported.
-void Poison(void* p, std::size_t n) {
-#ifdef JUGGLE_FRAME_POISON
-  ASAN_POISON_MEMORY_REGION(p, n);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
-void Unpoison(void* p, std::size_t n) {
-#ifdef JUGGLE_FRAME_POISON
-  ASAN_UNPOISON_MEMORY_REGION(p, n);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
 
 // Coroutine frames are recycled by size class (64-byte steps up to 4 KiB). They are carved from chunks of
 // 256 KiB, the first taken at the first routine, so that a level whose routines reach a new number of frames
@@ -72,7 +43,7 @@ void* Carve(std::size_t bytes) {
     if (g_Pool.chunkCount == kMostChunks) return std::malloc(bytes);
     auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
     if (!chunk) return nullptr;
-    Poison(chunk, kChunkBytes);
+    PoisonMemory(chunk, kChunkBytes);
     g_Pool.chunks[g_Pool.chunkCount++] = chunk;
     g_Pool.carve = chunk;
     g_Pool.left = kChunkBytes;
@@ -80,7 +51,7 @@ void* Carve(std::size_t bytes) {
   void* p = g_Pool.carve;
   g_Pool.carve += bytes;
   g_Pool.left -= bytes;
-  Unpoison(p, bytes);
+  UnpoisonMemory(p, bytes);
   return p;
 }
 
@@ -90,7 +61,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
   std::size_t c = ClassOf(size);
   if (c < kClasses) {
     if (FreeFrame* f = g_Pool.free[c]) {
-      Unpoison(f, c * kClassSize);
+      UnpoisonMemory(f, c * kClassSize);
       g_Pool.free[c] = f->next;
       --g_Pool.freeCount[c];
       return f;
@@ -111,7 +82,7 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
     f->next = g_Pool.free[c];
     g_Pool.free[c] = f;
     ++g_Pool.freeCount[c];
-    Poison(p, c * kClassSize);
+    PoisonMemory(p, c * kClassSize);
     return;
   }
   std::free(p);

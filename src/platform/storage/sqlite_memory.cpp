@@ -7,38 +7,10 @@
 #include <cstring>
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define JUGGLE_POOL_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define JUGGLE_POOL_POISON 1
-#endif
-#endif
-#ifdef JUGGLE_POOL_POISON
-#include <sanitizer/asan_interface.h>
-#endif
+#include "platform/engine/memory_poison.h"
 
 namespace juggle {
 namespace {
-
-// Under AddressSanitizer the pool's free and not yet carved memory is poisoned, so that SQLite reading or
-// writing memory it gave back (or past its block into a free one) is still reported.
-void Poison(void* p, std::size_t n) {
-#ifdef JUGGLE_POOL_POISON
-  ASAN_POISON_MEMORY_REGION(p, n);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
-void Unpoison(void* p, std::size_t n) {
-#ifdef JUGGLE_POOL_POISON
-  ASAN_UNPOISON_MEMORY_REGION(p, n);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
 
 // Every block starts with a header of 16 bytes (so the memory after it keeps malloc's alignment): its size
 // class, or FALLBACK for a block that malloc gave.
@@ -124,7 +96,7 @@ void* Malloc(int bytes) {
   } else {
     return FromSystem(pool, n);
   }
-  Unpoison(block, HEADER + CLASS_SIZES[c]);
+  UnpoisonMemory(block, HEADER + CLASS_SIZES[c]);
   auto* h = reinterpret_cast<Header*>(block);
   h->sizeClass = static_cast<std::uint32_t>(c);
   h->unused = 0;
@@ -143,7 +115,7 @@ void Free(void* p) {
   Pool& pool = ThePool();
   std::lock_guard lock(pool.mutex);
   pool.inUse -= CLASS_SIZES[h->sizeClass];
-  Poison(p, CLASS_SIZES[h->sizeClass]);
+  PoisonMemory(p, CLASS_SIZES[h->sizeClass]);
   h->nextFree = pool.free[h->sizeClass];
   pool.free[h->sizeClass] = reinterpret_cast<unsigned char*>(h);
 }
@@ -188,13 +160,13 @@ bool SqliteMemory::Install() {
       std::lock_guard lock(pool.mutex);
       pool.begin = pool.next = arena;
       pool.end = arena + POOL_BYTES;
-      Poison(arena, POOL_BYTES);
+      PoisonMemory(arena, POOL_BYTES);
     }
     // Refused (SQLITE_MISUSE) once SQLite is initialised: it then keeps the system heap.
     if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK) {
       std::lock_guard lock(pool.mutex);
       pool.begin = pool.next = pool.end = nullptr;
-      Unpoison(arena, POOL_BYTES);
+      UnpoisonMemory(arena, POOL_BYTES);
       std::free(arena);
       return false;
     }
