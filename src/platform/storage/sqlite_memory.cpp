@@ -76,7 +76,7 @@ void* FromSystem(Pool& pool, std::size_t n) {
   ++pool.fallbacks;
   auto* raw = static_cast<unsigned char*>(std::malloc(HEADER + n));
   if (raw == nullptr) return nullptr;
-  *reinterpret_cast<Header*>(raw) = Header{FALLBACK, 0, n};
+  *reinterpret_cast<Header*>(raw) = Header{FALLBACK, 0, {n}};
   return raw + HEADER;
 }
 
