@@ -6,6 +6,7 @@
 #include "foundation/c_resolution.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/debug_log.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/format.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
@@ -14,7 +15,30 @@
 namespace juggle {
 namespace {
 
-Camera* UiCamera() { return Camera::FirstWithRole(Camera::Role::Ui); }
+// The UI camera, looked up once a frame: the walk over the engine's objects is the same for every mark placed
+// in the frame. Looked up again in a new frame, under another engine, or once the kept camera is gone,
+// destroyed, switched off or given another role.
+struct UiCameraCache {
+  Ref<Camera> camera;
+  const Engine* engine = nullptr;
+  std::uint64_t frame = 0;
+  bool valid = false;
+};
+UiCameraCache s_UiCamera;
+
+Camera* UiCamera() {
+  const Engine* engine = Engine::Current();
+  const std::uint64_t frame = Time::frameCount();
+  if (s_UiCamera.valid && s_UiCamera.engine == engine && s_UiCamera.frame == frame) {
+    Camera* kept = s_UiCamera.camera.get();
+    if (kept && !kept->IsDestroying() && !kept->gameObject().IsDestroying() &&
+        kept->gameObject().activeInHierarchy() && kept->enabled() && kept->role == Camera::Role::Ui)
+      return kept;
+  }
+  Camera* camera = Camera::FirstWithRole(Camera::Role::Ui);
+  s_UiCamera = UiCameraCache{camera, engine, frame, true};
+  return camera;
+}
 
 bool Finite(float v) { return std::isfinite(v); }
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -62,8 +86,17 @@ void VisionMarkUI::SetVelocity(Vec2 worldVelocity) {
     const float a = 1.f - std::exp(-std::max(0.f, m_SmoothedStep) / _velocitySmoothingSeconds);
     _worldVelocity = m_SmoothedFrom + (worldVelocity - m_SmoothedFrom) * a;
   }
-  if (Rigidbody2D* body = GetComponent<Rigidbody2D>(); body && body->isKinematic())
+  if (Rigidbody2D* body = Body(); body && body->isKinematic())
     body->SetDrive(_worldVelocity, _maxSpeed * 1.5f, _catchUpSeconds);
+}
+
+Rigidbody2D* VisionMarkUI::Body() {
+  Rigidbody2D* body = m_Body.get();
+  if (!body || body->IsDestroying()) {
+    body = GetComponent<Rigidbody2D>();
+    m_Body = body;
+  }
+  return body;
 }
 
 void VisionMarkUI::Refuse(const VisionData& data) {
@@ -109,7 +142,7 @@ void VisionMarkUI::Set(const VisionData* data) {
   // first step after the pause does not sweep it across all the way the foot went meanwhile, which would
   // kick a ball at many times the foot's speed.
   if (Time::timeScale() <= 0)
-    if (Rigidbody2D* body = gameObject().GetComponent<Rigidbody2D>()) body->SetPosition(t.position().xy());
+    if (Rigidbody2D* body = Body()) body->SetPosition(t.position().xy());
 
   Camera* camera = UiCamera();
   if (!camera) {
@@ -117,15 +150,17 @@ void VisionMarkUI::Set(const VisionData* data) {
     SetVelocity(Vec2{_data.velocity.x * _v2Ratio.x, _data.velocity.y * _v2Ratio.y});
     return;
   }
+  // The camera's mapping taken once for the four points (the mark's own body does not move the camera).
+  const Camera::ScreenMapping toWorld = camera->ScreenToWorldMapping();
   {
     // World units per screen pixel, from the UI camera.
-    const Vec3 o = camera->ScreenToWorldPoint(Vec3{0, 0, 0});
-    const Vec3 e = camera->ScreenToWorldPoint(Vec3{100, 100, 0});
+    const Vec3 o = toWorld.ToWorld(Vec3{0, 0, 0});
+    const Vec3 e = toWorld.ToWorld(Vec3{100, 100, 0});
     const float kx = std::fabs(e.x - o.x) * 0.01f, ky = std::fabs(e.y - o.y) * 0.01f;
     SetVelocity(Vec2{_data.velocity.x * kx, _data.velocity.y * ky});
   }
-  Vec3 a = camera->ScreenToWorldPoint(Vec3{r.x, r.y, 0});
-  Vec3 b = camera->ScreenToWorldPoint(Vec3{r.x + r.width, r.y + r.height, 0});
+  Vec3 a = toWorld.ToWorld(Vec3{r.x, r.y, 0});
+  Vec3 b = toWorld.ToWorld(Vec3{r.x + r.width, r.y + r.height, 0});
   if (const Transform* parent = t.parent()) {
     a = parent->InverseTransformPoint(a);
     b = parent->InverseTransformPoint(b);

@@ -26,6 +26,8 @@
 
 namespace juggle {
 
+class Rigidbody2D;
+
 class VisionMarkUI : public Behaviour {
  public:
   static constexpr float MARK_Z = 2000.f;
@@ -60,6 +62,9 @@ class VisionMarkUI : public Behaviour {
 
  private:
   void MapToScreen();
+  // The mark's body, kept once found (looked up again while there is none, or once it is destroyed).
+  Rigidbody2D* Body();
+  Ref<Rigidbody2D> m_Body;
   // Logs the first box refused.
   void Refuse(const VisionData& data);
   bool m_WarnedBadData = false;

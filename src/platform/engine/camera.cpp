@@ -35,12 +35,16 @@ Camera* Camera::FirstWithRole(Role r) {
 float Camera::pixelWidth() const { return static_cast<float>(Screen::width()); }
 float Camera::pixelHeight() const { return static_cast<float>(Screen::height()); }
 
-Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
-  float unitsPerPixel = 2.f * orthographicSize / pixelHeight();
-  Vec3 c = transform().position();
-  return {c.x + (s.x - pixelWidth() / 2) * unitsPerPixel, c.y + (s.y - pixelHeight() / 2) * unitsPerPixel,
-          s.z};
+Camera::ScreenMapping Camera::ScreenToWorldMapping() const {
+  ScreenMapping m;
+  m.unitsPerPixel = 2.f * orthographicSize / pixelHeight();
+  m.centre = transform().position();
+  m.halfWidth = pixelWidth() / 2;
+  m.halfHeight = pixelHeight() / 2;
+  return m;
 }
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 s) const { return ScreenToWorldMapping().ToWorld(s); }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
   float pixelsPerUnit = pixelHeight() / (2.f * orthographicSize);

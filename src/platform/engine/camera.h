@@ -29,6 +29,18 @@ class Camera : public Behaviour {
   float pixelHeight() const;
   float aspect() const { return pixelWidth() / pixelHeight(); }
 
+  // The screen-to-world mapping as it stands (the camera's place, size and the screen's size), for callers
+  // that map several points at once: ToWorld(p) is ScreenToWorldPoint(p), bit for bit.
+  struct ScreenMapping {
+    Vec3 centre;
+    float halfWidth = 0, halfHeight = 0, unitsPerPixel = 0;
+    Vec3 ToWorld(Vec3 s) const {
+      return {centre.x + (s.x - halfWidth) * unitsPerPixel, centre.y + (s.y - halfHeight) * unitsPerPixel,
+              s.z};
+    }
+  };
+  ScreenMapping ScreenToWorldMapping() const;
+
   // Device pixels (origin bottom left) <-> world.
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
   Vec3 WorldToScreenPoint(Vec3 world) const;
