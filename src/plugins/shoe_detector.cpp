@@ -1102,6 +1102,10 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
       // A box flatter than a shoe holds only a part of it (a sole, one half of a two-tone shoe, a shoe whose
       // upper has the clothes' colour): it grows up to a shoe's height over what is not the floor.
       GrowToShoeHeight(r);
+      // Still less than half a shoe's height: the upper passes for the floor (a shoe of the floor's colour, a
+      // shoe in the player's shadow) and only the sole shows. The shoe is the sole's width and stands on it.
+      const int want = static_cast<int>(std::ceil((r.x1 - r.x0 + 1) * s.shoeAspect));
+      if ((r.y1 - r.y0 + 1) * 2 < want && r.y1 - want + 1 >= 0) r.y0 = r.y1 - want + 1;
     }
     const int w = r.x1 - r.x0 + 1, h = r.y1 - r.y0 + 1;
     const float aspect = static_cast<float>(h) / static_cast<float>(w);
@@ -1124,7 +1128,7 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     box.area = r0.area * 4;
     box.score = score;
     if (box.y + box.h <= line) continue;
-    if (score > 0.4f && w >= 2 * h && w >= 8) {
+    if (score > 0.4f && w * 10 >= 17 * h && w >= 8) {
       // Twice as wide as a shoe is high: two shoes pressed together, with neither a waist nor a notch
       // between them (legs of the floor's colour may leave nothing above them to tell). They part at the
       // darkest column of the middle half (the seam).

@@ -405,11 +405,13 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
     const char* name;
     std::vector<Truth> shoes;  // shoe boxes, picture pixels; the trousers end at the shoe's top
     bool twoTone;              // the shoe's upper is of the trousers' colour, only a low sole strip is not
+    bool floorUpper = false;   // the shoe's upper has the floor's colour: only its sole shows
   };
   const Case cases[] = {
       {"two feet apart", {{30, 300, 90, 350}, {134, 300, 194, 350}}, false},
       {"two feet together, touching", {{52, 300, 112, 350}, {112, 300, 172, 350}}, false},
       {"a shoe whose upper has the trousers' colour", {{30, 300, 90, 350}, {134, 300, 194, 350}}, true},
+      {"a shoe whose upper has the floor's colour", {{30, 300, 90, 350}, {134, 300, 194, 350}}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,6 +424,11 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
       const int inset = static_cast<int>(t.x1 - t.x0) / 10;
       picture.Fill(static_cast<int>(t.x0) + inset, 0, static_cast<int>(t.x1) - inset,
                    static_cast<int>(t.y0) + 4, 50, 70, 120);
+      if (c.floorUpper) {
+        picture.Fill(static_cast<int>(t.x0) + 2, static_cast<int>(t.y1) - 10, static_cast<int>(t.x1) - 2,
+                     static_cast<int>(t.y1) - 2, 235, 235, 235);
+        continue;
+      }
       picture.Shoe(static_cast<int>(t.x0), static_cast<int>(t.y0), static_cast<int>(t.x1),
                    static_cast<int>(t.y1), c.twoTone ? 50 : 230, c.twoTone ? 70 : 225, c.twoTone ? 120 : 215);
       if (c.twoTone)
