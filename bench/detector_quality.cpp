@@ -19,8 +19,12 @@
 //                                    counts);
 //                                    --train-only: only the training set (for tuning: never look at the
 //                                    held-out set while tuning); --factors 200 (200 training and 100
-//                                    held-out sequences) takes about 2.5 minutes on six threads
+//                                    held-out sequences) takes about 2.5 minutes on six threads;
+//                                    --why: also why the training set's shoes were missed (the detector's
+//                                    own best box too tall, too small, filtered..., or no box) and where the
+//                                    boxes' edges lie against the shoes', per factor
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,11 +49,41 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Why a counted shoe was missed: a box of the detector's own fitted it (IoU >= 0.5) but scored under the
+// game's threshold or was refused by the filter; the detector's best box on it was too tall (leg), too wide
+// (both shoes, or shoe and floor), too small (part of the shoe) or shifted; or no box touched it, with the
+// shoe's pixels mostly foreground (seen, not boxed) or mostly floor and shadow (not seen).
+enum Miss {
+  kFitLowScore,
+  kFitFlat,
+  kFitFiltered,
+  kTooTall,
+  kTooWide,
+  kTooShort,
+  kTooNarrow,
+  kTooSmall,
+  kShifted,
+  kSeenNotBoxed,
+  kNotSeen,
+  kMissKinds
+};
+constexpr const char* kMissNames[kMissKinds] = {
+    "fits, score < 0.4", "fits, h <= 40", "fits, dropped", "box too tall", "box too wide", "box too short",
+    "box too narrow",    "box too small", "box shifted",   "seen, no box", "not seen"};
+// A false box: on a shoe but IoU 0.1-0.5 (a miss too), a second box on a shoe, or on no shoe.
+enum False { kOnShoe, kSecond, kOnNothing, kFalseKinds };
+constexpr const char* kFalseNames[kFalseKinds] = {"on a shoe, IoU < 0.5", "second box on a shoe",
+                                                  "on no shoe"};
+
 struct Figures {
   long frames = 0, shoes = 0, hits = 0, boxes = 0, falseBoxes = 0;
   long falseClose = 0, falseHigh = 0, trueClose = 0, closeFrames = 0, dark = 0;
   long learnedIn = 0;  // pictures with the player in them that were learned as the empty floor
+  // Why a counted shoe was missed, and what a false box was (--why).
+  std::array<long, kMissKinds> missed{};
+  std::array<long, kFalseKinds> wrong{};
   std::vector<float> bottom, centre;
+  std::vector<float> dx0, dx1, dy0, dy1;  // the best box's edges less the shoe's (left, right, top, bottom)
   std::vector<double> us;
   double Precision() const { return boxes ? static_cast<double>(boxes - falseBoxes) / boxes : 1.0; }
   double Recall() const { return shoes ? static_cast<double>(hits) / shoes : 1.0; }
@@ -57,8 +91,14 @@ struct Figures {
     frames += o.frames, shoes += o.shoes, hits += o.hits, boxes += o.boxes, falseBoxes += o.falseBoxes;
     falseClose += o.falseClose, falseHigh += o.falseHigh, trueClose += o.trueClose;
     closeFrames += o.closeFrames, dark += o.dark, learnedIn += o.learnedIn;
+    for (int k = 0; k < kMissKinds; ++k)
+      missed[static_cast<std::size_t>(k)] += o.missed[static_cast<std::size_t>(k)];
+    for (int k = 0; k < kFalseKinds; ++k)
+      wrong[static_cast<std::size_t>(k)] += o.wrong[static_cast<std::size_t>(k)];
     bottom.insert(bottom.end(), o.bottom.begin(), o.bottom.end());
     centre.insert(centre.end(), o.centre.begin(), o.centre.end());
+    dx0.insert(dx0.end(), o.dx0.begin(), o.dx0.end()), dx1.insert(dx1.end(), o.dx1.begin(), o.dx1.end());
+    dy0.insert(dy0.end(), o.dy0.begin(), o.dy0.end()), dy1.insert(dy1.end(), o.dy1.begin(), o.dy1.end());
     us.insert(us.end(), o.us.begin(), o.us.end());
   }
 };
@@ -152,6 +192,54 @@ void Dump(const std::string& root, const std::string& name, int i, const Sequenc
   o.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
+Miss WhyMissed(const ShoeTruth& t, const std::vector<FootBox>& boxes, const ShoeDetector& detector) {
+  const FootBox* best = nullptr;
+  float bestIoU = 0;
+  for (const FootBox& b : boxes) {
+    const float iou = IoU(Rect{b.x, b.y, b.w, b.h}, t);
+    if (iou > bestIoU) bestIoU = iou, best = &b;
+  }
+  if (best && bestIoU >= 0.5f)
+    return best->score < 0.4f ? kFitLowScore : best->h <= 40 ? kFitFlat : kFitFiltered;
+  if (best && bestIoU >= 0.1f) {
+    if (best->h > 1.4f * t.h) return kTooTall;
+    if (best->w > 1.4f * t.w) return kTooWide;
+    if (best->w * best->h < 0.6f * t.w * t.h)
+      return best->w >= 0.75f * t.w ? kTooShort : best->h >= 0.75f * t.h ? kTooNarrow : kTooSmall;
+    return kShifted;
+  }
+  const auto cls = detector.classes();
+  const int ww = detector.workWidth(), wh = detector.workHeight();
+  long in = 0, fg = 0;
+  for (int y = static_cast<int>(t.y) / 2; y < static_cast<int>(t.y + t.h) / 2 && y < wh; ++y)
+    for (int x = static_cast<int>(t.x) / 2; x < static_cast<int>(t.x + t.w) / 2 && x < ww; ++x) {
+      if (x < 0 || y < 0 || cls.empty()) continue;
+      ++in;
+      const std::uint8_t c = cls[static_cast<std::size_t>(y) * ww + x];
+      fg += c == 2 || c == 3;
+    }
+  return in > 0 && fg * 2 >= in ? kSeenNotBoxed : kNotSeen;
+}
+
+void PrintWhy(const Figures& f) {
+  const long misses = f.shoes - f.hits;
+  std::printf("  missed shoes %ld:", misses);
+  for (int k = 0; k < kMissKinds; ++k)
+    std::printf("  %s %.1f%%", kMissNames[k],
+                100.0 * f.missed[static_cast<std::size_t>(k)] / std::max(1L, misses));
+  std::printf(
+      "\n  box edges less the shoe's (IoU > 0.3), quartiles: left %.0f/%.0f/%.0f right %.0f/%.0f/%.0f top "
+      "%.0f/%.0f/%.0f bottom %.0f/%.0f/%.0f",
+      Quantile(f.dx0, 0.25), Quantile(f.dx0, 0.5), Quantile(f.dx0, 0.75), Quantile(f.dx1, 0.25),
+      Quantile(f.dx1, 0.5), Quantile(f.dx1, 0.75), Quantile(f.dy0, 0.25), Quantile(f.dy0, 0.5),
+      Quantile(f.dy0, 0.75), Quantile(f.dy1, 0.25), Quantile(f.dy1, 0.5), Quantile(f.dy1, 0.75));
+  std::printf("\n  false boxes %ld:", f.falseBoxes);
+  for (int k = 0; k < kFalseKinds; ++k)
+    std::printf("  %s %.1f%%", kFalseNames[k],
+                100.0 * f.wrong[static_cast<std::size_t>(k)] / std::max(1L, f.falseBoxes));
+  std::printf("\n");
+}
+
 // Runs one sequence through the detector and the game's filter: rendered on the way (sequence given) or
 // from frames rendered before.
 Figures Evaluate(const testing::SequenceSpec& spec, const ShoeDetectorSettings& settings,
@@ -222,10 +310,12 @@ Figures Evaluate(const testing::SequenceSpec& spec, const ShoeDetectorSettings& 
       }
       if (best < 0 || bestIoU < 0.5f) {
         // A box on a shoe the filter could not take fairly (mostly out of view) is neither right nor wrong.
-        if (best >= 0 && bestIoU >= 0.3f && !frame.shoes[static_cast<std::size_t>(best)].counted)
+        if (best >= 0 && bestIoU >= 0.3f && !frame.shoes[static_cast<std::size_t>(best)].counted) {
           --f.boxes;
-        else
+        } else {
           ++f.falseBoxes;
+          ++f.wrong[bestIoU >= 0.1f ? kOnShoe : kOnNothing];
+        }
         continue;
       }
       const ShoeTruth& t = frame.shoes[static_cast<std::size_t>(best)];
@@ -235,6 +325,7 @@ Figures Evaluate(const testing::SequenceSpec& spec, const ShoeDetectorSettings& 
       }
       if (used[best]) {
         ++f.falseBoxes;  // a second box on the same shoe
+        ++f.wrong[kSecond];
         continue;
       }
       used[best] = true;
@@ -243,6 +334,20 @@ Figures Evaluate(const testing::SequenceSpec& spec, const ShoeDetectorSettings& 
       const float dx = d.rect.x + d.rect.width / 2 - (t.x + t.w / 2);
       const float dy = d.rect.y + d.rect.height / 2 - (t.y + t.h / 2);
       f.centre.push_back(std::sqrt(dx * dx + dy * dy));
+    }
+    for (int k = 0; k < 2; ++k) {
+      const ShoeTruth& t = frame.shoes[static_cast<std::size_t>(k)];
+      if (t.counted && !used[k]) ++f.missed[WhyMissed(t, boxes, detector)];
+      if (!t.counted) continue;
+      const FootBox* near = nullptr;
+      float nearIoU = 0.3f;
+      for (const FootBox& b : boxes)
+        if (b.score > 0.4f && IoU(Rect{b.x, b.y, b.w, b.h}, t) > nearIoU)
+          nearIoU = IoU(Rect{b.x, b.y, b.w, b.h}, t), near = &b;
+      if (near) {
+        f.dx0.push_back(near->x - t.x), f.dx1.push_back(near->x + near->w - t.x - t.w);
+        f.dy0.push_back(near->y - t.y), f.dy1.push_back(near->y + near->h - t.y - t.h);
+      }
     }
   }
   return f;
@@ -293,7 +398,7 @@ void PrintFactorTable(const std::vector<testing::SequenceSpec>& specs, const std
 }
 
 int RunFactors(const ShoeDetectorSettings& settings, int count, bool trainOnly, const std::string& only,
-               const std::string& dumpDir) {
+               const std::string& dumpDir, bool why) {
   std::vector<testing::SequenceSpec> training = testing::FactorSet(count, kTrainingSeed);
   if (!only.empty()) {
     // One training sequence, to look at (with --dump): never a held-out one.
@@ -312,6 +417,18 @@ int RunFactors(const ShoeDetectorSettings& settings, int count, bool trainOnly, 
   std::printf("training set (%d sequences, seed %u), per factor:\n", count, kTrainingSeed);
   PrintFactorTable(training, trained);
   Print("training overall", train);
+  if (why) {
+    std::printf("training set, why shoes were missed, per factor:\n");
+    std::map<std::string, Figures> byTag;
+    for (std::size_t i = 0; i < training.size(); ++i)
+      for (const auto& [factor, value] : training[i].tags) byTag[factor + ": " + value].Add(trained[i]);
+    for (const auto& [tag, f] : byTag) {
+      std::printf("%s (R %.3f)\n", tag.c_str(), f.Recall());
+      PrintWhy(f);
+    }
+    std::printf("training overall\n");
+    PrintWhy(train);
+  }
   if (trainOnly) return 0;
   const int heldCount = std::max(1, count / 2);
   const std::vector<testing::SequenceSpec> heldOut = testing::FactorSet(heldCount, kHeldOutSeed);
@@ -338,6 +455,7 @@ int main(int argc, char** argv) {
   std::uint32_t randomSeed = 2026;
   int factorCount = 0;
   bool trainOnly = false;
+  bool why = false;  // with --factors: why the training set's shoes were missed
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--write" && i + 1 < argc)
@@ -358,10 +476,12 @@ int main(int argc, char** argv) {
       factorCount = std::atoi(argv[++i]);
     else if (a == "--train-only")
       trainOnly = true;
+    else if (a == "--why")
+      why = true;
     else {
       std::fprintf(stderr,
                    "usage: detector_quality [--write DIR] [--settings FILE] [--only NAME] [--random N] "
-                   "[--random-seed S] [--random-only] [--dump DIR] [--factors N [--train-only]]\n");
+                   "[--random-seed S] [--random-only] [--dump DIR] [--factors N [--train-only] [--why]]\n");
       return 2;
     }
   }
@@ -389,7 +509,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (factorCount > 0) return RunFactors(settings, factorCount, trainOnly, only, dumpDir);
+  if (factorCount > 0) return RunFactors(settings, factorCount, trainOnly, only, dumpDir, why);
 
   std::printf(
       "%-32s %4s %5s  (IoU >= 0.5 after the game's filter; errors in detection pixels; warnings are "
