@@ -827,6 +827,12 @@ bool WindowSystemAvailable() {
 #endif
 }
 
+void PrepareWindowSystem() {
+#ifndef __EMSCRIPTEN__
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+}
+
 bool ShowErrorWindow(const std::string& title, const std::string& text) {
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0) return true;
   Debug::LogWarning(Format("The message window could not be shown: {0}", SDL_GetError()));

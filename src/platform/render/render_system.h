@@ -112,4 +112,10 @@ bool ShowErrorWindow(const std::string& title, const std::string& text);
 // told to stay offscreen; in a browser the page has a document to draw in.
 bool WindowSystemAvailable();
 
+// Prepares the process's environment for the window, before any thread of the process starts (it may set
+// environment variables). The game reads no typed text, only keys: the X input method SDL opens gets an
+// empty compose table instead of the locale's (parsing that Compose file is over a tenth of a start), unless
+// XCOMPOSEFILE is set already. Key events arrive as before; a game that takes typed text must drop this.
+void PrepareWindowSystem();
+
 }  // namespace juggle
