@@ -103,6 +103,7 @@ GameSession::GameSession(const Options& options, bool headless)
     : m_Headless(headless), m_Interactive(!headless || !options.inputScript.empty()) {
   assets::RegisterWithEngine();  // the engine loads the game's images and sounds by name from these
   if (headless) setenv("ALSOFT_DRIVERS", "null", 0);
+  if (!headless) PrepareWindowSystem();  // before the start's threads
   EngineOptions eo;
   eo.headless = headless;
   eo.seed = options.seed;

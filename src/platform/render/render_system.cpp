@@ -10,11 +10,15 @@ extern "C" int juggle_web_has_document();
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#ifndef __EMSCRIPTEN__
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -824,6 +828,17 @@ bool WindowSystemAvailable() {
   return juggle_web_has_document() != 0;
 #else
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+#endif
+}
+
+void PrepareWindowSystem() {
+#ifndef __EMSCRIPTEN__
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string bus = runtime && *runtime ? std::string(runtime) + "/bus" : std::string();
+    if (bus.empty() || ::access(bus.c_str(), F_OK) != 0) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  }
 #endif
 }
 

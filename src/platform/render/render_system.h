@@ -112,4 +112,15 @@ bool ShowErrorWindow(const std::string& title, const std::string& text);
 // told to stay offscreen; in a browser the page has a document to draw in.
 bool WindowSystemAvailable();
 
+// Prepares the process's environment for the window, before any thread of the process starts (it may set
+// environment variables); a variable the player set is never changed.
+//  - The game reads no typed text, only keys: the X input method SDL opens gets an empty compose table
+//    (XCOMPOSEFILE=/dev/null) instead of the locale's, whose parse was over a tenth of a start. Key events
+//    arrive as before; a game that takes typed text must drop this.
+//  - Where no session bus can be found (DBUS_SESSION_BUS_ADDRESS unset and no $XDG_RUNTIME_DIR/bus), SDL's
+//    look for one would fork the process to run dbus-launch --autolaunch, which starts a bus daemon of its
+//    own for the display, or fails where none is installed, at every start: DBUS_SESSION_BUS_ADDRESS is set
+//    to "disabled:" instead. Nothing the game uses goes over a bus that nobody else is on.
+void PrepareWindowSystem();
+
 }  // namespace juggle
