@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "foundation/comm_func.h"
+#include "vision/result_path.h"
 
 namespace juggle {
 namespace {
@@ -291,8 +292,8 @@ void Empty(NativeDetectData& out) {
 
 }  // namespace
 
-bool ReadNativeDetectData(std::string_view text, NativeDetectData& out, std::string& error,
-                          bool* usedGeneralReader) {
+JUGGLE_RESULT_PATH bool ReadNativeDetectData(std::string_view text, NativeDetectData& out, std::string& error,
+                                             bool* usedGeneralReader) {
   Empty(out);
   if (QuickReader(text).Read(out)) {
     if (usedGeneralReader) *usedGeneralReader = false;

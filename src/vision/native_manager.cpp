@@ -2,6 +2,7 @@
 
 #include "platform/engine/screen.h"
 #include "vision/aos_manager.h"
+#include "vision/result_path.h"
 #include "vision/vision_errors.h"
 
 namespace juggle {
@@ -42,7 +43,7 @@ FrameStamp NativeManager::StampFrame() {
   return cameraHooks.frameStamp ? cameraHooks.frameStamp() : FrameStamp{};
 }
 
-void NativeManager::OnResult(const VisionResult& result) {
+JUGGLE_RESULT_PATH void NativeManager::OnResult(const VisionResult& result) {
   onJsonData().Invoke(result);
   if (cameraHooks.setReadyToSend) cameraHooks.setReadyToSend(true);
 }
