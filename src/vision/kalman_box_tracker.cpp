@@ -102,7 +102,9 @@ void KalmanBoxTracker::Recover() {
   kf.Covariance() = m_GoodCovariance;
 }
 
-JUGGLE_RESULT_PATH std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(double dt) {
+// The filter's steps are inlined, so that all of the step lies with the rest of the result path.
+JUGGLE_RESULT_PATH [[gnu::flatten]] std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(
+    double dt) {
   if (!(dt >= 0)) dt = 0;
   dt = std::min(dt, kMaxStep);
   BoxKalmanFilter::StateVector& x = kf.State();
@@ -135,7 +137,7 @@ JUGGLE_RESULT_PATH std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker:
   return history;
 }
 
-JUGGLE_RESULT_PATH KalmanBoxTracker::UpdateResult KalmanBoxTracker::Update(
+JUGGLE_RESULT_PATH [[gnu::flatten]] KalmanBoxTracker::UpdateResult KalmanBoxTracker::Update(
     const BoxKalmanFilter::MeasurementVector& measurement, double age, double interval) {
   history.reset();
   if (!measurement.allFinite() || !(measurement(kArea) > 0) || !(measurement(kRatio) > 0))

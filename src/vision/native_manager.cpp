@@ -16,7 +16,7 @@ void NativeManager::DescribeResult(std::uint64_t index, std::string& out) {
     out = "the vision plug-in";
 }
 
-Event<const VisionResult&>& NativeManager::onJsonData() {
+JUGGLE_RESULT_PATH Event<const VisionResult&>& NativeManager::onJsonData() {
   static Event<const VisionResult&> s_Event;
   return s_Event;
 }
