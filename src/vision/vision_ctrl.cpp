@@ -186,8 +186,11 @@ JUGGLE_RESULT_PATH void VisionCtrl::PredictSlot(int slot, FootType footType, dou
   const double dt = std::max(0.0, now - m_TrackerTime[k]);
   m_TrackerTime[k] = std::max(m_TrackerTime[k], now);
   const std::optional<SORTSmoothing::Prediction> prediction = smoothing.Predict(slot, dt);
-  const float fade =
-      _correctionBlendSeconds > 0 ? static_cast<float>(std::exp(-dt / _correctionBlendSeconds)) : 0.f;
+  // No time gone (the marks placed again for a result in the frame they were placed): exp(-0) is exactly 1,
+  // so the correction stays as it is without a call into the maths library.
+  float fade = 0.f;
+  if (_correctionBlendSeconds > 0)
+    fade = dt == 0 ? 1.f : static_cast<float>(std::exp(-dt / _correctionBlendSeconds));
   m_Correction[k] = m_Correction[k] * fade;
   if (!prediction) return;  // not a number: the marks stay as they are this frame
   VisionData data = prediction->ToVisionData();
