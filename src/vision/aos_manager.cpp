@@ -12,6 +12,7 @@
 #include "platform/engine/time.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/safe_file.h"
+#include "vision/result_path.h"
 #include "vision/vision_errors.h"
 
 namespace juggle {
@@ -141,7 +142,7 @@ void AOSManager::ReplaceVision() {
                      PluginArg(nullptr), PluginArg(nullptr)});
 }
 
-void AOSManager::SetJsonData(const std::string& str) {
+JUGGLE_RESULT_PATH void AOSManager::SetJsonData(const std::string& str) {
   VisionResult result;
   result.text = str;
   result.captureTime = m_FrameTime;

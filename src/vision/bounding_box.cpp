@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "vision/result_path.h"
+
 namespace juggle::KalmanHelpers {
 
-Rect BoundingBox::ToRect() const {
+JUGGLE_RESULT_PATH Rect BoundingBox::ToRect() const {
   const float w = std::sqrt(area * ratio);
   const float h = area / w;
   return Rect{x - w / 2, y - h / 2, w, h};

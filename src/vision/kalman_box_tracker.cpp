@@ -1,5 +1,7 @@
 #include "vision/kalman_box_tracker.h"
 
+#include "vision/result_path.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +50,7 @@ void KalmanBoxTracker::Restart(const BoxKalmanFilter::MeasurementVector& box) {
   m_GoodCovariance = kf.Covariance();
 }
 
-void KalmanBoxTracker::InitHyperParams(double dt) {
+JUGGLE_RESULT_PATH void KalmanBoxTracker::InitHyperParams(double dt) {
   // Constant velocity: cx += vcx dt, cy += vcy dt, s += vs dt; the ratio has no rate.
   F.setIdentity();
   F(kCx, kVcx) = dt;
@@ -82,9 +84,11 @@ void KalmanBoxTracker::InitHyperParams(double dt) {
   R = r.asDiagonal();
 }
 
-bool KalmanBoxTracker::Healthy() const { return kf.State().allFinite() && kf.Covariance().allFinite(); }
+JUGGLE_RESULT_PATH bool KalmanBoxTracker::Healthy() const {
+  return kf.State().allFinite() && kf.Covariance().allFinite();
+}
 
-void KalmanBoxTracker::KeepInRange() {
+JUGGLE_RESULT_PATH void KalmanBoxTracker::KeepInRange() {
   BoxKalmanFilter::StateVector& x = kf.State();
   if (x(kArea) < kMinArea) {
     x(kArea) = kMinArea;
@@ -98,7 +102,9 @@ void KalmanBoxTracker::Recover() {
   kf.Covariance() = m_GoodCovariance;
 }
 
-std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(double dt) {
+// The filter's steps are inlined, so that all of the step lies with the rest of the result path.
+JUGGLE_RESULT_PATH [[gnu::flatten]] std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(
+    double dt) {
   if (!(dt >= 0)) dt = 0;
   dt = std::min(dt, kMaxStep);
   BoxKalmanFilter::StateVector& x = kf.State();
@@ -131,8 +137,8 @@ std::optional<KalmanBoxTracker::Prediction> KalmanBoxTracker::Predict(double dt)
   return history;
 }
 
-KalmanBoxTracker::UpdateResult KalmanBoxTracker::Update(const BoxKalmanFilter::MeasurementVector& measurement,
-                                                        double age, double interval) {
+JUGGLE_RESULT_PATH [[gnu::flatten]] KalmanBoxTracker::UpdateResult KalmanBoxTracker::Update(
+    const BoxKalmanFilter::MeasurementVector& measurement, double age, double interval) {
   history.reset();
   if (!measurement.allFinite() || !(measurement(kArea) > 0) || !(measurement(kRatio) > 0))
     return UpdateResult::Refused;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/engine/format.h"
+#include "vision/result_path.h"
 
 namespace juggle {
 
@@ -106,7 +107,7 @@ class KalmanFilter {
  private:
   // The fixed sizes are built with every Eigen step inlined: at -O2 the compiler otherwise leaves a call per
   // packet of two values, which doubles the cost of a step.
-  [[gnu::flatten]] void PredictFixed(const StateMatrix& F, const StateMatrix& Q) {
+  JUGGLE_RESULT_PATH [[gnu::flatten]] void PredictFixed(const StateMatrix& F, const StateMatrix& Q) {
     StateVector x;
     x.noalias() = F * m_X;
     m_X = x;
@@ -117,8 +118,8 @@ class KalmanFilter {
     m_P.noalias() += fp.lazyProduct(F.transpose());
   }
 
-  [[gnu::flatten]] void UpdateFixed(const MeasurementInput& z, const MeasurementMatrix& H,
-                                    const MeasurementCovariance& R) {
+  JUGGLE_RESULT_PATH [[gnu::flatten]] void UpdateFixed(const MeasurementInput& z, const MeasurementMatrix& H,
+                                                       const MeasurementCovariance& R) {
     UpdateSteps(z, H, R);
   }
 

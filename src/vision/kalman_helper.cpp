@@ -1,5 +1,7 @@
 #include "vision/kalman_helper.h"
 
+#include "vision/result_path.h"
+
 namespace juggle::KalmanHelpers {
 
 BoxKalmanFilter::StateVector KalmanHelper::RectToX(const Rect& rect) {
@@ -9,7 +11,7 @@ BoxKalmanFilter::StateVector KalmanHelper::RectToX(const Rect& rect) {
   return x;
 }
 
-BoxKalmanFilter::MeasurementVector KalmanHelper::RectToMatrix(const Rect& rect) {
+JUGGLE_RESULT_PATH BoxKalmanFilter::MeasurementVector KalmanHelper::RectToMatrix(const Rect& rect) {
   const Vec2 centre = rect.center();
   const float area = rect.width * rect.height;
   const float ratio = rect.width / rect.height;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "foundation/comm_func.h"
+#include "vision/result_path.h"
 
 namespace juggle {
 namespace {
@@ -16,7 +17,7 @@ class QuickReader {
  public:
   explicit QuickReader(std::string_view text) : p(text.data()), end(text.data() + text.size()) {}
 
-  bool Read(NativeDetectData& out) {
+  JUGGLE_RESULT_PATH bool Read(NativeDetectData& out) {
     SkipWs();
     if (!Eat('{')) return false;
     SkipWs();
@@ -44,24 +45,24 @@ class QuickReader {
   const char* p;
   const char* const end;
 
-  void SkipWs() {
+  JUGGLE_RESULT_PATH void SkipWs() {
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
   }
-  bool Eat(char c) {
+  JUGGLE_RESULT_PATH bool Eat(char c) {
     if (p < end && *p == c) {
       ++p;
       return true;
     }
     return false;
   }
-  bool AtEnd() {
+  JUGGLE_RESULT_PATH bool AtEnd() {
     SkipWs();
     return p == end;
   }
 
   // Keys are matched ignoring letter case; the record's own names differ in more than case, so that is the
   // general reader's "exact, then ignoring case" too.
-  static bool IsKey(std::string_view key, std::string_view name) {
+  JUGGLE_RESULT_PATH static bool IsKey(std::string_view key, std::string_view name) {
     if (key.size() != name.size()) return false;
     for (std::size_t i = 0; i < key.size(); ++i) {
       char c = key[i];
@@ -74,7 +75,7 @@ class QuickReader {
   }
 
   // A text of printable ASCII without escapes, after its opening quote has been seen.
-  bool ReadPlainText(std::string_view& out) {
+  JUGGLE_RESULT_PATH bool ReadPlainText(std::string_view& out) {
     const char* start = p;
     while (p < end) {
       const auto c = static_cast<unsigned char>(*p);
@@ -89,7 +90,7 @@ class QuickReader {
     return false;
   }
 
-  bool ReadKey(std::string_view& key) {
+  JUGGLE_RESULT_PATH bool ReadKey(std::string_view& key) {
     if (!Eat('"') || !ReadPlainText(key)) return false;
     SkipWs();
     if (!Eat(':')) return false;
@@ -97,7 +98,7 @@ class QuickReader {
     return true;
   }
 
-  bool ReadText(std::string& out) {
+  JUGGLE_RESULT_PATH bool ReadText(std::string& out) {
     std::string_view v;
     if (!Eat('"') || !ReadPlainText(v)) return false;
     out.assign(v);
@@ -106,7 +107,7 @@ class QuickReader {
 
   // A JSON number read as the general reader reads one: a whole number as a 64-bit integer, anything else
   // (or a whole number beyond 64 bits) as a double, correctly rounded; then narrowed to the field's float.
-  bool ReadNumber(float& out) {
+  JUGGLE_RESULT_PATH bool ReadNumber(float& out) {
     const char* start = p;
     const bool negative = Eat('-');
     auto digit = [this] { return p < end && *p >= '0' && *p <= '9'; };
@@ -201,7 +202,7 @@ class QuickReader {
 
   // The value of a key the record does not know: a plain text, number or word; containers go to the general
   // reader.
-  bool SkipScalar() {
+  JUGGLE_RESULT_PATH bool SkipScalar() {
     if (p >= end) return false;
     if (*p == '"') {
       ++p;
@@ -222,7 +223,7 @@ class QuickReader {
     return false;
   }
 
-  bool ReadRecognition(Recognition& r) {
+  JUGGLE_RESULT_PATH bool ReadRecognition(Recognition& r) {
     if (!Eat('{')) return false;
     SkipWs();
     if (Eat('}')) return true;
@@ -268,7 +269,7 @@ class QuickReader {
     }
   }
 
-  bool ReadRecog(std::vector<Recognition>& list) {
+  JUGGLE_RESULT_PATH bool ReadRecog(std::vector<Recognition>& list) {
     if (!Eat('[')) return false;
     list.clear();  // a list is refilled from the start
     SkipWs();
@@ -291,8 +292,8 @@ void Empty(NativeDetectData& out) {
 
 }  // namespace
 
-bool ReadNativeDetectData(std::string_view text, NativeDetectData& out, std::string& error,
-                          bool* usedGeneralReader) {
+JUGGLE_RESULT_PATH bool ReadNativeDetectData(std::string_view text, NativeDetectData& out, std::string& error,
+                                             bool* usedGeneralReader) {
   Empty(out);
   if (QuickReader(text).Read(out)) {
     if (usedGeneralReader) *usedGeneralReader = false;

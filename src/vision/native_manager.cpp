@@ -2,6 +2,7 @@
 
 #include "platform/engine/screen.h"
 #include "vision/aos_manager.h"
+#include "vision/result_path.h"
 #include "vision/vision_errors.h"
 
 namespace juggle {
@@ -15,7 +16,7 @@ void NativeManager::DescribeResult(std::uint64_t index, std::string& out) {
     out = "the vision plug-in";
 }
 
-Event<const VisionResult&>& NativeManager::onJsonData() {
+JUGGLE_RESULT_PATH Event<const VisionResult&>& NativeManager::onJsonData() {
   static Event<const VisionResult&> s_Event;
   return s_Event;
 }
@@ -42,7 +43,7 @@ FrameStamp NativeManager::StampFrame() {
   return cameraHooks.frameStamp ? cameraHooks.frameStamp() : FrameStamp{};
 }
 
-void NativeManager::OnResult(const VisionResult& result) {
+JUGGLE_RESULT_PATH void NativeManager::OnResult(const VisionResult& result) {
   onJsonData().Invoke(result);
   if (cameraHooks.setReadyToSend) cameraHooks.setReadyToSend(true);
 }

@@ -1,8 +1,10 @@
 #include "vision/prediction.h"
 
+#include "vision/result_path.h"
+
 namespace juggle::KalmanHelpers {
 
-VisionData Prediction::ToVisionData() const {
+JUGGLE_RESULT_PATH VisionData Prediction::ToVisionData() const {
   VisionData data;
   data.rect = bbox.ToRect();
   data.velocity = velocity;

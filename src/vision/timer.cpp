@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/time.h"
+#include "vision/result_path.h"
 
 namespace juggle {
 
@@ -10,7 +11,7 @@ void Timer::StartTimer() {
   if (samples > warmUpSamples) startTime = static_cast<float>(Time::time());
 }
 
-void Timer::EndTimer() {
+JUGGLE_RESULT_PATH void Timer::EndTimer() {
   if (samples > warmUpSamples) {
     endTime = static_cast<float>(Time::time());
     time = endTime - startTime;

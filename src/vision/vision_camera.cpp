@@ -10,6 +10,7 @@
 #include "platform/engine/screen.h"
 #include "platform/render/render_system.h"
 #include "vision/native_manager.h"
+#include "vision/result_path.h"
 #include "vision/vision_errors.h"
 
 namespace juggle {
@@ -63,7 +64,7 @@ bool VisionCamera::ReadyToSend() {
   return self && self->_readyToSend;
 }
 
-void VisionCamera::SetReadyToSend(bool ready) {
+JUGGLE_RESULT_PATH void VisionCamera::SetReadyToSend(bool ready) {
   if (VisionCamera* self = s_Instance.get()) self->_readyToSend = ready;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/render/render_system.h"
 #include "vision/kalman_box_tracker.h"
 #include "vision/native_manager.h"
+#include "vision/result_path.h"
 #include "vision/vision_camera.h"
 #include "vision/vision_data_pool.h"
 #include "vision/vision_latency.h"
@@ -86,7 +87,8 @@ void VisionCtrl::StopVision() {
   }
 }
 
-void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value, const VisionResult& result) {
+JUGGLE_RESULT_PATH void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value,
+                                                   const VisionResult& result) {
   if (!_isRun) return;
   if (_maxMarkCount <= 0) {
     VisionCamera::SetReadyToSend(true);
@@ -136,7 +138,7 @@ void VisionCtrl::OnNativeVision(const std::vector<VisionData>* value, const Visi
   if (_isRun) VisionCamera::SetReadyToSend(true);
 }
 
-void VisionCtrl::UpdateSlot(int slot, const VisionData& entry, double capture) {
+JUGGLE_RESULT_PATH void VisionCtrl::UpdateSlot(int slot, const VisionData& entry, double capture) {
   const auto k = static_cast<std::size_t>(slot);
   // How old the picture is, as seen from the tracker's time (the last displayed frame).
   const double age = std::isfinite(capture) ? std::max(0.0, m_TrackerTime[k] - capture) : 0.0;
@@ -156,7 +158,7 @@ void VisionCtrl::UpdateSlot(int slot, const VisionData& entry, double capture) {
   m_Correction[k] = (std::isfinite(correction.x) && std::isfinite(correction.y)) ? correction : Vec2{};
 }
 
-FootType VisionCtrl::SlotFoot(int slot) const {
+JUGGLE_RESULT_PATH FootType VisionCtrl::SlotFoot(int slot) const {
   return slot == 0 && !trackerInitialized[1] ? FootType::RIGHT
                                              : (slot == 0 ? FootType::LEFT : FootType::RIGHT);
 }
@@ -179,13 +181,16 @@ void VisionCtrl::Update() {
   m_PlacedFrame = Time::frameCount();
 }
 
-void VisionCtrl::PredictSlot(int slot, FootType footType, double now) {
+JUGGLE_RESULT_PATH void VisionCtrl::PredictSlot(int slot, FootType footType, double now) {
   const auto k = static_cast<std::size_t>(slot);
   const double dt = std::max(0.0, now - m_TrackerTime[k]);
   m_TrackerTime[k] = std::max(m_TrackerTime[k], now);
   const std::optional<SORTSmoothing::Prediction> prediction = smoothing.Predict(slot, dt);
-  const float fade =
-      _correctionBlendSeconds > 0 ? static_cast<float>(std::exp(-dt / _correctionBlendSeconds)) : 0.f;
+  // No time gone (the marks placed again for a result in the frame they were placed): exp(-0) is exactly 1,
+  // so the correction stays as it is without a call into the maths library.
+  float fade = 0.f;
+  if (_correctionBlendSeconds > 0)
+    fade = dt == 0 ? 1.f : static_cast<float>(std::exp(-dt / _correctionBlendSeconds));
   m_Correction[k] = m_Correction[k] * fade;
   if (!prediction) return;  // not a number: the marks stay as they are this frame
   VisionData data = prediction->ToVisionData();
@@ -195,19 +200,19 @@ void VisionCtrl::PredictSlot(int slot, FootType footType, double now) {
   SetFootData(data, slot);
 }
 
-VisionMarkUI* VisionCtrl::LeftMark(int index) const {
+JUGGLE_RESULT_PATH VisionMarkUI* VisionCtrl::LeftMark(int index) const {
   return index >= 0 && static_cast<std::size_t>(index) < _LeftFootPool.size()
              ? _LeftFootPool[static_cast<std::size_t>(index)].get()
              : nullptr;
 }
 
-VisionMarkUI* VisionCtrl::RightMark(int index) const {
+JUGGLE_RESULT_PATH VisionMarkUI* VisionCtrl::RightMark(int index) const {
   return index >= 0 && static_cast<std::size_t>(index) < _RightFootPool.size()
              ? _RightFootPool[static_cast<std::size_t>(index)].get()
              : nullptr;
 }
 
-void VisionCtrl::SetFootData(const VisionData& visionData, int index) {
+JUGGLE_RESULT_PATH void VisionCtrl::SetFootData(const VisionData& visionData, int index) {
   if (index < 0 || index >= _maxMarkCount) return;
   VisionMarkUI* left = LeftMark(index);
   VisionMarkUI* right = RightMark(index);

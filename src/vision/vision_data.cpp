@@ -1,10 +1,11 @@
 #include "vision/vision_data.h"
 
 #include "vision/native_detect_data.h"
+#include "vision/result_path.h"
 
 namespace juggle {
 
-void VisionData::Set(const VisionData* data) {
+JUGGLE_RESULT_PATH void VisionData::Set(const VisionData* data) {
   if (data == nullptr || data == this) return;
   category = data->category;
   name = data->name;
@@ -15,7 +16,7 @@ void VisionData::Set(const VisionData* data) {
   velocity = data->velocity;
 }
 
-void VisionData::Set(const Recognition* data) {
+JUGGLE_RESULT_PATH void VisionData::Set(const Recognition* data) {
   if (data == nullptr) return;
   category = data->Category;
   name = data->ModelName;

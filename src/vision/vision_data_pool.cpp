@@ -7,6 +7,7 @@
 #include "platform/engine/format.h"
 #include "platform/engine/time.h"
 #include "vision/native_manager.h"
+#include "vision/result_path.h"
 #include "vision/vision_warning_text.h"
 
 namespace juggle {
@@ -43,7 +44,7 @@ void VisionDataPool::Init() {
   NativeManager::onJsonData().AddListener(this, &VisionDataPool::OnNativeVision);
 }
 
-std::optional<Vec2> VisionDataPool::DetectionRatio(const VisionResult& result) const {
+JUGGLE_RESULT_PATH std::optional<Vec2> VisionDataPool::DetectionRatio(const VisionResult& result) const {
   return result.frame.detectionRatio ? result.frame.detectionRatio : m_DetectionRatio;
 }
 
@@ -54,7 +55,9 @@ void VisionDataPool::OnNativeVision(std::string_view resp) {
   OnNativeVision(result);
 }
 
-void VisionDataPool::OnNativeVision(const VisionResult& result) {
+JUGGLE_RESULT_PATH void VisionDataPool::OnNativeVision(const VisionResult& result) {
+  // Before anything else: the code this result runs through comes in while the first steps wait for it.
+  PrefetchResultPath();
   const std::string_view resp = result.text;
   ++stats.results;
   VisionWarningText::SetIsEnable(false);
@@ -113,7 +116,7 @@ void VisionDataPool::OnNativeVision(const VisionResult& result) {
   onNativeVision.Invoke(&visionData, result);
 }
 
-void VisionDataPool::SummariseBadResults(double now) {
+JUGGLE_RESULT_PATH void VisionDataPool::SummariseBadResults(double now) {
   if (m_BadSuppressed == 0 || now - m_BadWindowStart < kBadResultWindow) return;
   Debug::LogWarning(Format("... and {0} more bad vision results in the last {1} s (the latest from {2})",
                            static_cast<unsigned long long>(m_BadSuppressed),
@@ -136,7 +139,7 @@ void VisionDataPool::ReportBadResult(const std::string& problem, std::uint64_t i
       Format("Bad vision result from {0}: {1} The boxes read before the error are used.", m_Origin, problem));
 }
 
-bool VisionDataPool::IsAcceptable(const Recognition& e) const {
+JUGGLE_RESULT_PATH bool VisionDataPool::IsAcceptable(const Recognition& e) const {
   // A value that is not a number (or is infinite) would poison the foot's tracker for good.
   if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.w) || !std::isfinite(e.h) ||
       !std::isfinite(e.score))
@@ -145,7 +148,7 @@ bool VisionDataPool::IsAcceptable(const Recognition& e) const {
          e.score > scoreThreshold;
 }
 
-bool VisionDataPool::AddVisionData(const Recognition& entry, Vec2 detectionRatio) {
+JUGGLE_RESULT_PATH bool VisionDataPool::AddVisionData(const Recognition& entry, Vec2 detectionRatio) {
   const float sx = detectionRatio.x * ratio;
   const float sy = detectionRatio.y * ratio;
   if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
@@ -164,7 +167,7 @@ bool VisionDataPool::AddVisionData(const Recognition& entry, Vec2 detectionRatio
   return true;
 }
 
-void VisionDataPool::AddPreviousDetections() {
+JUGGLE_RESULT_PATH void VisionDataPool::AddPreviousDetections() {
   for (const VisionData& current : visionData) RemoveClosestPreviousDetection(current);
 
   if (IsLargeDetection()) {
@@ -185,12 +188,12 @@ void VisionDataPool::AddPreviousDetections() {
     if (remembered.lifetime > 0) visionData.push_back(remembered);
 }
 
-void VisionDataPool::RemoveClosestPreviousDetection(const VisionData& current) {
+JUGGLE_RESULT_PATH void VisionDataPool::RemoveClosestPreviousDetection(const VisionData& current) {
   const int closest = FindClosestPreviousDetection(current);
   if (closest >= 0) previousVisionData.erase(previousVisionData.begin() + closest);
 }
 
-int VisionDataPool::FindClosestPreviousDetection(const VisionData& current) const {
+JUGGLE_RESULT_PATH int VisionDataPool::FindClosestPreviousDetection(const VisionData& current) const {
   float best = 999999.f;
   int match = -1;
   const Vec2 centre = current.rect.center();
@@ -204,19 +207,19 @@ int VisionDataPool::FindClosestPreviousDetection(const VisionData& current) cons
   return match;
 }
 
-bool VisionDataPool::IsLargeDetection() const {
+JUGGLE_RESULT_PATH bool VisionDataPool::IsLargeDetection() const {
   for (const Recognition& e : nativeVisionData.Recog)
     if ((e.h > maxHeight || e.w > maxWidth) && e.score > scoreThreshold) return true;
   return false;
 }
 
-bool VisionDataPool::IsHighDetection() const {
+JUGGLE_RESULT_PATH bool VisionDataPool::IsHighDetection() const {
   for (const Recognition& e : nativeVisionData.Recog)
     if (e.y <= topYThreshold && e.score > scoreThreshold) return true;
   return false;
 }
 
-void VisionDataPool::SetLeftRight() {
+JUGGLE_RESULT_PATH void VisionDataPool::SetLeftRight() {
   // Insertion sort by x: stable, and it needs no buffer.
   for (std::size_t i = 1; i < visionData.size(); ++i)
     for (std::size_t j = i; j > 0 && visionData[j].rect.x < visionData[j - 1].rect.x; --j)

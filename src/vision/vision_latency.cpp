@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/engine/time.h"
+#include "vision/result_path.h"
 
 namespace juggle {
 namespace {
@@ -24,14 +25,14 @@ struct State {
   std::array<double, VisionLatency::kCapacity> scratch{};
 };
 
-State& S() {
+JUGGLE_RESULT_PATH State& S() {
   static State s;
   return s;
 }
 
 }  // namespace
 
-void VisionLatency::ResultArrived(bool moved, double captureClock) {
+JUGGLE_RESULT_PATH void VisionLatency::ResultArrived(bool moved, double captureClock) {
   State& s = S();
   s.results[s.resultNext] = Time::unscaledTime();
   s.resultNext = (s.resultNext + 1) % kCapacity;

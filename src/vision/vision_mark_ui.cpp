@@ -11,6 +11,7 @@
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/physics/rigidbody2d.h"
+#include "vision/result_path.h"
 
 namespace juggle {
 namespace {
@@ -26,7 +27,7 @@ struct UiCameraCache {
 };
 UiCameraCache s_UiCamera;
 
-Camera* UiCamera() {
+JUGGLE_RESULT_PATH Camera* UiCamera() {
   const Engine* engine = Engine::Current();
   const std::uint64_t frame = Time::frameCount();
   if (s_UiCamera.valid && s_UiCamera.engine == engine && s_UiCamera.frame == frame) {
@@ -56,7 +57,7 @@ void VisionMarkUI::OnEnable() {
   MapToScreen();
 }
 
-void VisionMarkUI::MapToScreen() {
+JUGGLE_RESULT_PATH void VisionMarkUI::MapToScreen() {
   CResolution* resolution = CResolution::m_Instance.get();
   if (resolution) resolution->FitIfResized();
   const float sw = static_cast<float>(Screen::width());
@@ -65,7 +66,7 @@ void VisionMarkUI::MapToScreen() {
     _v2Ratio = Vec2{resolution->m_vResolutionSize.x / sw, resolution->m_vResolutionSize.y / sh};
 }
 
-void VisionMarkUI::SetVelocity(Vec2 worldVelocity) {
+JUGGLE_RESULT_PATH void VisionMarkUI::SetVelocity(Vec2 worldVelocity) {
   const float speed = worldVelocity.Length();
   if (!(speed <= _maxSpeed)) worldVelocity = speed > 0 ? worldVelocity * (_maxSpeed / speed) : Vec2{};
   // The foot's velocity followed over _velocitySmoothingSeconds (an exponential blend by real time, so alike
@@ -90,7 +91,7 @@ void VisionMarkUI::SetVelocity(Vec2 worldVelocity) {
     body->SetDrive(_worldVelocity, _maxSpeed * 1.5f, _catchUpSeconds);
 }
 
-Rigidbody2D* VisionMarkUI::Body() {
+JUGGLE_RESULT_PATH Rigidbody2D* VisionMarkUI::Body() {
   Rigidbody2D* body = m_Body.get();
   if (!body || body->IsDestroying()) {
     body = GetComponent<Rigidbody2D>();
@@ -110,7 +111,7 @@ void VisionMarkUI::Refuse(const VisionData& data) {
              data.velocity.x, data.velocity.y));
 }
 
-void VisionMarkUI::Set(const VisionData* data) {
+JUGGLE_RESULT_PATH void VisionMarkUI::Set(const VisionData* data) {
   if (!data) return;
   const float sw = static_cast<float>(Screen::width());
   const float sh = static_cast<float>(Screen::height());

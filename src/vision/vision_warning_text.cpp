@@ -1,5 +1,7 @@
 #include "vision/vision_warning_text.h"
 
+#include "vision/result_path.h"
+
 namespace juggle {
 
 void VisionWarningText::Init() {
@@ -25,7 +27,7 @@ bool VisionWarningText::isEnable() {
   return self && self->gameObject().activeSelf();
 }
 
-void VisionWarningText::SetIsEnable(bool enable) {
+JUGGLE_RESULT_PATH void VisionWarningText::SetIsEnable(bool enable) {
   VisionWarningText* self = instance.get();
   if (!self || self->gameObject().activeSelf() == enable) return;
   self->gameObject().SetActive(enable);

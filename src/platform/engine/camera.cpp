@@ -1,6 +1,7 @@
 #include "platform/engine/camera.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/hot_code.h"
 #include "platform/engine/screen.h"
 
 namespace juggle {
@@ -35,7 +36,7 @@ Camera* Camera::FirstWithRole(Role r) {
 float Camera::pixelWidth() const { return static_cast<float>(Screen::width()); }
 float Camera::pixelHeight() const { return static_cast<float>(Screen::height()); }
 
-Camera::ScreenMapping Camera::ScreenToWorldMapping() const {
+JUGGLE_HOT_CODE Camera::ScreenMapping Camera::ScreenToWorldMapping() const {
   ScreenMapping m;
   m.unitsPerPixel = 2.f * orthographicSize / pixelHeight();
   m.centre = transform().position();

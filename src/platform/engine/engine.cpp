@@ -5,6 +5,7 @@
 
 #include "platform/engine/debug_log.h"
 #include "platform/engine/format.h"
+#include "platform/engine/hot_code.h"
 #include "platform/engine/random.h"
 
 namespace juggle {
@@ -83,7 +84,7 @@ Engine::~Engine() {
   g_Current = m_Previous;
 }
 
-Engine* Engine::Current() { return g_Current; }
+JUGGLE_HOT_CODE Engine* Engine::Current() { return g_Current; }
 
 void Engine::ActivateBehaviour(Behaviour& b) {
   if (!b.m_Awake) {

@@ -6,6 +6,7 @@
 #include "platform/engine/debug_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
+#include "platform/engine/hot_code.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/time.h"
 
@@ -262,13 +263,13 @@ GameObject::GameObject(std::string name) : m_Name(std::move(name)), m_Transform(
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
+JUGGLE_HOT_CODE bool GameObject::activeInHierarchy() const {
   for (const Transform* t = &m_Transform; t; t = t->parent())
     if (!t->gameObject().m_ActiveSelf) return false;
   return true;
 }
 
-void GameObject::SetActive(bool active) {
+JUGGLE_HOT_CODE void GameObject::SetActive(bool active) {
   if (m_ActiveSelf == active) return;
   bool was = activeInHierarchy();
   m_ActiveSelf = active;

@@ -1,4 +1,5 @@
 #include "platform/engine/screen.h"
+#include "platform/engine/hot_code.h"
 
 namespace juggle {
 namespace {
@@ -7,8 +8,8 @@ Rect g_Safe{0, 0, 540, 960};
 bool g_SafeSet = false;
 }  // namespace
 
-int Screen::width() { return g_Width; }
-int Screen::height() { return g_Height; }
+JUGGLE_HOT_CODE int Screen::width() { return g_Width; }
+JUGGLE_HOT_CODE int Screen::height() { return g_Height; }
 Rect Screen::safeArea() { return g_SafeSet ? g_Safe : Rect{0, 0, float(g_Width), float(g_Height)}; }
 void Screen::SetSize(int width, int height) {
   g_Width = width > 0 ? width : 1;

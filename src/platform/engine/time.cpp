@@ -1,4 +1,5 @@
 #include "platform/engine/time.h"
+#include "platform/engine/hot_code.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +12,13 @@ Time::State g_State;
 Time::State& Time::Current() { return g_State; }
 void Time::Reset() { g_State = State{}; }
 
-double Time::time() { return g_State.time; }
+JUGGLE_HOT_CODE double Time::time() { return g_State.time; }
 float Time::deltaTime() { return g_State.inFixedStep ? g_State.fixedDeltaTime : g_State.deltaTime; }
-double Time::unscaledTime() { return g_State.unscaledTime; }
+JUGGLE_HOT_CODE double Time::unscaledTime() { return g_State.unscaledTime; }
 float Time::unscaledDeltaTime() { return g_State.unscaledDeltaTime; }
-float Time::timeScale() { return g_State.timeScale; }
+JUGGLE_HOT_CODE float Time::timeScale() { return g_State.timeScale; }
 void Time::SetTimeScale(float scale) { g_State.timeScale = scale < 0 ? 0 : scale; }
-std::uint64_t Time::frameCount() { return g_State.frameCount; }
+JUGGLE_HOT_CODE std::uint64_t Time::frameCount() { return g_State.frameCount; }
 float Time::fixedDeltaTime() { return g_State.fixedDeltaTime; }
 double Time::fixedTime() { return g_State.fixedTime; }
 bool Time::InFixedStep() { return g_State.inFixedStep; }
