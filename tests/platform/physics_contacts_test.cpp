@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "physics_fixture.h"
 #include "platform/engine/debug_log.h"
@@ -79,6 +80,82 @@ TEST_F(PhysicsContacts, BothSidesSeeTheTouchWhereTheBodiesAreWhenTheirHookRuns) 
       std::max(Log(other).lastEnter.contacts[0].point.x, Log(floor).lastEnter.contacts[0].point.x);
   EXPECT_NEAR(first, -3.f, 0.05f);
   EXPECT_NEAR(second, -1.f, 0.05f);
+}
+
+// The same for stays: the side told second sees the first side's points turned round, unless the first
+// side's hook moved a body, when it sees the touch where the bodies are then.
+TEST_F(PhysicsContacts, StaysOfTheSecondSideFollowWhatTheFirstSideDid) {
+  GameObject& floor = Box({0, -0.5f}, {10, 1});
+  GameObject& ball = Ball({0, 0.25f});
+  ASSERT_TRUE(FramesUntil([&] { return Log(ball).stays > 0 && Log(floor).stays > 0; }));
+  const int before = Log(ball).stays;
+  Frames(1);
+  ASSERT_EQ(Log(ball).stays, before + 1);
+  ASSERT_GE(Log(ball).lastStay.contactCount, 1);
+  ASSERT_EQ(Log(ball).lastStay.contactCount, Log(floor).lastStay.contactCount);
+  for (int i = 0; i < Log(ball).lastStay.contactCount; ++i) {
+    const ContactPoint2D& b = Log(ball).lastStay.contacts[static_cast<std::size_t>(i)];
+    const ContactPoint2D& f = Log(floor).lastStay.contacts[static_cast<std::size_t>(i)];
+    EXPECT_EQ(b.point, f.point);
+    EXPECT_EQ(b.normal, -f.normal);
+    EXPECT_EQ(b.normalImpulse, f.normalImpulse);
+    EXPECT_EQ(b.tangentImpulse, f.tangentImpulse);
+  }
+  EXPECT_EQ(Log(floor).lastStay.relativeVelocity, -Log(ball).lastStay.relativeVelocity);
+
+  std::vector<float> seen;  // the contact's x in each side's hook, in the order they ran
+  auto onStay = [&](const Collision2D& c) {
+    seen.push_back(c.contactCount > 0 ? c.contacts[0].point.x : -100.f);
+    if (seen.size() == 1) Body(ball).SetPosition({2, Body(ball).position().y});
+  };
+  Log(ball).onStay = onStay;
+  Log(floor).onStay = onStay;
+  Frames(1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NEAR(seen[0], 0.f, 0.05f);
+  EXPECT_NEAR(seen[1], 2.f, 0.05f);
+}
+
+// Stay hooks go to the behaviours the objects have at the time: one added later gets them from its first
+// step, a disabled one none. One added by a hook of its own object is told in that very step when the walk
+// over the object's components had not reached its end (another component follows the hook's), from the
+// next step otherwise.
+TEST_F(PhysicsContacts, StaysGoToTheBehavioursTheObjectsHaveNow) {
+  struct Counter final : Behaviour {
+    int stays = 0;
+    void OnCollisionStay2D(const Collision2D&) override { ++stays; }
+  };
+  struct Plain final : Behaviour {};
+  for (const bool followed : {false, true}) {
+    SCOPED_TRACE(followed ? "a component follows the hook's" : "the hook's component is the last");
+    Engine e;
+    e.AddSystem(std::make_unique<PhysicsSystem>()).SetGravity({0, -10});
+    GameObject& floor = Box({0, -0.5f}, {10, 1});
+    GameObject& ball = Ball({0, 0.25f});
+    if (followed) ball.AddComponent<Plain>();
+    ASSERT_TRUE(test::FramesUntil(
+        e, [&] { return Log(ball).stays > 0; }, 600));
+
+    Counter& later = floor.AddComponent<Counter>();
+    test::Frames(e, 3);
+    EXPECT_EQ(later.stays, 3);
+    later.SetEnabled(false);
+    test::Frames(e, 2);
+    EXPECT_EQ(later.stays, 3);
+
+    Counter* added = nullptr;
+    Log(ball).onStay = [&](const Collision2D&) {
+      if (!added) added = &ball.AddComponent<Counter>();
+    };
+    const int ballStays = Log(ball).stays;
+    test::Frames(e, 1);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->stays, followed ? 1 : 0);
+    test::Frames(e, 2);
+    EXPECT_EQ(added->stays, followed ? 3 : 2);
+    EXPECT_EQ(Log(ball).stays, ballStays + 3);
+    EXPECT_EQ(Log(floor).stays, Log(ball).stays);
+  }
 }
 
 TEST_F(PhysicsContacts, EnterStayAndExitFollowTheTouch) {
