@@ -706,6 +706,15 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     if (resize) Refresh(c);
   }
 
+  // A world shift (a difference of two world points) in the values local to the transform's children.
+  static Vec3 InverseShift(const Transform& t, Vec3 world) {
+    Vec3 v = t.parent() ? InverseShift(*t.parent(), world) : world;
+    v = t.localRotation().Inverse().Rotate(v);
+    const Vec3 s = t.localScale();
+    auto safe = [](float x) { return std::fabs(x) < 1e-12f ? 1e-12f : x; };
+    return {v.x / safe(s.x), v.y / safe(s.y), v.z / safe(s.z)};
+  }
+
   // Puts a body's object back where its last step left it after a drawing between steps.
   static void EndDrawShift(Rigidbody2D& rb) {
     if (!rb.m_DrawShifted) return;
@@ -1250,18 +1259,20 @@ void PhysicsSystem::BeforeDraw(double stepFraction) {
     rb->m_DrawLocalPosition = t.localPosition();
     rb->m_DrawLocalRotation = t.localRotation();
     rb->m_DrawShifted = true;
-    const Vec3 p = t.position();
-    t.SetPosition({p.x + back.x, p.y + back.y, p.z});
+    // The world shift in the object's own values: through its parents' turns and scales (their places do
+    // not count for a shift), without working out its world place.
+    const Transform* parent = t.parent();
+    const Vec3 shift = parent ? Impl::InverseShift(*parent, {back.x, back.y, 0}) : Vec3{back.x, back.y, 0};
+    t.SetLocalPosition(t.localPosition() + shift);
     if (turnBack != 0) {
       const float half = 0.5f * turnBack;
-      // The parents' turn is worked out once for reading the world rotation and for setting it back.
       const Quat turn{0, 0, std::sin(half), std::cos(half)};
-      if (const Transform* parent = t.parent()) {
-        const Quat parentRotation = parent->rotation();
-        t.SetLocalRotation(parentRotation.Inverse() * (turn * (parentRotation * t.localRotation())));
-      } else {
+      // A turn about z is the same turn in the parents' frame when they turn about z only.
+      const Quat parentRotation = parent ? parent->rotation() : Quat{};
+      if (parentRotation.x == 0 && parentRotation.y == 0)
         t.SetLocalRotation(turn * t.localRotation());
-      }
+      else
+        t.SetLocalRotation(parentRotation.Inverse() * (turn * (parentRotation * t.localRotation())));
     }
   }
 }
