@@ -158,6 +158,47 @@ TEST_F(PhysicsContacts, StaysGoToTheBehavioursTheObjectsHaveNow) {
   }
 }
 
+// Stays run in the order the touches began, however many touches ended in between; a touch that ends and
+// begins again is the newest.
+TEST_F(PhysicsContacts, StaysFollowTheOrderTheTouchesBegan) {
+  GameObject& floor = Box({0, -0.5f}, {40, 1});
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 8; ++i) {
+    balls.push_back(&Ball({-14 + 4.f * static_cast<float>(i), 0.25f}));
+    Frames(2);  // each ball lands before the next is made
+  }
+  std::vector<GameObject*> order;
+  Log(floor).onStay = [&](const Collision2D& c) { order.push_back(c.gameObject); };
+  auto stayOrder = [&] {
+    order.clear();
+    Frames(1);
+    return order;
+  };
+  ASSERT_EQ(stayOrder(), balls);
+  // Lifting a ball ends its touch; the rest keep their order, frame after frame: one ball lifted, then every
+  // other one.
+  auto lift = [](GameObject& ball) { ball.transform().SetPosition({ball.transform().position().x, 30, 0}); };
+  std::vector<GameObject*> resting = balls;
+  lift(*balls[2]);
+  std::erase(resting, balls[2]);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(stayOrder(), resting);
+  EXPECT_EQ(physics.TouchingPairCount(), resting.size());
+  for (std::size_t i = 0; i < balls.size(); i += 2) {
+    lift(*balls[i]);
+    std::erase(resting, balls[i]);
+  }
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(stayOrder(), resting);
+  EXPECT_EQ(physics.TouchingPairCount(), resting.size());
+  // The first ball lands again: its touch is the newest.
+  balls[0]->transform().SetPosition({balls[0]->transform().position().x, 0.25f, 0});
+  Frames(2);
+  resting.push_back(balls[0]);
+  EXPECT_EQ(stayOrder(), resting);
+  EXPECT_EQ(Log(*balls[0]).enters, 2);
+  EXPECT_EQ(Log(*balls[0]).exits, 1);
+  EXPECT_EQ(physics.TouchingPairCount(), resting.size());
+}
+
 TEST_F(PhysicsContacts, EnterStayAndExitFollowTheTouch) {
   GameObject& floor = Box({0, -0.5f}, {10, 1});
   GameObject& ball = Ball({0, 0.5f});

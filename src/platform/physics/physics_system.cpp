@@ -245,6 +245,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     Pair& p = pairs[i];
     if (p.contact == contact) p.contact = nullptr;
     if (--p.count > 0) return;
+    ++endedPairs;
     p.contact = nullptr;
     events.push_back(Event{p.ha, p.hb, {}, {}, kNone, false, p.trigger});
   }
@@ -1118,20 +1119,24 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       Stay(i, *a, *b);
     }
     DispatchQueued();
-    // Ended pairs go; the rest are no longer new.
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (pairs[i].count <= 0) continue;
-      pairs[i].fresh = false;
-      if (w != i) pairs[w] = pairs[i];
-      ++w;
+    // The new pairs are no longer new.
+    for (std::size_t i = freshStart; i < pairs.size(); ++i) pairs[i].fresh = false;
+    // Ended pairs are passed over where they are, and taken out once they are a fifth of the pairs (or the
+    // list would outgrow its room): taking them out moves the later pairs (keeping their order) and makes
+    // the index again.
+    if (endedPairs > 0 && (5 * endedPairs >= pairs.size() || pairs.size() + 64 > pairs.capacity())) {
+      std::size_t w = 0;
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].count <= 0) continue;
+        if (w != i) pairs[w] = pairs[i];
+        ++w;
+      }
+      pairs.resize(w);
+      endedPairs = 0;
+      RebuildPairIndex();
     }
-    const bool removed = w != pairs.size();
-    pairs.resize(w);
     freshStart = pairs.size();
     std::fill(std::begin(freshContacts), std::end(freshContacts), 0ull);
-    // With no pair gone every pair kept its place, and the index still holds each of them.
-    if (removed) RebuildPairIndex();
   }
 
   PhysicsSystem& system;
@@ -1145,6 +1150,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<Pair> pairs;
   std::vector<std::uint32_t> pairIndex;  // see FindPair
   std::size_t indexedPairs = 0;
+  std::size_t endedPairs = 0;  // pairs in `pairs` whose touch ended (count 0), not yet taken out
   std::uint64_t freshContacts[kFreshWords] = {};  // see FreshBit
   std::vector<Event> events;
   std::vector<ShapeSlot> shapes;
