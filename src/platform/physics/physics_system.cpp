@@ -1049,7 +1049,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
                 cp.normal = -cp.normal;
               }
             } else {
-              col = Collision2D{};
+              if (built) col = Collision2D{};
               BuildCollision(i, b, a, relativeVelocity, col);
             }
           }
