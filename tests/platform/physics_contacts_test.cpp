@@ -119,20 +119,34 @@ TEST_F(PhysicsContacts, StaysOfTheSecondSideFollowWhatTheFirstSideDid) {
 // Stay hooks go to the behaviours the objects have at the time: one added later gets them from its first
 // step, a disabled one none. One added by a hook of its own object is told in that very step when the walk
 // over the object's components had not reached its end (another component follows the hook's), from the
-// next step otherwise.
+// next step otherwise; with one other receiver before the hook's or none.
 TEST_F(PhysicsContacts, StaysGoToTheBehavioursTheObjectsHaveNow) {
   struct Counter final : Behaviour {
     int stays = 0;
     void OnCollisionStay2D(const Collision2D&) override { ++stays; }
   };
   struct Plain final : Behaviour {};
-  for (const bool followed : {false, true}) {
-    SCOPED_TRACE(followed ? "a component follows the hook's" : "the hook's component is the last");
+  struct Case {
+    const char* name;
+    bool counterFirst;  // a stay counter on the ball before its log
+    bool followed;      // a component without hooks after the log
+  };
+  const Case cases[] = {{"the log is the ball's last component", false, false},
+                        {"a component follows the log", false, true},
+                        {"a counter before the log, the log last", true, false},
+                        {"a counter before the log, a component after it", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Engine e;
     e.AddSystem(std::make_unique<PhysicsSystem>()).SetGravity({0, -10});
     GameObject& floor = Box({0, -0.5f}, {10, 1});
-    GameObject& ball = Ball({0, 0.25f});
-    if (followed) ball.AddComponent<Plain>();
+    GameObject& ball = CreateGameObject("ball");
+    ball.transform().SetPosition({0, 0.25f, 0});
+    ball.AddComponent<Rigidbody2D>();
+    ball.AddComponent<CircleCollider2D>(0.25f);
+    Counter* first = c.counterFirst ? &ball.AddComponent<Counter>() : nullptr;
+    ball.AddComponent<ContactLog>();
+    if (c.followed) ball.AddComponent<Plain>();
     ASSERT_TRUE(test::FramesUntil(
         e, [&] { return Log(ball).stays > 0; }, 600));
 
@@ -150,11 +164,14 @@ TEST_F(PhysicsContacts, StaysGoToTheBehavioursTheObjectsHaveNow) {
     const int ballStays = Log(ball).stays;
     test::Frames(e, 1);
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->stays, followed ? 1 : 0);
+    EXPECT_EQ(added->stays, c.followed ? 1 : 0);
     test::Frames(e, 2);
-    EXPECT_EQ(added->stays, followed ? 3 : 2);
+    EXPECT_EQ(added->stays, c.followed ? 3 : 2);
     EXPECT_EQ(Log(ball).stays, ballStays + 3);
     EXPECT_EQ(Log(floor).stays, Log(ball).stays);
+    if (first) {
+      EXPECT_EQ(first->stays, Log(ball).stays);
+    }
   }
 }
 

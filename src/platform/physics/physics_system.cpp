@@ -854,6 +854,21 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       return;
     }
     if (!(cached->hooks & hook)) return;
+    if (cached->count == 1) {
+      // One behaviour (the common case): nothing to keep from after its hook, unless it added components.
+      Behaviour* b = cached->behaviour[0];
+      if (!b->DeclaresHook(hook) || b->IsDestroying() || !b->isActiveAndEnabled()) return;
+      const std::uint16_t where = cached->where[0];
+      Rigidbody2D* body = cached->body;
+      fn(*b);
+      if (Engine::StructureChanges() != structure) {
+        structure = Engine::StructureChanges();
+        if ((where & Receivers::kEndsWalk) || !keep()) return;
+        DeliverFrom(ours, body, where >> 15 & 1u, (where & Receivers::kComponent) + 1u, hook, fn, keep);
+        structure = Engine::StructureChanges();
+      }
+      return;
+    }
     // A copy: a hook may enable colliders (the list of them grows) or disable ours.
     const Receivers r = *cached;
     for (std::size_t n = 0; n < r.count; ++n) {
