@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "physics_fixture.h"
 #include "platform/engine/time.h"
@@ -262,6 +263,61 @@ TEST_F(PhysicsBodies, BodiesFollowTheirComponents) {
   Frames(1);
   EXPECT_EQ(physics.BodyCount(), 1u);
   EXPECT_EQ(physics.ColliderCount(), 2u);
+}
+
+// What a drawing sees of a ball below a turned and scaled parent (and below a tilted one) is what it sees of
+// the same ball without a parent: the drawn place and turn between its last two steps do not depend on the
+// parents.
+TEST_F(PhysicsBodies, FramesBetweenStepsDrawABallBelowParentsLikeOneWithout) {
+  struct Drawn final : EngineSystem {
+    std::vector<GameObject*> objects;
+    std::vector<std::vector<Vec3>> places;
+    std::vector<std::vector<Vec3>> xAxes;
+    void RenderUi() override {
+      places.resize(objects.size());
+      xAxes.resize(objects.size());
+      for (std::size_t i = 0; i < objects.size(); ++i) {
+        places[i].push_back(objects[i]->transform().position());
+        xAxes[i].push_back(objects[i]->transform().rotation().Rotate({1, 0, 0}));
+      }
+    }
+  };
+  struct Parent {
+    const char* name;
+    Quat rotation;
+    float scale;
+  };
+  const Parent parents[] = {{"turned about z and scaled", Quat::Euler(0, 0, 30), 2.f},
+                            {"tilted", Quat::Euler(20, 10, 30), 1.f}};
+  for (const Parent& parent : parents) {
+    SCOPED_TRACE(parent.name);
+    Engine e;
+    e.AddSystem(std::make_unique<PhysicsSystem>()).SetGravity({0, -10});
+    Drawn& drawn = e.AddSystem(std::make_unique<Drawn>());
+    GameObject& root = CreateGameObject("root");
+    root.transform().SetPosition({3, 1, 0});
+    root.transform().SetLocalRotation(parent.rotation);
+    root.transform().SetLocalScale({parent.scale, parent.scale, parent.scale});
+    GameObject& plain = Ball({-20, 5});
+    GameObject& below = Ball({20, 5}, 0.25f / parent.scale, 0.f, &root.transform());
+    for (GameObject* o : {&plain, &below}) {
+      Body(*o).SetAngularVelocity(90);
+      drawn.objects.push_back(o);
+    }
+    for (int i = 0; i < 30; ++i) e.Frame(1.0 / 120);
+    ASSERT_EQ(drawn.places[0].size(), 30u);
+    for (std::size_t i = 0; i < drawn.places[0].size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(drawn.places[1][i].x - drawn.places[0][i].x, 40.f, 1e-3f);
+      EXPECT_NEAR(drawn.places[1][i].y, drawn.places[0][i].y, 1e-3f);
+      const float plainTurn = std::atan2(drawn.xAxes[0][i].y, drawn.xAxes[0][i].x);
+      // The parented ball's x axis starts turned with its parent: compare the change from the first frame.
+      const float belowTurn = std::atan2(drawn.xAxes[1][i].y, drawn.xAxes[1][i].x) -
+                              std::atan2(drawn.xAxes[1][0].y, drawn.xAxes[1][0].x);
+      const float plainFromFirst = plainTurn - std::atan2(drawn.xAxes[0][0].y, drawn.xAxes[0][0].x);
+      EXPECT_NEAR(std::remainder(belowTurn - plainFromFirst, 6.2831853f), 0.f, 1e-3f);
+    }
+  }
 }
 
 }  // namespace

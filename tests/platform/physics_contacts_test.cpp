@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "physics_fixture.h"
 #include "platform/engine/debug_log.h"
@@ -79,6 +80,140 @@ TEST_F(PhysicsContacts, BothSidesSeeTheTouchWhereTheBodiesAreWhenTheirHookRuns) 
       std::max(Log(other).lastEnter.contacts[0].point.x, Log(floor).lastEnter.contacts[0].point.x);
   EXPECT_NEAR(first, -3.f, 0.05f);
   EXPECT_NEAR(second, -1.f, 0.05f);
+}
+
+// The same for stays: the side told second sees the first side's points turned round, unless the first
+// side's hook moved a body, when it sees the touch where the bodies are then.
+TEST_F(PhysicsContacts, StaysOfTheSecondSideFollowWhatTheFirstSideDid) {
+  GameObject& floor = Box({0, -0.5f}, {10, 1});
+  GameObject& ball = Ball({0, 0.25f});
+  ASSERT_TRUE(FramesUntil([&] { return Log(ball).stays > 0 && Log(floor).stays > 0; }));
+  const int before = Log(ball).stays;
+  Frames(1);
+  ASSERT_EQ(Log(ball).stays, before + 1);
+  ASSERT_GE(Log(ball).lastStay.contactCount, 1);
+  ASSERT_EQ(Log(ball).lastStay.contactCount, Log(floor).lastStay.contactCount);
+  for (int i = 0; i < Log(ball).lastStay.contactCount; ++i) {
+    const ContactPoint2D& b = Log(ball).lastStay.contacts[static_cast<std::size_t>(i)];
+    const ContactPoint2D& f = Log(floor).lastStay.contacts[static_cast<std::size_t>(i)];
+    EXPECT_EQ(b.point, f.point);
+    EXPECT_EQ(b.normal, -f.normal);
+    EXPECT_EQ(b.normalImpulse, f.normalImpulse);
+    EXPECT_EQ(b.tangentImpulse, f.tangentImpulse);
+  }
+  EXPECT_EQ(Log(floor).lastStay.relativeVelocity, -Log(ball).lastStay.relativeVelocity);
+
+  std::vector<float> seen;  // the contact's x in each side's hook, in the order they ran
+  auto onStay = [&](const Collision2D& c) {
+    seen.push_back(c.contactCount > 0 ? c.contacts[0].point.x : -100.f);
+    if (seen.size() == 1) Body(ball).SetPosition({2, Body(ball).position().y});
+  };
+  Log(ball).onStay = onStay;
+  Log(floor).onStay = onStay;
+  Frames(1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NEAR(seen[0], 0.f, 0.05f);
+  EXPECT_NEAR(seen[1], 2.f, 0.05f);
+}
+
+// Stay hooks go to the behaviours the objects have at the time: one added later gets them from its first
+// step, a disabled one none. One added by a hook of its own object is told in that very step when the walk
+// over the object's components had not reached its end (another component follows the hook's), from the
+// next step otherwise; with one other receiver before the hook's or none.
+TEST_F(PhysicsContacts, StaysGoToTheBehavioursTheObjectsHaveNow) {
+  struct Counter final : Behaviour {
+    int stays = 0;
+    void OnCollisionStay2D(const Collision2D&) override { ++stays; }
+  };
+  struct Plain final : Behaviour {};
+  struct Case {
+    const char* name;
+    bool counterFirst;  // a stay counter on the ball before its log
+    bool followed;      // a component without hooks after the log
+  };
+  const Case cases[] = {{"the log is the ball's last component", false, false},
+                        {"a component follows the log", false, true},
+                        {"a counter before the log, the log last", true, false},
+                        {"a counter before the log, a component after it", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    e.AddSystem(std::make_unique<PhysicsSystem>()).SetGravity({0, -10});
+    GameObject& floor = Box({0, -0.5f}, {10, 1});
+    GameObject& ball = CreateGameObject("ball");
+    ball.transform().SetPosition({0, 0.25f, 0});
+    ball.AddComponent<Rigidbody2D>();
+    ball.AddComponent<CircleCollider2D>(0.25f);
+    Counter* first = c.counterFirst ? &ball.AddComponent<Counter>() : nullptr;
+    ball.AddComponent<ContactLog>();
+    if (c.followed) ball.AddComponent<Plain>();
+    ASSERT_TRUE(test::FramesUntil(
+        e, [&] { return Log(ball).stays > 0; }, 600));
+
+    Counter& later = floor.AddComponent<Counter>();
+    test::Frames(e, 3);
+    EXPECT_EQ(later.stays, 3);
+    later.SetEnabled(false);
+    test::Frames(e, 2);
+    EXPECT_EQ(later.stays, 3);
+
+    Counter* added = nullptr;
+    Log(ball).onStay = [&](const Collision2D&) {
+      if (!added) added = &ball.AddComponent<Counter>();
+    };
+    const int ballStays = Log(ball).stays;
+    test::Frames(e, 1);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->stays, c.followed ? 1 : 0);
+    test::Frames(e, 2);
+    EXPECT_EQ(added->stays, c.followed ? 3 : 2);
+    EXPECT_EQ(Log(ball).stays, ballStays + 3);
+    EXPECT_EQ(Log(floor).stays, Log(ball).stays);
+    if (first) {
+      EXPECT_EQ(first->stays, Log(ball).stays);
+    }
+  }
+}
+
+// Stays run in the order the touches began, however many touches ended in between; a touch that ends and
+// begins again is the newest.
+TEST_F(PhysicsContacts, StaysFollowTheOrderTheTouchesBegan) {
+  GameObject& floor = Box({0, -0.5f}, {40, 1});
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 8; ++i) {
+    balls.push_back(&Ball({-14 + 4.f * static_cast<float>(i), 0.25f}));
+    Frames(2);  // each ball lands before the next is made
+  }
+  std::vector<GameObject*> order;
+  Log(floor).onStay = [&](const Collision2D& c) { order.push_back(c.gameObject); };
+  auto stayOrder = [&] {
+    order.clear();
+    Frames(1);
+    return order;
+  };
+  ASSERT_EQ(stayOrder(), balls);
+  // Lifting a ball ends its touch; the rest keep their order, frame after frame: one ball lifted, then every
+  // other one.
+  auto lift = [](GameObject& ball) { ball.transform().SetPosition({ball.transform().position().x, 30, 0}); };
+  std::vector<GameObject*> resting = balls;
+  lift(*balls[2]);
+  std::erase(resting, balls[2]);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(stayOrder(), resting);
+  EXPECT_EQ(physics.TouchingPairCount(), resting.size());
+  for (std::size_t i = 0; i < balls.size(); i += 2) {
+    lift(*balls[i]);
+    std::erase(resting, balls[i]);
+  }
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(stayOrder(), resting);
+  EXPECT_EQ(physics.TouchingPairCount(), resting.size());
+  // The first ball lands again: its touch is the newest.
+  balls[0]->transform().SetPosition({balls[0]->transform().position().x, 0.25f, 0});
+  Frames(2);
+  resting.push_back(balls[0]);
+  EXPECT_EQ(stayOrder(), resting);
+  EXPECT_EQ(Log(*balls[0]).enters, 2);
+  EXPECT_EQ(Log(*balls[0]).exits, 1);
+  EXPECT_EQ(physics.TouchingPairCount(), resting.size());
 }
 
 TEST_F(PhysicsContacts, EnterStayAndExitFollowTheTouch) {

@@ -21,6 +21,7 @@ struct ContactLog : Behaviour {
   Vec2 velocityAtEnter;  // this object's body velocity inside the enter hook
   Collider2D* lastTrigger = nullptr;
   std::function<void(const Collision2D&)> onEnter;
+  std::function<void(const Collision2D&)> onStay;
 
   void OnCollisionEnter2D(const Collision2D& c) override {
     ++enters;
@@ -31,6 +32,7 @@ struct ContactLog : Behaviour {
   void OnCollisionStay2D(const Collision2D& c) override {
     ++stays;
     lastStay = c;
+    if (onStay) onStay(c);
   }
   void OnCollisionExit2D(const Collision2D&) override { ++exits; }
   void OnTriggerEnter2D(Collider2D& other) override {

@@ -48,6 +48,7 @@ void ForEachLiveBehaviour(const std::vector<std::unique_ptr<GameObject>>& object
 }  // namespace
 
 void Engine::NoteStructureChange() { ++g_StructureChanges; }
+std::uint64_t Engine::StructureChanges() { return g_StructureChanges; }
 
 Engine::Engine(EngineOptions options) : m_Options(std::move(options)), m_Clock(1.0 / 60.0, 0.25, 15) {
   m_Previous = g_Current;

@@ -117,6 +117,9 @@ class Engine {
   // An object was made or removed, a component added or removed, or a behaviour got its first routine: the
   // frame's passes make their lists of behaviours again before their next run.
   static void NoteStructureChange();
+  // How many such changes there have been (over every engine): what is kept about an object's components
+  // holds while this stays the same.
+  static std::uint64_t StructureChanges();
 
  private:
   struct PendingLoad {

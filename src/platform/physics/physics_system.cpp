@@ -96,6 +96,23 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     // continuous phase keeps none in its manifold).
     float impulse[2];
   };
+  // See ReceiversOf.
+  struct Receivers {
+    static constexpr std::size_t kKept = 4;
+    // A place: the receiver (0 the collider's object, 1 its body's), whether it is the last component of the
+    // last receiver, and the component's index.
+    static constexpr std::uint16_t kEndsWalk = 1u << 14;
+    static constexpr std::uint16_t kComponent = kEndsWalk - 1;
+    std::uint64_t built = ~0ull;  // the engine's structure count it was made at
+    Rigidbody2D* body = nullptr;
+    Behaviour* behaviour[kKept];
+    std::uint16_t where[kKept];
+    std::uint8_t count = 0;   // above kKept: more than are kept
+    std::uint16_t hooks = 0;  // every contact and trigger hook they declare
+  };
+  static constexpr Behaviour::Hook kContactHooks[] = {
+      Behaviour::kCollisionEnterHook, Behaviour::kCollisionStayHook, Behaviour::kCollisionExitHook,
+      Behaviour::kTriggerEnterHook, Behaviour::kTriggerExitHook};
   struct Event {
     ObjectHandle ha, hb;
     Vec2 velocityA, velocityB;  // when the touch began
@@ -109,6 +126,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     world.SetContactFilter(this);
     bodies.reserve(256);
     colliders.reserve(512);
+    receivers.reserve(512);
     pendingBodies.reserve(128);
     pendingColliders.reserve(256);
     pairs.reserve(512);
@@ -227,6 +245,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     Pair& p = pairs[i];
     if (p.contact == contact) p.contact = nullptr;
     if (--p.count > 0) return;
+    ++endedPairs;
     p.contact = nullptr;
     events.push_back(Event{p.ha, p.hb, {}, {}, kNone, false, p.trigger});
   }
@@ -688,6 +707,15 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     if (resize) Refresh(c);
   }
 
+  // A world shift (a difference of two world points) in the values local to the transform's children.
+  static Vec3 InverseShift(const Transform& t, Vec3 world) {
+    Vec3 v = t.parent() ? InverseShift(*t.parent(), world) : world;
+    v = t.localRotation().Inverse().Rotate(v);
+    const Vec3 s = t.localScale();
+    auto safe = [](float x) { return std::fabs(x) < 1e-12f ? 1e-12f : x; };
+    return {v.x / safe(s.x), v.y / safe(s.y), v.z / safe(s.z)};
+  }
+
   // Puts a body's object back where its last step left it after a drawing between steps.
   static void EndDrawShift(Rigidbody2D& rb) {
     if (!rb.m_DrawShifted) return;
@@ -741,6 +769,15 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   };
   static bool Same(const b2Transform& a, const b2Transform& b) {
     return a.p.x == b.p.x && a.p.y == b.p.y && a.q.s == b.q.s && a.q.c == b.q.c;
+  }
+  // Whether the last world manifold worked out is the contact's as it is now.
+  bool ManifoldCurrent(const b2Contact* contact) const {
+    const b2Fixture* fa = contact->GetFixtureA();
+    const b2Fixture* fb = contact->GetFixtureB();
+    const WorldManifoldCache& c = manifoldCache;
+    return c.contact == contact && Same(c.xfA, fa->GetBody()->GetTransform()) &&
+           Same(c.xfB, fb->GetBody()->GetTransform()) && c.radiusA == fa->GetShape()->m_radius &&
+           c.radiusB == fb->GetShape()->m_radius;
   }
   const b2WorldManifold& WorldManifoldOf(b2Contact* contact) const {
     const b2Fixture* fa = contact->GetFixtureA();
@@ -805,14 +842,70 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   // components themselves left out. After each hook keep() tells whether the touch is still to be reported:
   // hooks may switch the objects off.
   template <typename Fn, typename Keep>
-  static void Deliver(Collider2D& ours, Behaviour::Hook hook, Fn&& fn, Keep&& keep) {
-    Rigidbody2D* rb = ours.m_Rigidbody;
-    GameObject* receivers[2] = {&ours.gameObject(), nullptr};
-    if (rb && &rb->gameObject() != receivers[0]) receivers[1] = &rb->gameObject();
-    for (GameObject* o : receivers) {
+  void Deliver(Collider2D& ours, Behaviour::Hook hook, Fn&& fn, Keep&& keep) {
+    DeliverTo(ours, ReceiversOf(ours), hook, fn, keep);
+  }
+  // `cached` is ReceiversOf(ours) as it is now.
+  template <typename Fn, typename Keep>
+  void DeliverTo(Collider2D& ours, const Receivers* cached, Behaviour::Hook hook, Fn& fn, Keep& keep) {
+    if (!cached || cached->count > Receivers::kKept) {
+      DeliverFrom(ours, ours.m_Rigidbody, 0, 0, hook, fn, keep);
+      structure = Engine::StructureChanges();
+      return;
+    }
+    if (!(cached->hooks & hook)) return;
+    if (cached->count == 1) {
+      // One behaviour (the common case): nothing to keep from after its hook, unless it added components.
+      Behaviour* b = cached->behaviour[0];
+      if (!b->DeclaresHook(hook) || b->IsDestroying() || !b->isActiveAndEnabled()) return;
+      const std::uint16_t where = cached->where[0];
+      Rigidbody2D* body = cached->body;
+      fn(*b);
+      if (Engine::StructureChanges() != structure) {
+        structure = Engine::StructureChanges();
+        if ((where & Receivers::kEndsWalk) || !keep()) return;
+        DeliverFrom(ours, body, where >> 15 & 1u, (where & Receivers::kComponent) + 1u, hook, fn, keep);
+        structure = Engine::StructureChanges();
+      }
+      return;
+    }
+    // A copy: a hook may enable colliders (the list of them grows) or disable ours.
+    const Receivers r = *cached;
+    for (std::size_t n = 0; n < r.count; ++n) {
+      Behaviour* b = r.behaviour[n];
+      if (!b->DeclaresHook(hook) || b->IsDestroying() || !b->isActiveAndEnabled()) continue;
+      fn(*b);
+      if (Engine::StructureChanges() != structure) {
+        // A hook added components (or took some away): the objects' components are walked on from here, as
+        // they are now.
+        structure = Engine::StructureChanges();
+        if ((r.where[n] & Receivers::kEndsWalk) || !keep()) return;
+        DeliverFrom(ours, r.body, r.where[n] >> 15 & 1u, (r.where[n] & Receivers::kComponent) + 1u, hook, fn,
+                    keep);
+        structure = Engine::StructureChanges();
+        return;
+      }
+      if (n + 1 == r.count || !keep()) return;
+    }
+  }
+
+  // The objects that take the collider's hooks: its own and its body's when that is another one.
+  static void ReceiverObjects(const Collider2D& ours, const Rigidbody2D* rb, GameObject* (&out)[2]) {
+    out[0] = &ours.gameObject();
+    out[1] = rb && &rb->gameObject() != out[0] ? &rb->gameObject() : nullptr;
+  }
+
+  // The walk over the receivers' components, from component `first` of receiver `from` on.
+  template <typename Fn, typename Keep>
+  static void DeliverFrom(Collider2D& ours, Rigidbody2D* rb, std::size_t from, std::size_t first,
+                          Behaviour::Hook hook, Fn& fn, Keep& keep) {
+    GameObject* receivers[2];
+    ReceiverObjects(ours, rb, receivers);
+    for (std::size_t r = from; r < 2; ++r) {
+      GameObject* o = receivers[r];
       if (!o) continue;
       const auto& comps = o->components();
-      for (std::size_t k = 0; k < comps.size(); ++k) {
+      for (std::size_t k = r == from ? first : 0; k < comps.size(); ++k) {
         Component* comp = comps[k].get();
         if (comp == &ours || comp == rb || comp->IsDestroying()) continue;
         Behaviour* b = comp->AsBehaviour();
@@ -826,6 +919,59 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     }
   }
 
+  // The behaviours that declare a contact or trigger hook on the collider's receivers, in the order they get
+  // them, made again when components were added or removed anywhere (or the collider is on another body):
+  // a touch whose colliders have none costs no walk over components, and one whose have some walks only them.
+  // nullptr for a collider this system does not hold.
+  const Receivers* ReceiversOf(const Collider2D& c) {
+    if (c.m_Index >= colliders.size() || colliders[c.m_Index] != &c) return nullptr;
+    Receivers& r = receivers[c.m_Index];
+    if (r.built == structure && r.body == c.m_Rigidbody) return &r;
+    FindReceivers(c, r);
+    return &r;
+  }
+  [[gnu::noinline]] void FindReceivers(const Collider2D& c, Receivers& r) const {
+    r.built = structure;
+    r.body = c.m_Rigidbody;
+    r.count = 0;
+    r.hooks = 0;
+    GameObject* objects[2];
+    ReceiverObjects(c, c.m_Rigidbody, objects);
+    const std::size_t lastObject = objects[1] ? 1 : 0;
+    for (std::size_t i = 0; i <= lastObject; ++i) {
+      const auto& comps = objects[i]->components();
+      for (std::size_t k = 0; k < comps.size(); ++k) {
+        Component* comp = comps[k].get();
+        if (comp == &c || comp == c.m_Rigidbody) continue;
+        Behaviour* b = comp->AsBehaviour();
+        if (!b) continue;
+        std::uint16_t hooks = 0;
+        for (Behaviour::Hook h : kContactHooks)
+          if (b->DeclaresHook(h)) hooks = static_cast<std::uint16_t>(hooks | h);
+        if (hooks == 0) continue;
+        r.hooks = static_cast<std::uint16_t>(r.hooks | hooks);
+        // More than are kept, or a component index past what a place holds: the components are walked.
+        if (r.count >= Receivers::kKept || k > Receivers::kComponent) {
+          r.count = Receivers::kKept + 1;
+          continue;
+        }
+        r.behaviour[r.count] = b;
+        r.where[r.count] = static_cast<std::uint16_t>(
+            i << 15 | (i == lastObject && k + 1 == comps.size() ? Receivers::kEndsWalk : 0u) | k);
+        ++r.count;
+      }
+    }
+  }
+
+  // Whether a behaviour of the receivers (ReceiversOf) may take the hook.
+  static bool Wants(const Receivers* r, Behaviour::Hook hook) {
+    return !r || r->count > Receivers::kKept || (r->hooks & hook) != 0;
+  }
+  template <typename Fn, typename Keep>
+  void DeliverStay(Collider2D& ours, const Receivers* r, Fn&& fn, Keep&& keep) {
+    DeliverTo(ours, r, Behaviour::kCollisionStayHook, fn, keep);
+  }
+
   static bool BothLive(ObjectHandle a, ObjectHandle b) {
     return Live(static_cast<Collider2D*>(Object::Lookup(a))) &&
            Live(static_cast<Collider2D*>(Object::Lookup(b)));
@@ -834,6 +980,18 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     return Live(static_cast<Collider2D*>(Object::Lookup(ours))) && Object::Lookup(other) != nullptr;
   }
 
+  void BuildCollision(std::size_t pairIndex, Collider2D& ours, Collider2D& other, Vec2 relativeVelocity,
+                      Collision2D& col) {
+    col.gameObject = &other.gameObject();
+    col.collider = &other;
+    col.otherCollider = &ours;
+    col.rigidbody = other.m_Rigidbody;
+    col.otherRigidbody = ours.m_Rigidbody;
+    col.relativeVelocity = relativeVelocity;
+    if (pairIndex != kNone) FillContacts(pairs[pairIndex], &ours, col);
+  }
+
+  // kind: 0 enter, 2 exit (stays go through Stay).
   void Collide(std::size_t pairIndex, Collider2D& ours, Collider2D& other, Vec2 relativeVelocity, int kind) {
     // Built when the first receiver is found: objects with no behaviour of their own cost nothing.
     Collision2D col;
@@ -841,13 +999,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     auto collision = [&]() -> const Collision2D& {
       if (!built) {
         built = true;
-        col.gameObject = &other.gameObject();
-        col.collider = &other;
-        col.otherCollider = &ours;
-        col.rigidbody = other.m_Rigidbody;
-        col.otherRigidbody = ours.m_Rigidbody;
-        col.relativeVelocity = relativeVelocity;
-        if (pairIndex != kNone) FillContacts(pairs[pairIndex], &ours, col);
+        BuildCollision(pairIndex, ours, other, relativeVelocity, col);
       }
       return col;
     };
@@ -856,15 +1008,69 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       Deliver(
           ours, Behaviour::kCollisionEnterHook, [&](Behaviour& b) { b.OnCollisionEnter2D(collision()); },
           [ho, hx] { return BothLive(ho, hx); });
-    } else if (kind == 1) {
-      Deliver(
-          ours, Behaviour::kCollisionStayHook, [&](Behaviour& b) { b.OnCollisionStay2D(collision()); },
-          [ho, hx] { return BothLive(ho, hx); });
     } else {
       Deliver(
           ours, Behaviour::kCollisionExitHook, [&](Behaviour& b) { b.OnCollisionExit2D(collision()); },
           [ho, hx] { return OursLive(ho, hx); });
     }
+  }
+
+  // The stay hooks of a touch that goes on, to a's side then b's. A side none of whose behaviours has a stay
+  // hook is passed over (most touches of walls and floors). b's collision is a's seen from the other side
+  // (the same points, the normal turned round) unless a's hooks changed the touch or moved a body meanwhile.
+  void Stay(std::size_t i, Collider2D& a, Collider2D& b) {
+    Collision2D col;
+    bool built = false;
+    const b2Contact* builtContact = nullptr;
+    int builtCount = 0;
+    const ObjectHandle ha = a.Handle(), hb = b.Handle();
+    const Receivers* ra = ReceiversOf(a);
+    if (Wants(ra, Behaviour::kCollisionStayHook)) {
+      const Vec2 relativeVelocity = VelocityOf(&b) - VelocityOf(&a);
+      DeliverStay(
+          a, ra,
+          [&](Behaviour& x) {
+            if (!built) {
+              built = true;
+              BuildCollision(i, a, b, relativeVelocity, col);
+              builtContact = pairs[i].contact;
+              builtCount = pairs[i].count;
+            }
+            x.OnCollisionStay2D(col);
+          },
+          [ha, hb] { return BothLive(ha, hb); });
+    }
+    if (pairs[i].count <= 0 || !Live(&a) || !Live(&b)) return;
+    const Receivers* rb = ReceiversOf(b);
+    if (!Wants(rb, Behaviour::kCollisionStayHook)) return;
+    const Vec2 relativeVelocity = VelocityOf(&a) - VelocityOf(&b);
+    bool builtB = false;
+    DeliverStay(
+        b, rb,
+        [&](Behaviour& x) {
+          if (!builtB) {
+            builtB = true;
+            const Pair& p = pairs[i];
+            if (built && builtContact && p.contact == builtContact && p.count == builtCount &&
+                ManifoldCurrent(builtContact)) {
+              col.gameObject = &a.gameObject();
+              col.collider = &a;
+              col.otherCollider = &b;
+              col.rigidbody = a.m_Rigidbody;
+              col.otherRigidbody = b.m_Rigidbody;
+              col.relativeVelocity = relativeVelocity;
+              for (int k = 0; k < col.contactCount; ++k) {
+                ContactPoint2D& cp = col.contacts[static_cast<std::size_t>(k)];
+                cp.normal = -cp.normal;
+              }
+            } else {
+              if (built) col = Collision2D{};
+              BuildCollision(i, b, a, relativeVelocity, col);
+            }
+          }
+          x.OnCollisionStay2D(col);
+        },
+        [hb, ha] { return BothLive(hb, ha); });
   }
 
   void Trigger(Collider2D& ours, Collider2D& other, bool enter) {
@@ -917,6 +1123,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
   void Dispatch() {
     // The contacts' manifolds are new after the step.
     manifoldCache.contact = nullptr;
+    structure = Engine::StructureChanges();
     DispatchQueued();
     const std::size_t n = pairs.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -924,35 +1131,41 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
       Collider2D* a = pairs[i].a;
       Collider2D* b = pairs[i].b;
       if (!Live(a) || !Live(b)) continue;
-      Collide(i, *a, *b, VelocityOf(b) - VelocityOf(a), 1);
-      if (pairs[i].count > 0 && Live(a) && Live(b)) Collide(i, *b, *a, VelocityOf(a) - VelocityOf(b), 1);
+      Stay(i, *a, *b);
     }
     DispatchQueued();
-    // Ended pairs go; the rest are no longer new.
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (pairs[i].count <= 0) continue;
-      pairs[i].fresh = false;
-      if (w != i) pairs[w] = pairs[i];
-      ++w;
+    // The new pairs are no longer new.
+    for (std::size_t i = freshStart; i < pairs.size(); ++i) pairs[i].fresh = false;
+    // Ended pairs are passed over where they are, and taken out once they are a fifth of the pairs (or the
+    // list would outgrow its room): taking them out moves the later pairs (keeping their order) and makes
+    // the index again.
+    if (endedPairs > 0 && (5 * endedPairs >= pairs.size() || pairs.size() + 64 > pairs.capacity())) {
+      std::size_t w = 0;
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].count <= 0) continue;
+        if (w != i) pairs[w] = pairs[i];
+        ++w;
+      }
+      pairs.resize(w);
+      endedPairs = 0;
+      RebuildPairIndex();
     }
-    const bool removed = w != pairs.size();
-    pairs.resize(w);
     freshStart = pairs.size();
     std::fill(std::begin(freshContacts), std::end(freshContacts), 0ull);
-    // With no pair gone every pair kept its place, and the index still holds each of them.
-    if (removed) RebuildPairIndex();
   }
 
   PhysicsSystem& system;
   b2World world;
   std::vector<Rigidbody2D*> bodies;    // rigidbodies with a body in the world
   std::vector<Collider2D*> colliders;  // enabled colliders
+  std::vector<Receivers> receivers;    // of each enabled collider, at its place in `colliders`
+  std::uint64_t structure = 0;         // the engine's structure count, as last read in the dispatch
   std::vector<Rigidbody2D*> pendingBodies;
   std::vector<Collider2D*> pendingColliders;
   std::vector<Pair> pairs;
   std::vector<std::uint32_t> pairIndex;  // see FindPair
   std::size_t indexedPairs = 0;
+  std::size_t endedPairs = 0;  // pairs in `pairs` whose touch ended (count 0), not yet taken out
   std::uint64_t freshContacts[kFreshWords] = {};  // see FreshBit
   std::vector<Event> events;
   std::vector<ShapeSlot> shapes;
@@ -1067,18 +1280,20 @@ void PhysicsSystem::BeforeDraw(double stepFraction) {
     rb->m_DrawLocalPosition = t.localPosition();
     rb->m_DrawLocalRotation = t.localRotation();
     rb->m_DrawShifted = true;
-    const Vec3 p = t.position();
-    t.SetPosition({p.x + back.x, p.y + back.y, p.z});
+    // The world shift in the object's own values: through its parents' turns and scales (their places do
+    // not count for a shift), without working out its world place.
+    const Transform* parent = t.parent();
+    const Vec3 shift = parent ? Impl::InverseShift(*parent, {back.x, back.y, 0}) : Vec3{back.x, back.y, 0};
+    t.SetLocalPosition(t.localPosition() + shift);
     if (turnBack != 0) {
       const float half = 0.5f * turnBack;
-      // The parents' turn is worked out once for reading the world rotation and for setting it back.
       const Quat turn{0, 0, std::sin(half), std::cos(half)};
-      if (const Transform* parent = t.parent()) {
-        const Quat parentRotation = parent->rotation();
-        t.SetLocalRotation(parentRotation.Inverse() * (turn * (parentRotation * t.localRotation())));
-      } else {
+      // A turn about z is the same turn in the parents' frame when they turn about z only.
+      const Quat parentRotation = parent ? parent->rotation() : Quat{};
+      if (parentRotation.x == 0 && parentRotation.y == 0)
         t.SetLocalRotation(turn * t.localRotation());
-      }
+      else
+        t.SetLocalRotation(parentRotation.Inverse() * (turn * (parentRotation * t.localRotation())));
     }
   }
 }
@@ -1182,6 +1397,7 @@ void PhysicsSystem::Register(Collider2D& collider) {
     collider.m_Index = static_cast<std::uint32_t>(m->colliders.size());
     collider.m_Serial = m->nextSerial++;
     m->colliders.push_back(&collider);
+    m->receivers.emplace_back();
   }
   m->MarkPending(collider);
 }
@@ -1195,8 +1411,10 @@ void PhysicsSystem::Unregister(Collider2D& collider) {
   if (collider.m_Index != UINT32_MAX) {
     Collider2D* last = m->colliders.back();
     m->colliders[collider.m_Index] = last;
+    m->receivers[collider.m_Index] = m->receivers.back();
     last->m_Index = collider.m_Index;
     m->colliders.pop_back();
+    m->receivers.pop_back();
     collider.m_Index = UINT32_MAX;
   }
   collider.m_System = nullptr;
