@@ -853,34 +853,55 @@ int ShoeDetector::SplitColumn(const Region& r) {
   // on both sides of it. Only where the region is solid and stands on the floor (two shoes at the ends of
   // the legs): a hem or a skirt over a patterned floor has notches too.
   if (static_cast<float>(r.area) < 0.6f * static_cast<float>(w * h)) return -1;
+  if (LegAbove(r) < 0.3f) return -1;
+  bool standing = true;
   if (r.y1 + 1 < m_H) {
     int below = 0;
     for (int y = r.y1 + 1; y <= std::min(m_H - 1, r.y1 + 3); ++y)
       for (int x = r.x0; x <= r.x1; ++x)
         below += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
-    if (below * 4 > w * std::min(3, m_H - 1 - r.y1)) return -1;
+    standing = below * 4 <= w * std::min(3, m_H - 1 - r.y1);
   }
-  if (LegAbove(r) < 0.3f) return -1;
-  std::vector<int>& bottom = m_ColumnBottom;
-  for (int x = r.x0; x <= r.x1; ++x) {
-    int& b = bottom[static_cast<std::size_t>(x)];
-    b = -1;
-    for (int y = r.y1; y >= r.y0 && b < 0; --y)
-      if (mask(x, y)) b = y;
+  if (standing) {
+    std::vector<int>& bottom = m_ColumnBottom;
+    for (int x = r.x0; x <= r.x1; ++x) {
+      int& b = bottom[static_cast<std::size_t>(x)];
+      b = -1;
+      for (int y = r.y1; y >= r.y0 && b < 0; --y)
+        if (mask(x, y)) b = y;
+    }
+    int notch = -1, depth = 0;
+    int leftLowest = -1;
+    for (int x = r.x0; x < lo; ++x) leftLowest = std::max(leftLowest, bottom[static_cast<std::size_t>(x)]);
+    for (int x = lo; x <= hi; ++x) {
+      int rightLowest = -1;
+      for (int k = x + 1; k <= r.x1; ++k)
+        rightLowest = std::max(rightLowest, bottom[static_cast<std::size_t>(k)]);
+      const int b = bottom[static_cast<std::size_t>(x)];
+      const int d = std::min(leftLowest, rightLowest) - (b < 0 ? r.y0 : b);
+      if (d > depth) depth = d, notch = x;
+      leftLowest = std::max(leftLowest, b);
+    }
+    if (notch >= 0 && depth >= std::max(2, h / 8)) return notch;
   }
-  int notch = -1, depth = 0;
-  int leftLowest = -1;
-  for (int x = r.x0; x < lo; ++x) leftLowest = std::max(leftLowest, bottom[static_cast<std::size_t>(x)]);
-  for (int x = lo; x <= hi; ++x) {
-    int rightLowest = -1;
-    for (int k = x + 1; k <= r.x1; ++k)
-      rightLowest = std::max(rightLowest, bottom[static_cast<std::size_t>(k)]);
-    const int b = bottom[static_cast<std::size_t>(x)];
-    const int d = std::min(leftLowest, rightLowest) - (b < 0 ? r.y0 : b);
-    if (d > depth) depth = d, notch = x;
-    leftLowest = std::max(leftLowest, b);
-  }
-  if (notch >= 0 && depth >= std::max(2, h / 8)) return notch;
+  // The seam (also where the toes' shadow joins the shoes below): pressed shoes with neither a waist nor a
+  // notch still show the dark line where they meet, a column of the middle half clearly darker than the shoes
+  // on both sides of it. (Not a sole line: that is far flatter than two shoes side by side.)
+  if (4 * h < w) return -1;
+  const auto columnLuma = [&](int x) {
+    float sum = 0;
+    for (int y = r.y0; y <= r.y1; ++y) sum += Luma(&m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3]);
+    return sum / static_cast<float>(h);
+  };
+  int seam = -1;
+  float darkest = 0;
+  for (int x = lo; x <= hi; ++x)
+    if (const float l = columnLuma(x); seam < 0 || l < darkest) darkest = l, seam = x;
+  float left = 0, right = 0;
+  for (int x = r.x0 + w / 8; x < lo; ++x) left = std::max(left, columnLuma(x));
+  for (int x = hi + 1; x <= r.x1 - w / 8; ++x) right = std::max(right, columnLuma(x));
+  const float noise = std::max(3.f * m_Noise, 4.f);
+  if (seam >= 0 && darkest + noise < 0.85f * std::min(left, right)) return seam;
   return -1;
 }
 
@@ -1170,6 +1191,34 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     if (a.area != b.area) return a.area > b.area;
     return a.x < b.x;
   });
+  // The game keeps no two overlapping shoes: two boxes side by side that overlap a little (a shoe grown
+  // sideways over its neighbour) part in the middle of their overlap.
+  for (std::size_t i = 0; i < m_Found.size(); ++i) {
+    FootBox& a = m_Found[i];
+    if (a.score <= 0.4f) continue;
+    for (std::size_t j = i + 1; j < m_Found.size(); ++j) {
+      FootBox& b = m_Found[j];
+      if (b.score <= 0.4f) continue;
+      const float ox = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+      const float oy = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+      if (ox <= 0 || oy <= 0) continue;
+      if (ox * oy >= 0.7f * std::min(a.w * a.h, b.w * b.h)) {
+        // Mostly one inside the other: two pieces of one shoe, each grown to a shoe's shape.
+        const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+        a.x = std::min(a.x, b.x), a.y = std::min(a.y, b.y);
+        a.w = x1 - a.x, a.h = y1 - a.y;
+        a.area += b.area;
+        b.score = 0.3f;
+      } else if (ox < 0.35f * std::min(a.w, b.w)) {
+        FootBox& left = a.x < b.x ? a : b;
+        FootBox& right = a.x < b.x ? b : a;
+        const float cut = 2 * std::floor((left.x + left.w + right.x) / 4);
+        left.w = cut - left.x;
+        right.w = right.x + right.w - cut;
+        right.x = cut;
+      }
+    }
+  }
   const std::size_t count = std::min(m_Found.size(), static_cast<std::size_t>(s.maxBoxes));
   boxes.assign(m_Found.begin(), m_Found.begin() + static_cast<std::ptrdiff_t>(count));
 }
@@ -1295,21 +1344,54 @@ void ShoeDetector::FindLegEnds(float line) {
       const int y0 = std::max(leg.y0, y1 - h + 1);
       if (y1 - leg.y0 + 1 < 2 * h) continue;  // no leg above it
       if (static_cast<float>((y1 + 1) * 2) <= line) continue;
-      // A shoe found on this leg already.
-      bool found = false;
-      for (std::size_t k = 0; k < before && !found; ++k) {
-        const FootBox& b = m_Found[k];
-        if (b.score <= 0.4f) continue;
-        const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, bBottom = (b.y + b.h) / 2;
-        found = bx1 > static_cast<float>(x0) && bx0 < static_cast<float>(x1 + 1) &&
-                bBottom > static_cast<float>(y0);
-      }
-      if (found) continue;
       int fg = 0;
       for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
       const float fill = static_cast<float>(fg) / static_cast<float>(w * (y1 - y0 + 1));
       if (fill < 0.5f) continue;
+      // The shoe boxes found on this leg's end: a box that lies inside it and is much smaller is a piece of
+      // the shoe (shoe colours broken by a pattern, laces, a shade of the trousers' colour on the upper)
+      // and gives way to the leg's end; any other box on it is the shoe already.
+      const float area = static_cast<float>(w * (y1 - y0 + 1));
+      bool found = false;
+      int pieces = 0;
+      for (std::size_t k = 0; k < before && !found; ++k) {
+        const FootBox& b = m_Found[k];
+        if (b.score <= 0.4f) continue;
+        const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, by0 = b.y / 2, by1 = (b.y + b.h) / 2;
+        const float ix = std::min(bx1, static_cast<float>(x1 + 1)) - std::max(bx0, static_cast<float>(x0));
+        const float iy = std::min(by1, static_cast<float>(y1 + 1)) - std::max(by0, static_cast<float>(y0));
+        if (ix <= 0 || iy <= 0) continue;
+        const float own = (bx1 - bx0) * (by1 - by0);
+        if (ix * iy >= 0.6f * own && own <= 0.6f * area)
+          ++pieces;
+        else
+          found = true;
+      }
+      // Two pieces side by side, each a good part of the leg's end wide, are the shoes of two feet
+      // standing together: each is a shoe.
+      for (std::size_t k = 0; k < before && pieces > 1 && !found; ++k)
+        for (std::size_t j = k + 1; j < before && !found; ++j) {
+          const FootBox& a = m_Found[k];
+          const FootBox& b = m_Found[j];
+          if (a.score <= 0.4f || b.score <= 0.4f) continue;
+          const auto inside = [&](const FootBox& f) {
+            return f.x / 2 >= static_cast<float>(x0) - 1 && (f.x + f.w) / 2 <= static_cast<float>(x1) + 2 &&
+                   f.w / 2 >= 0.3f * static_cast<float>(w);
+          };
+          found = inside(a) && inside(b) &&
+                  std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x) < 0.25f * std::min(a.w, b.w);
+        }
+      if (found) continue;
+      if (pieces > 0)
+        for (std::size_t k = 0; k < before; ++k) {
+          FootBox& b = m_Found[k];
+          if (b.score <= 0.4f) continue;
+          const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, by0 = b.y / 2, by1 = (b.y + b.h) / 2;
+          const float ix = std::min(bx1, static_cast<float>(x1 + 1)) - std::max(bx0, static_cast<float>(x0));
+          const float iy = std::min(by1, static_cast<float>(y1 + 1)) - std::max(by0, static_cast<float>(y0));
+          if (ix > 0 && iy > 0) b.score = 0.3f;
+        }
       FootBox box;
       box.x = static_cast<float>(x0 * 2);
       box.y = static_cast<float>(y0 * 2);
