@@ -1003,6 +1003,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
           }
     }
     if (parts[0].area == 0 || parts[1].area == 0) continue;
+    parts[0].minX = r.minX, parts[0].maxX = best;
+    parts[1].minX = best + 1, parts[1].maxX = r.maxX;
     r = parts[0];
     m_Regions.push_back(parts[1]);
   }
@@ -1037,8 +1039,9 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
             break;
           }
         const int mid = (r.y0 + r.y1 + 1) / 2;
-        if (r.x0 > 0 && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
-        if (r.x1 + 1 < m_W && columnShare(r.x1 + 1, mid, r.y1) > 0.6f) ++r.x1, grew = true;
+        if (r.x0 > std::max(0, r.minX) && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
+        if (r.x1 + 1 < std::min(m_W, r.maxX + 1) && columnShare(r.x1 + 1, mid, r.y1) > 0.6f)
+          ++r.x1, grew = true;
         if (!grew) break;
       }
     };
@@ -1076,8 +1079,9 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
         const int y0 = r.y0 + (r.y1 - r.y0) / 4, y1 = std::max(y0, r.y1 - 1);
         for (int step = 0; step < 12; ++step) {
           bool grew = false;
-          if (r.x0 > 0 && bodyInColumn(r.x0 - 1, y0, y1) > 0.6f) --r.x0, grew = true;
-          if (r.x1 + 1 < m_W && bodyInColumn(r.x1 + 1, y0, y1) > 0.6f) ++r.x1, grew = true;
+          if (r.x0 > std::max(0, r.minX) && bodyInColumn(r.x0 - 1, y0, y1) > 0.6f) --r.x0, grew = true;
+          if (r.x1 + 1 < std::min(m_W, r.maxX + 1) && bodyInColumn(r.x1 + 1, y0, y1) > 0.6f)
+            ++r.x1, grew = true;
           if (!grew) break;
         }
         GrowToShoeHeight(r);
@@ -1191,6 +1195,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     if (a.area != b.area) return a.area > b.area;
     return a.x < b.x;
   });
+  for (FootBox& b : m_Found)
+    if (b.score > 0.4f) FitEdges(b);
   // The game keeps no two overlapping shoes: two boxes side by side that overlap a little (a shoe grown
   // sideways over its neighbour) part in the middle of their overlap.
   for (std::size_t i = 0; i < m_Found.size(); ++i) {
@@ -1402,6 +1408,71 @@ void ShoeDetector::FindLegEnds(float line) {
       m_Found.push_back(box);
     }
   }
+}
+
+void ShoeDetector::FitEdges(FootBox& box) const {
+  // In work pixels, inclusive.
+  int x0 = static_cast<int>(box.x) / 2, y0 = static_cast<int>(box.y) / 2;
+  int x1 = static_cast<int>(box.x + box.w) / 2 - 1, y1 = static_cast<int>(box.y + box.h) / 2 - 1;
+  x0 = std::clamp(x0, 0, m_W - 1), x1 = std::clamp(x1, x0, m_W - 1);
+  y0 = std::clamp(y0, 0, m_H - 1), y1 = std::clamp(y1, y0, m_H - 1);
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  if (w < 6 || h < 6) return;
+  // The picture's distance from the floor it hides, in levels.
+  const auto distance = [&](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+    const float* p = &m_Picture[i * 3];
+    const float* f = &m_Floor[i * 3];
+    float d2 = 0;
+    for (int c = 0; c < 3; ++c) {
+      const float d = p[c] - f[c] * m_Gain[static_cast<std::size_t>(c)];
+      d2 += d * d;
+    }
+    return std::sqrt(d2 / 3.f);
+  };
+  constexpr int kIn = 2, kOut = 4;  // lines looked at inside and outside the edge
+  std::array<float, kIn + kOut + 1> profile{};
+  const float contrast = std::max(3.f * m_Noise, 6.f);
+  // `line(o)`: the mean distance along the edge moved by o lines outwards (o = 0 is the edge's own line);
+  // the new edge is the last line, going outwards, still nearer the shoe's distance than the floor's.
+  const auto fit = [&](auto line, int limit) {
+    const int most = std::min(kOut, limit);
+    for (int o = -kIn; o <= most; ++o) profile[static_cast<std::size_t>(o + kIn)] = line(o);
+    const float in = 0.5f * (profile[0] + profile[1]);
+    const float out = profile[static_cast<std::size_t>(most + kIn)];
+    if (most < 2 || in - out < contrast) return 0;
+    const float mid = 0.5f * (in + out);
+    int last = -kIn;
+    while (last < most && profile[static_cast<std::size_t>(last + 1 + kIn)] >= mid) ++last;
+    return std::clamp(last, 0, most - 1);
+  };
+  const int rowsFrom = y0 + h / 4, rowsTo = y1 - h / 4;
+  const int colsFrom = x0 + w / 4, colsTo = x1 - w / 4;
+  const int down = fit(
+      [&](int o) {
+        float sum = 0;
+        for (int x = colsFrom; x <= colsTo; ++x) sum += distance(x, y1 + o);
+        return sum / static_cast<float>(colsTo - colsFrom + 1);
+      },
+      m_H - 1 - y1);
+  const int left = fit(
+      [&](int o) {
+        float sum = 0;
+        for (int y = rowsFrom; y <= rowsTo; ++y) sum += distance(x0 - o, y);
+        return sum / static_cast<float>(rowsTo - rowsFrom + 1);
+      },
+      x0);
+  const int right = fit(
+      [&](int o) {
+        float sum = 0;
+        for (int y = rowsFrom; y <= rowsTo; ++y) sum += distance(x1 + o, y);
+        return sum / static_cast<float>(rowsTo - rowsFrom + 1);
+      },
+      m_W - 1 - x1);
+  x0 -= left, x1 += right, y1 += down;
+  box.x = static_cast<float>(x0 * 2);
+  box.w = static_cast<float>((x1 - x0 + 1) * 2);
+  box.h = static_cast<float>((y1 - y0 + 1) * 2);
 }
 
 void ShoeDetector::UpdateFloor() {
