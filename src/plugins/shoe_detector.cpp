@@ -853,34 +853,55 @@ int ShoeDetector::SplitColumn(const Region& r) {
   // on both sides of it. Only where the region is solid and stands on the floor (two shoes at the ends of
   // the legs): a hem or a skirt over a patterned floor has notches too.
   if (static_cast<float>(r.area) < 0.6f * static_cast<float>(w * h)) return -1;
+  if (LegAbove(r) < 0.3f) return -1;
+  bool standing = true;
   if (r.y1 + 1 < m_H) {
     int below = 0;
     for (int y = r.y1 + 1; y <= std::min(m_H - 1, r.y1 + 3); ++y)
       for (int x = r.x0; x <= r.x1; ++x)
         below += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
-    if (below * 4 > w * std::min(3, m_H - 1 - r.y1)) return -1;
+    standing = below * 4 <= w * std::min(3, m_H - 1 - r.y1);
   }
-  if (LegAbove(r) < 0.3f) return -1;
-  std::vector<int>& bottom = m_ColumnBottom;
-  for (int x = r.x0; x <= r.x1; ++x) {
-    int& b = bottom[static_cast<std::size_t>(x)];
-    b = -1;
-    for (int y = r.y1; y >= r.y0 && b < 0; --y)
-      if (mask(x, y)) b = y;
+  if (standing) {
+    std::vector<int>& bottom = m_ColumnBottom;
+    for (int x = r.x0; x <= r.x1; ++x) {
+      int& b = bottom[static_cast<std::size_t>(x)];
+      b = -1;
+      for (int y = r.y1; y >= r.y0 && b < 0; --y)
+        if (mask(x, y)) b = y;
+    }
+    int notch = -1, depth = 0;
+    int leftLowest = -1;
+    for (int x = r.x0; x < lo; ++x) leftLowest = std::max(leftLowest, bottom[static_cast<std::size_t>(x)]);
+    for (int x = lo; x <= hi; ++x) {
+      int rightLowest = -1;
+      for (int k = x + 1; k <= r.x1; ++k)
+        rightLowest = std::max(rightLowest, bottom[static_cast<std::size_t>(k)]);
+      const int b = bottom[static_cast<std::size_t>(x)];
+      const int d = std::min(leftLowest, rightLowest) - (b < 0 ? r.y0 : b);
+      if (d > depth) depth = d, notch = x;
+      leftLowest = std::max(leftLowest, b);
+    }
+    if (notch >= 0 && depth >= std::max(2, h / 8)) return notch;
   }
-  int notch = -1, depth = 0;
-  int leftLowest = -1;
-  for (int x = r.x0; x < lo; ++x) leftLowest = std::max(leftLowest, bottom[static_cast<std::size_t>(x)]);
-  for (int x = lo; x <= hi; ++x) {
-    int rightLowest = -1;
-    for (int k = x + 1; k <= r.x1; ++k)
-      rightLowest = std::max(rightLowest, bottom[static_cast<std::size_t>(k)]);
-    const int b = bottom[static_cast<std::size_t>(x)];
-    const int d = std::min(leftLowest, rightLowest) - (b < 0 ? r.y0 : b);
-    if (d > depth) depth = d, notch = x;
-    leftLowest = std::max(leftLowest, b);
-  }
-  if (notch >= 0 && depth >= std::max(2, h / 8)) return notch;
+  // The seam (also where the toes' shadow joins the shoes below): pressed shoes with neither a waist nor a
+  // notch still show the dark line where they meet, a column of the middle half clearly darker than the shoes
+  // on both sides of it. (Not a sole line: that is far flatter than two shoes side by side.)
+  if (4 * h < w) return -1;
+  const auto columnLuma = [&](int x) {
+    float sum = 0;
+    for (int y = r.y0; y <= r.y1; ++y) sum += Luma(&m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3]);
+    return sum / static_cast<float>(h);
+  };
+  int seam = -1;
+  float darkest = 0;
+  for (int x = lo; x <= hi; ++x)
+    if (const float l = columnLuma(x); seam < 0 || l < darkest) darkest = l, seam = x;
+  float left = 0, right = 0;
+  for (int x = r.x0 + w / 8; x < lo; ++x) left = std::max(left, columnLuma(x));
+  for (int x = hi + 1; x <= r.x1 - w / 8; ++x) right = std::max(right, columnLuma(x));
+  const float noise = std::max(3.f * m_Noise, 4.f);
+  if (seam >= 0 && darkest + noise < 0.85f * std::min(left, right)) return seam;
   return -1;
 }
 
@@ -982,6 +1003,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
           }
     }
     if (parts[0].area == 0 || parts[1].area == 0) continue;
+    parts[0].minX = r.minX, parts[0].maxX = best;
+    parts[1].minX = best + 1, parts[1].maxX = r.maxX;
     r = parts[0];
     m_Regions.push_back(parts[1]);
   }
@@ -1016,8 +1039,9 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
             break;
           }
         const int mid = (r.y0 + r.y1 + 1) / 2;
-        if (r.x0 > 0 && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
-        if (r.x1 + 1 < m_W && columnShare(r.x1 + 1, mid, r.y1) > 0.6f) ++r.x1, grew = true;
+        if (r.x0 > std::max(0, r.minX) && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
+        if (r.x1 + 1 < std::min(m_W, r.maxX + 1) && columnShare(r.x1 + 1, mid, r.y1) > 0.6f)
+          ++r.x1, grew = true;
         if (!grew) break;
       }
     };
@@ -1055,8 +1079,9 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
         const int y0 = r.y0 + (r.y1 - r.y0) / 4, y1 = std::max(y0, r.y1 - 1);
         for (int step = 0; step < 12; ++step) {
           bool grew = false;
-          if (r.x0 > 0 && bodyInColumn(r.x0 - 1, y0, y1) > 0.6f) --r.x0, grew = true;
-          if (r.x1 + 1 < m_W && bodyInColumn(r.x1 + 1, y0, y1) > 0.6f) ++r.x1, grew = true;
+          if (r.x0 > std::max(0, r.minX) && bodyInColumn(r.x0 - 1, y0, y1) > 0.6f) --r.x0, grew = true;
+          if (r.x1 + 1 < std::min(m_W, r.maxX + 1) && bodyInColumn(r.x1 + 1, y0, y1) > 0.6f)
+            ++r.x1, grew = true;
           if (!grew) break;
         }
         GrowToShoeHeight(r);
@@ -1170,6 +1195,36 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     if (a.area != b.area) return a.area > b.area;
     return a.x < b.x;
   });
+  for (FootBox& b : m_Found)
+    if (b.score > 0.4f) FitEdges(b);
+  // The game keeps no two overlapping shoes: two boxes side by side that overlap a little (a shoe grown
+  // sideways over its neighbour) part in the middle of their overlap.
+  for (std::size_t i = 0; i < m_Found.size(); ++i) {
+    FootBox& a = m_Found[i];
+    if (a.score <= 0.4f) continue;
+    for (std::size_t j = i + 1; j < m_Found.size(); ++j) {
+      FootBox& b = m_Found[j];
+      if (b.score <= 0.4f) continue;
+      const float ox = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+      const float oy = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+      if (ox <= 0 || oy <= 0) continue;
+      if (ox * oy >= 0.7f * std::min(a.w * a.h, b.w * b.h)) {
+        // Mostly one inside the other: two pieces of one shoe, each grown to a shoe's shape.
+        const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+        a.x = std::min(a.x, b.x), a.y = std::min(a.y, b.y);
+        a.w = x1 - a.x, a.h = y1 - a.y;
+        a.area += b.area;
+        b.score = 0.3f;
+      } else if (ox < 0.35f * std::min(a.w, b.w)) {
+        FootBox& left = a.x < b.x ? a : b;
+        FootBox& right = a.x < b.x ? b : a;
+        const float cut = 2 * std::floor((left.x + left.w + right.x) / 4);
+        left.w = cut - left.x;
+        right.w = right.x + right.w - cut;
+        right.x = cut;
+      }
+    }
+  }
   const std::size_t count = std::min(m_Found.size(), static_cast<std::size_t>(s.maxBoxes));
   boxes.assign(m_Found.begin(), m_Found.begin() + static_cast<std::ptrdiff_t>(count));
 }
@@ -1295,21 +1350,54 @@ void ShoeDetector::FindLegEnds(float line) {
       const int y0 = std::max(leg.y0, y1 - h + 1);
       if (y1 - leg.y0 + 1 < 2 * h) continue;  // no leg above it
       if (static_cast<float>((y1 + 1) * 2) <= line) continue;
-      // A shoe found on this leg already.
-      bool found = false;
-      for (std::size_t k = 0; k < before && !found; ++k) {
-        const FootBox& b = m_Found[k];
-        if (b.score <= 0.4f) continue;
-        const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, bBottom = (b.y + b.h) / 2;
-        found = bx1 > static_cast<float>(x0) && bx0 < static_cast<float>(x1 + 1) &&
-                bBottom > static_cast<float>(y0);
-      }
-      if (found) continue;
       int fg = 0;
       for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
       const float fill = static_cast<float>(fg) / static_cast<float>(w * (y1 - y0 + 1));
       if (fill < 0.5f) continue;
+      // The shoe boxes found on this leg's end: a box that lies inside it and is much smaller is a piece of
+      // the shoe (shoe colours broken by a pattern, laces, a shade of the trousers' colour on the upper)
+      // and gives way to the leg's end; any other box on it is the shoe already.
+      const float area = static_cast<float>(w * (y1 - y0 + 1));
+      bool found = false;
+      int pieces = 0;
+      for (std::size_t k = 0; k < before && !found; ++k) {
+        const FootBox& b = m_Found[k];
+        if (b.score <= 0.4f) continue;
+        const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, by0 = b.y / 2, by1 = (b.y + b.h) / 2;
+        const float ix = std::min(bx1, static_cast<float>(x1 + 1)) - std::max(bx0, static_cast<float>(x0));
+        const float iy = std::min(by1, static_cast<float>(y1 + 1)) - std::max(by0, static_cast<float>(y0));
+        if (ix <= 0 || iy <= 0) continue;
+        const float own = (bx1 - bx0) * (by1 - by0);
+        if (ix * iy >= 0.6f * own && own <= 0.6f * area)
+          ++pieces;
+        else
+          found = true;
+      }
+      // Two pieces side by side, each a good part of the leg's end wide, are the shoes of two feet
+      // standing together: each is a shoe.
+      for (std::size_t k = 0; k < before && pieces > 1 && !found; ++k)
+        for (std::size_t j = k + 1; j < before && !found; ++j) {
+          const FootBox& a = m_Found[k];
+          const FootBox& b = m_Found[j];
+          if (a.score <= 0.4f || b.score <= 0.4f) continue;
+          const auto inside = [&](const FootBox& f) {
+            return f.x / 2 >= static_cast<float>(x0) - 1 && (f.x + f.w) / 2 <= static_cast<float>(x1) + 2 &&
+                   f.w / 2 >= 0.3f * static_cast<float>(w);
+          };
+          found = inside(a) && inside(b) &&
+                  std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x) < 0.25f * std::min(a.w, b.w);
+        }
+      if (found) continue;
+      if (pieces > 0)
+        for (std::size_t k = 0; k < before; ++k) {
+          FootBox& b = m_Found[k];
+          if (b.score <= 0.4f) continue;
+          const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, by0 = b.y / 2, by1 = (b.y + b.h) / 2;
+          const float ix = std::min(bx1, static_cast<float>(x1 + 1)) - std::max(bx0, static_cast<float>(x0));
+          const float iy = std::min(by1, static_cast<float>(y1 + 1)) - std::max(by0, static_cast<float>(y0));
+          if (ix > 0 && iy > 0) b.score = 0.3f;
+        }
       FootBox box;
       box.x = static_cast<float>(x0 * 2);
       box.y = static_cast<float>(y0 * 2);
@@ -1320,6 +1408,71 @@ void ShoeDetector::FindLegEnds(float line) {
       m_Found.push_back(box);
     }
   }
+}
+
+void ShoeDetector::FitEdges(FootBox& box) const {
+  // In work pixels, inclusive.
+  int x0 = static_cast<int>(box.x) / 2, y0 = static_cast<int>(box.y) / 2;
+  int x1 = static_cast<int>(box.x + box.w) / 2 - 1, y1 = static_cast<int>(box.y + box.h) / 2 - 1;
+  x0 = std::clamp(x0, 0, m_W - 1), x1 = std::clamp(x1, x0, m_W - 1);
+  y0 = std::clamp(y0, 0, m_H - 1), y1 = std::clamp(y1, y0, m_H - 1);
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  if (w < 6 || h < 6) return;
+  // The picture's distance from the floor it hides, in levels.
+  const auto distance = [&](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+    const float* p = &m_Picture[i * 3];
+    const float* f = &m_Floor[i * 3];
+    float d2 = 0;
+    for (int c = 0; c < 3; ++c) {
+      const float d = p[c] - f[c] * m_Gain[static_cast<std::size_t>(c)];
+      d2 += d * d;
+    }
+    return std::sqrt(d2 / 3.f);
+  };
+  constexpr int kIn = 2, kOut = 4;  // lines looked at inside and outside the edge
+  std::array<float, kIn + kOut + 1> profile{};
+  const float contrast = std::max(3.f * m_Noise, 6.f);
+  // `line(o)`: the mean distance along the edge moved by o lines outwards (o = 0 is the edge's own line);
+  // the new edge is the last line, going outwards, still nearer the shoe's distance than the floor's.
+  const auto fit = [&](auto line, int limit) {
+    const int most = std::min(kOut, limit);
+    for (int o = -kIn; o <= most; ++o) profile[static_cast<std::size_t>(o + kIn)] = line(o);
+    const float in = 0.5f * (profile[0] + profile[1]);
+    const float out = profile[static_cast<std::size_t>(most + kIn)];
+    if (most < 2 || in - out < contrast) return 0;
+    const float mid = 0.5f * (in + out);
+    int last = -kIn;
+    while (last < most && profile[static_cast<std::size_t>(last + 1 + kIn)] >= mid) ++last;
+    return std::clamp(last, 0, most - 1);
+  };
+  const int rowsFrom = y0 + h / 4, rowsTo = y1 - h / 4;
+  const int colsFrom = x0 + w / 4, colsTo = x1 - w / 4;
+  const int down = fit(
+      [&](int o) {
+        float sum = 0;
+        for (int x = colsFrom; x <= colsTo; ++x) sum += distance(x, y1 + o);
+        return sum / static_cast<float>(colsTo - colsFrom + 1);
+      },
+      m_H - 1 - y1);
+  const int left = fit(
+      [&](int o) {
+        float sum = 0;
+        for (int y = rowsFrom; y <= rowsTo; ++y) sum += distance(x0 - o, y);
+        return sum / static_cast<float>(rowsTo - rowsFrom + 1);
+      },
+      x0);
+  const int right = fit(
+      [&](int o) {
+        float sum = 0;
+        for (int y = rowsFrom; y <= rowsTo; ++y) sum += distance(x1 + o, y);
+        return sum / static_cast<float>(rowsTo - rowsFrom + 1);
+      },
+      m_W - 1 - x1);
+  x0 -= left, x1 += right, y1 += down;
+  box.x = static_cast<float>(x0 * 2);
+  box.w = static_cast<float>((x1 - x0 + 1) * 2);
+  box.h = static_cast<float>((y1 - y0 + 1) * 2);
 }
 
 void ShoeDetector::UpdateFloor() {

@@ -134,6 +134,7 @@ class ShoeDetector {
   struct Region {
     int x0, y0, x1, y1;  // work pixels, inclusive
     int area;
+    int minX = 0, maxX = 1 << 30;  // the columns its box may grow over (a shoe parted from its neighbour)
   };
   void Prepare(int width, int height);
   bool Shrink(const FootImage& image);
@@ -150,6 +151,9 @@ class ShoeDetector {
   void GrowToShoeHeight(Region& r) const;
   // Adds the lowest part of each leg that has no shoe found on it (below `line`, picture pixels).
   void FindLegEnds(float line);
+  // Moves a box's left, right and bottom edges (which border the floor) to where the picture's difference
+  // from the floor falls to half of the shoe's: a blurred or blended edge that the classes cut short.
+  void FitEdges(FootBox& box) const;
   void UpdateFloor();
   bool TrouserLike(const float* c, const float* floor) const;
 

@@ -406,12 +406,26 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
     std::vector<Truth> shoes;  // shoe boxes, picture pixels; the trousers end at the shoe's top
     bool twoTone;              // the shoe's upper is of the trousers' colour, only a low sole strip is not
     bool floorUpper = false;   // the shoe's upper has the floor's colour: only its sole shows
+    bool striped = false;      // bands of the trousers' colour across the shoe break its colour in pieces
+    bool shadowBelow = false;  // a dark shadow joins the shoes below (no notch between pressed toes) and a
+                               // dark seam parts them
   };
   const Case cases[] = {
       {"two feet apart", {{30, 300, 90, 350}, {134, 300, 194, 350}}, false},
       {"two feet together, touching", {{52, 300, 112, 350}, {112, 300, 172, 350}}, false},
       {"a shoe whose upper has the trousers' colour", {{30, 300, 90, 350}, {134, 300, 194, 350}}, true},
       {"a shoe whose upper has the floor's colour", {{30, 300, 90, 350}, {134, 300, 194, 350}}, false, true},
+      {"a shoe broken by stripes of the trousers' colour",
+       {{30, 300, 90, 350}, {134, 300, 194, 350}},
+       false,
+       false,
+       true},
+      {"two feet together in their shadow, parted by a seam",
+       {{52, 300, 112, 350}, {112, 300, 172, 350}},
+       false,
+       false,
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,6 +433,7 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
     std::vector<FootBox> boxes;
     for (int i = 0; i < 6; ++i) detector.Detect(Image(Plain(150, 140, 125, static_cast<unsigned>(i))), boxes);
     Paint picture{Plain(150, 140, 125, 99)};
+    if (c.shadowBelow) picture.Fill(40, 346, 184, 358, 60, 56, 50);
     for (const Truth& t : c.shoes) {
       // The leg, a little narrower than the shoe, from the top of the picture down to the shoe.
       const int inset = static_cast<int>(t.x1 - t.x0) / 10;
@@ -434,6 +449,12 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
       if (c.twoTone)
         picture.Fill(static_cast<int>(t.x0) + 8, static_cast<int>(t.y1) - 14, static_cast<int>(t.x1) - 8,
                      static_cast<int>(t.y1) - 6, 235, 235, 235);
+      if (c.striped)
+        for (int y = static_cast<int>(t.y0) + 12; y < static_cast<int>(t.y1) - 10; y += 12)
+          picture.Fill(static_cast<int>(t.x0) + 4, y, static_cast<int>(t.x1) - 4, y + 6, 50, 70, 120);
+      if (c.shadowBelow)
+        picture.Fill(static_cast<int>(t.x0) - 2, static_cast<int>(t.y0) + 6, static_cast<int>(t.x0) + 2,
+                     static_cast<int>(t.y1), 90, 85, 80);
     }
     ASSERT_EQ(detector.Detect(Image(picture.px), boxes), Status::Found);
     std::vector<FootBox> taken;
