@@ -20,9 +20,6 @@ constexpr float kDeepShadowShare = 0.6f;
 constexpr float kShadowColourDistance2 = 2.25f;
 // A region taller than this share of its width is more than a shoe (height / width; a shoe is about 0.85).
 constexpr float kTallerThanShoe = 1.3f;
-// The darkest shade of a clothes' colour that is still the clothes (a fold, the side of a leg); black shoes
-// under grey trousers are darker than that.
-constexpr float kTrouserShade = 0.72f;
 // The floor's noise per pixel: its measured variance times this margin (a few pictures measure it roughly),
 // and at least this share of the settings' least noise.
 constexpr float kNoiseMargin = 1.5f;
@@ -784,9 +781,13 @@ float SegmentDistance2(const float* p, const float* a, const float* b) {
 }
 }  // namespace
 
-bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
-  // Explained by the trousers: a palette colour in light or shade, a blend of two palette colours (the
-  // edge of a stripe), or a blend of a palette colour and the floor behind it (the edge of a leg).
+bool ShoeDetector::TrouserLike(const float* p, const float* /*floor*/) const {
+  // Explained by the trousers: a palette colour or a little lighter (the palette holds the shades the legs
+  // showed, folds and sides included, so nothing darker is assumed), or a blend of two palette colours (the
+  // edge of a stripe, a shade between two learned ones). A blend of the trousers and the floor behind them
+  // lies only along a leg's edge, a line thinner than a shoe that the shoe mask's opening removes: taking
+  // every such blend for the trousers took dark shoes on a dark floor, and any shoe between the floor's and
+  // the trousers' colours, for trousers.
   if (m_PaletteSize == 0) return false;
   const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
   const float bright = std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 3.f);
@@ -794,15 +795,8 @@ bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
   const float tol2 = 3 * tol * tol;
   for (int i = 0; i < m_PaletteSize; ++i) {
     const auto& t = m_Palette[static_cast<std::size_t>(i)];
-    const float lo[3] = {t[0] * kTrouserShade, t[1] * kTrouserShade, t[2] * kTrouserShade};
     const float hi[3] = {t[0] * 1.2f, t[1] * 1.2f, t[2] * 1.2f};
-    if (SegmentDistance2(c, lo, hi) <= tol2) return true;
-    if (floor) {
-      // Blends that are mostly the trousers' (a colour near the floor's is a shoe that differs little).
-      const float near[3] = {floor[0] + 0.2f * (t[0] - floor[0]), floor[1] + 0.2f * (t[1] - floor[1]),
-                             floor[2] + 0.2f * (t[2] - floor[2])};
-      if (SegmentDistance2(c, near, t.data()) <= tol2) return true;
-    }
+    if (SegmentDistance2(c, t.data(), hi) <= tol2) return true;
     for (int j = i + 1; j < m_PaletteSize; ++j)
       if (SegmentDistance2(c, t.data(), m_Palette[static_cast<std::size_t>(j)].data()) <= tol2) return true;
   }

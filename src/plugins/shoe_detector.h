@@ -201,7 +201,7 @@ class ShoeDetector {
   std::array<float, kRatioBins> m_RatioHistogram{};
   bool m_HaveClasses = false;  // m_Class holds the last picture's classes
   // The trousers' colours: a histogram of the top band (8 x 8 x 8 bins) and its strongest bins' colours.
-  static constexpr int kMaxPalette = 4;
+  static constexpr int kMaxPalette = 6;
   std::array<float, 512> m_BinCount{};
   std::array<std::array<float, 3>, 512> m_BinColour{};
   std::array<std::array<float, 3>, kMaxPalette> m_Palette{};

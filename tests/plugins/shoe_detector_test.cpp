@@ -254,6 +254,107 @@ TEST(LegSequences, CompressLikeAMotionJpegCamera) {
   EXPECT_GT(steps(low, true) / steps(low, false), 1.15 * steps(raw, true) / steps(raw, false));
 }
 
+// The per-pixel truth changes nothing drawn; it marks the shoes inside their truth boxes (within the pixel
+// the boxes' half-pixel sampling may differ by), the legs above them, and the crossing animal.
+TEST(LegSequences, LabelEachPixelWithWhatItShows) {
+  SequenceSpec spec = juggle::testing::EvaluationSet()[0];
+  spec.frames = 100;
+  spec.crosser = juggle::testing::Crosser::Pet;
+  LegSequence plain(spec), labelled(spec);
+  labelled.SetLabels(true);
+  SequenceFrame a, b;
+  using juggle::testing::PixelTruth;
+  for (int i = 0; i < 100; ++i) {
+    plain.Render(i, a);
+    labelled.Render(i, b);
+  }
+  EXPECT_TRUE(a.labels.empty());
+  ASSERT_EQ(b.labels.size(), static_cast<std::size_t>(kW) * kH);
+  EXPECT_EQ(a.rgb, b.rgb);
+  long counts[4] = {0, 0, 0, 0}, shoeOutside = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const std::uint8_t l = b.labels[static_cast<std::size_t>(y) * kW + x];
+      ++counts[l];
+      if (l != static_cast<std::uint8_t>(PixelTruth::Shoe)) continue;
+      bool inside = false;
+      for (const ShoeTruth& t : b.shoes)
+        inside = inside || (t.visible && x >= t.x - 1 && x <= t.x + t.w && y >= t.y - 1 && y <= t.y + t.h);
+      shoeOutside += inside ? 0 : 1;
+    }
+  EXPECT_EQ(shoeOutside, 0);
+  for (const ShoeTruth& t : b.shoes) ASSERT_TRUE(t.visible);
+  // Both shoes, the legs reaching up out of the picture, and the animal have pixels of their own.
+  EXPECT_GT(counts[static_cast<int>(PixelTruth::Shoe)],
+            static_cast<long>(0.5f * b.shoes[0].w * b.shoes[0].h));
+  EXPECT_EQ(b.labels[static_cast<std::size_t>(b.shoes[0].y - 30) * kW +
+                     static_cast<std::size_t>(b.shoes[0].x + b.shoes[0].w / 2)],
+            static_cast<std::uint8_t>(PixelTruth::Leg));
+  EXPECT_GT(counts[static_cast<int>(PixelTruth::Crosser)], 50);
+  EXPECT_GT(counts[static_cast<int>(PixelTruth::Floor)], kW * kH / 3);
+}
+
+// How the detector classed the pixels of the shoes and of the legs (the generator's truth) while the player
+// stands, over the pictures searched: the share of each classed as shoe.
+struct PixelShares {
+  float shoeAsShoe = 0, legAsShoe = 0;
+};
+
+PixelShares ClassShares(SequenceSpec spec, int frames) {
+  spec.frames = frames;
+  spec.motionBlur = false;
+  LegSequence sequence(spec);
+  sequence.SetLabels(true);
+  ShoeDetector detector;
+  SequenceFrame frame;
+  std::vector<FootBox> boxes;
+  long shoe = 0, shoeAsShoe = 0, leg = 0, legAsShoe = 0;
+  using juggle::testing::PixelTruth;
+  for (int i = 0; i < frames; ++i) {
+    sequence.Render(i, frame);
+    if (detector.Detect(Image(frame.rgb), boxes) != Status::Found) continue;
+    const auto cls = detector.classes();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const auto truth = static_cast<PixelTruth>(frame.labels[static_cast<std::size_t>(y) * kW + x]);
+        const bool asShoe = cls[static_cast<std::size_t>(y / 2) * detector.workWidth() + x / 2] == 3;
+        if (truth == PixelTruth::Shoe) ++shoe, shoeAsShoe += asShoe;
+        if (truth == PixelTruth::Leg) ++leg, legAsShoe += asShoe;
+      }
+  }
+  return {static_cast<float>(shoeAsShoe) / static_cast<float>(std::max(1L, shoe)),
+          static_cast<float>(legAsShoe) / static_cast<float>(std::max(1L, leg))};
+}
+
+// Shoes darker than the trousers are no shade of them: the trousers' palette holds the shades the legs
+// show, their folds and sides included, and nothing darker is assumed.
+TEST(ShoeDetectorPixels, ShoesDarkerThanTheClothesAreShoesNotTheClothesInShade) {
+  struct Case {
+    const char* name;
+    juggle::testing::Rgb floor, trouser, shoe;
+    juggle::testing::Legs legs;
+  };
+  using juggle::testing::Legs;
+  const Case cases[] = {
+      {"black shoes under grey trousers", {150, 140, 125}, {110, 110, 112}, {60, 60, 61}, Legs::Trousers},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SequenceSpec spec;
+    spec.floorColour = c.floor;
+    spec.trouser = spec.trouser2 = c.trouser;
+    spec.shoe = c.shoe;
+    spec.sole = c.shoe;
+    spec.legs = c.legs;
+    spec.skin = {200, 150, 120};
+    spec.scenario = juggle::testing::Scenario::StandStill;
+    const PixelShares shares = ClassShares(spec, 40);
+    EXPECT_GT(shares.shoeAsShoe, 0.6f);
+    EXPECT_LT(shares.legAsShoe, 0.03f);
+  }
+}
+
 TEST(ShoeDetector, SaysWhenThePictureIsTooDarkOrTheFloorIsNotInView) {
   ShoeDetector detector;
   std::vector<FootBox> boxes;
