@@ -298,6 +298,7 @@ TEST(LegSequences, LabelEachPixelWithWhatItShows) {
 // stands, over the pictures searched: the share of each classed as shoe.
 struct PixelShares {
   float shoeAsShoe = 0, legAsShoe = 0;
+  float floorAsPlayer = 0;  // floor pixels classed as foreground or shoe
 };
 
 PixelShares ClassShares(SequenceSpec spec, int frames) {
@@ -308,7 +309,7 @@ PixelShares ClassShares(SequenceSpec spec, int frames) {
   ShoeDetector detector;
   SequenceFrame frame;
   std::vector<FootBox> boxes;
-  long shoe = 0, shoeAsShoe = 0, leg = 0, legAsShoe = 0;
+  long shoe = 0, shoeAsShoe = 0, leg = 0, legAsShoe = 0, floor = 0, floorAsPlayer = 0;
   using juggle::testing::PixelTruth;
   for (int i = 0; i < frames; ++i) {
     sequence.Render(i, frame);
@@ -317,13 +318,16 @@ PixelShares ClassShares(SequenceSpec spec, int frames) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const auto truth = static_cast<PixelTruth>(frame.labels[static_cast<std::size_t>(y) * kW + x]);
-        const bool asShoe = cls[static_cast<std::size_t>(y / 2) * detector.workWidth() + x / 2] == 3;
+        const std::uint8_t c = cls[static_cast<std::size_t>(y / 2) * detector.workWidth() + x / 2];
+        const bool asShoe = c == 3;
+        if (truth == PixelTruth::Floor) ++floor, floorAsPlayer += c == 2 || c == 3;
         if (truth == PixelTruth::Shoe) ++shoe, shoeAsShoe += asShoe;
         if (truth == PixelTruth::Leg) ++leg, legAsShoe += asShoe;
       }
   }
   return {static_cast<float>(shoeAsShoe) / static_cast<float>(std::max(1L, shoe)),
-          static_cast<float>(legAsShoe) / static_cast<float>(std::max(1L, leg))};
+          static_cast<float>(legAsShoe) / static_cast<float>(std::max(1L, leg)),
+          static_cast<float>(floorAsPlayer) / static_cast<float>(std::max(1L, floor))};
 }
 
 // Shoes darker than the trousers are no shade of them: the trousers' palette holds the shades the legs
@@ -353,6 +357,23 @@ TEST(ShoeDetectorPixels, ShoesDarkerThanTheClothesAreShoesNotTheClothesInShade) 
     EXPECT_GT(shares.shoeAsShoe, 0.6f);
     EXPECT_LT(shares.legAsShoe, 0.03f);
   }
+}
+
+// A black shoe on a dark carpet in a dim room differs from the floor by less than a pixel's noise, but by
+// many times the noise of the mean of its neighbourhood; the floor beside the legs stays the floor.
+TEST(ShoeDetectorPixels, ADimShoeOnADarkFloorIsSeenInItsNeighbourhood) {
+  SequenceSpec spec;
+  spec.floor = juggle::testing::FloorKind::Carpet;
+  spec.floorColour = {50, 45, 40};
+  spec.shoe = spec.sole = {22, 22, 24};
+  spec.trouser = spec.trouser2 = {120, 60, 40};
+  spec.light = 0.3f;
+  spec.noise = 4;
+  spec.shadow = 0;
+  spec.scenario = juggle::testing::Scenario::StandStill;
+  const PixelShares shares = ClassShares(spec, 40);
+  EXPECT_GT(shares.shoeAsShoe, 0.5f);
+  EXPECT_LT(shares.floorAsPlayer, 0.02f);
 }
 
 TEST(ShoeDetector, SaysWhenThePictureIsTooDarkOrTheFloorIsNotInView) {
