@@ -372,8 +372,9 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   auto mid = m_Samples.begin() + static_cast<std::ptrdiff_t>(m_Samples.size() / 2);
   std::nth_element(m_Samples.begin(), mid, m_Samples.end());
   m_Notes.brightness = *mid;
-  // A dim picture is too dark only when it cannot show the feet: when its contrast is lost in the noise,
-  // or when no foot is found in it. Dark shoes on a dark floor in a dim room are still seen.
+  // A dim picture is too dark only when it cannot show the feet: while the floor is learned, when its
+  // contrast is lost in the noise; once searched, when no foot is found in it (below). Dark shoes on a dark
+  // floor in a dim room are still seen.
   const std::size_t tenth = m_Samples.size() / 10;
   std::nth_element(m_Samples.begin(), m_Samples.begin() + static_cast<std::ptrdiff_t>(tenth),
                    m_Samples.end());
@@ -392,7 +393,9 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   LearnTrousers();
   FindShoes(boxes);
   UpdateFloor();
-  if (dim && !m_Notes.dark) {
+  // Once searched, a dim picture is too dark exactly when no foot was found in it: feet found show that its
+  // contrast is enough, however low it measured.
+  if (dim) {
     bool foot = false;
     for (const FootBox& b : boxes) foot = foot || b.score > 0.4f;
     m_Notes.dark = !foot;

@@ -570,3 +570,33 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
     for (const FootBox& b : taken) EXPECT_GT(b.h, 40) << "the game takes boxes taller than 40 pixels";
   }
 }
+
+// A dim room whose picture has little contrast is too dark only when the feet cannot be found in it: shoes
+// that are found say the picture shows them, and the warning stays off.
+TEST(ShoeDetector, ADimPictureWithTheFeetFoundIsNotTooDark) {
+  const std::vector<SequenceSpec> set = juggle::testing::EvaluationSet();
+  const auto spec = std::find_if(set.begin(), set.end(),
+                                 [](const SequenceSpec& s) { return s.name == "dim-room-dark-shoes"; });
+  ASSERT_NE(spec, set.end());
+  SequenceSpec s = *spec;
+  s.frames = 90;
+  s.motionBlur = false;
+  LegSequence sequence(s);
+  ShoeDetector detector;
+  SequenceFrame frame;
+  std::vector<FootBox> boxes;
+  int searched = 0, withFeet = 0, warnedWithFeet = 0;
+  for (int i = 0; i < s.frames; ++i) {
+    sequence.Render(i, frame);
+    if (detector.Detect(Image(frame.rgb), boxes) != Status::Found) continue;
+    ++searched;
+    EXPECT_LT(detector.notes().brightness, 40.f);
+    bool foot = false;
+    for (const FootBox& b : boxes) foot = foot || b.score > 0.4f;
+    withFeet += foot;
+    warnedWithFeet += foot && detector.notes().dark;
+  }
+  ASSERT_GT(searched, 60);
+  EXPECT_GT(withFeet, searched / 2);
+  EXPECT_EQ(warnedWithFeet, 0);
+}
