@@ -20,9 +20,6 @@ constexpr float kDeepShadowShare = 0.6f;
 constexpr float kShadowColourDistance2 = 2.25f;
 // A region taller than this share of its width is more than a shoe (height / width; a shoe is about 0.85).
 constexpr float kTallerThanShoe = 1.3f;
-// The darkest shade of a clothes' colour that is still the clothes (a fold, the side of a leg); black shoes
-// under grey trousers are darker than that.
-constexpr float kTrouserShade = 0.72f;
 // The floor's noise per pixel: its measured variance times this margin (a few pictures measure it roughly),
 // and at least this share of the settings' least noise.
 constexpr float kNoiseMargin = 1.5f;
@@ -44,6 +41,11 @@ constexpr float kTextureJump = 0.12f;
 constexpr int kPatternRadius = 5;
 constexpr float kPatternLostShare = 0.35f;
 constexpr float kPatternTested = 0.03f;
+// The neighbourhood of a pixel's second look (a dim shoe of nearly the floor's colour): its radius and
+// size, and the least noise of its mean as a share of a pixel's least.
+constexpr int kMeanRadius = 2;
+constexpr float kMeanPixels = (2 * kMeanRadius + 1) * (2 * kMeanRadius + 1);
+constexpr float kLeastMeanNoiseShare = 0.4f;
 
 // The mean of the (2r+1) square around each pixel, in place (`tmp` holds w * h values); the window is cut at
 // the picture's edges.
@@ -67,6 +69,35 @@ void BoxFilter(float* v, float* tmp, int w, int h, int r) {
       if (y - r - 1 >= 0) sum -= tmp[static_cast<std::ptrdiff_t>(y - r - 1) * w + x];
       v[static_cast<std::ptrdiff_t>(y) * w + x] =
           sum / static_cast<float>(std::min(y + r, h - 1) - std::max(y - r, 0) + 1);
+    }
+  }
+}
+
+// The same for an RGB picture (interleaved), from `in` into `out` (`tmp` holds w * h * 3 values).
+void BoxFilterRgb(const float* in, float* out, float* tmp, int w, int h, int r) {
+  for (int y = 0; y < h; ++y) {
+    const float* row = in + static_cast<std::ptrdiff_t>(y) * w * 3;
+    float* dst = tmp + static_cast<std::ptrdiff_t>(y) * w * 3;
+    float sum[3] = {0, 0, 0};
+    for (int x = 0; x < r && x < w; ++x)
+      for (int c = 0; c < 3; ++c) sum[c] += row[x * 3 + c];
+    for (int x = 0; x < w; ++x) {
+      const float inv = 1.f / static_cast<float>(std::min(x + r, w - 1) - std::max(x - r, 0) + 1);
+      for (int c = 0; c < 3; ++c) {
+        if (x + r < w) sum[c] += row[(x + r) * 3 + c];
+        if (x - r - 1 >= 0) sum[c] -= row[(x - r - 1) * 3 + c];
+        dst[x * 3 + c] = sum[c] * inv;
+      }
+    }
+  }
+  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(w) * 3;
+  for (int x = 0; x < w * 3; ++x) {
+    float sum = 0;
+    for (int y = 0; y < r && y < h; ++y) sum += tmp[y * stride + x];
+    for (int y = 0; y < h; ++y) {
+      if (y + r < h) sum += tmp[(y + r) * stride + x];
+      if (y - r - 1 >= 0) sum -= tmp[(y - r - 1) * stride + x];
+      out[y * stride + x] = sum / static_cast<float>(std::min(y + r, h - 1) - std::max(y - r, 0) + 1);
     }
   }
 }
@@ -236,6 +267,11 @@ void ShoeDetector::Prepare(int width, int height) {
   m_Hidden.assign(n, 0);
   m_PatternSums.assign(static_cast<std::size_t>(m_W + 1) * static_cast<std::size_t>(m_H + 1), 0);
   m_Tmp.assign(n, 0);
+  m_Mean.assign(n * 3, 0);
+  m_FloorMean.assign(n * 3, 0);
+  m_MeanSumSq.assign(n, 0);
+  m_MeanSigma.assign(n, 0);
+  m_Tmp3.assign(n * 3, 0);
   m_Class.assign(n, 0);
   m_Mask.assign(n, 0);
   m_Scratch.assign(n, 0);
@@ -336,8 +372,9 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   auto mid = m_Samples.begin() + static_cast<std::ptrdiff_t>(m_Samples.size() / 2);
   std::nth_element(m_Samples.begin(), mid, m_Samples.end());
   m_Notes.brightness = *mid;
-  // A dim picture is too dark only when it cannot show the feet: when its contrast is lost in the noise,
-  // or when no foot is found in it. Dark shoes on a dark floor in a dim room are still seen.
+  // A dim picture is too dark only when it cannot show the feet: while the floor is learned, when its
+  // contrast is lost in the noise; once searched, when no foot is found in it (below). Dark shoes on a dark
+  // floor in a dim room are still seen.
   const std::size_t tenth = m_Samples.size() / 10;
   std::nth_element(m_Samples.begin(), m_Samples.begin() + static_cast<std::ptrdiff_t>(tenth),
                    m_Samples.end());
@@ -356,7 +393,9 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   LearnTrousers();
   FindShoes(boxes);
   UpdateFloor();
-  if (dim && !m_Notes.dark) {
+  // Once searched, a dim picture is too dark exactly when no foot was found in it: feet found show that its
+  // contrast is enough, however low it measured.
+  if (dim) {
     bool foot = false;
     for (const FootBox& b : boxes) foot = foot || b.score > 0.4f;
     m_Notes.dark = !foot;
@@ -465,6 +504,13 @@ bool ShoeDetector::Calibrate() {
   if (m_CalibrationCount == 0) {
     std::fill(m_Sum.begin(), m_Sum.end(), 0.f);
     std::fill(m_SumSq.begin(), m_SumSq.end(), 0.f);
+    std::fill(m_MeanSumSq.begin(), m_MeanSumSq.end(), 0.f);
+  }
+  BoxFilterRgb(m_Picture.data(), m_Mean.data(), m_Tmp3.data(), m_W, m_H, kMeanRadius);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* m = &m_Mean[i * 3];
+    const float q[3] = {m[0] * gain[0], m[1] * gain[1], m[2] * gain[2]};
+    m_MeanSumSq[i] += q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
   }
   // Learned at the exposure of the first picture: the floor's own variation from picture to picture is then
   // the camera's noise (and its compression's), not the flicker of the light.
@@ -525,6 +571,31 @@ void ShoeDetector::FinishCalibration() {
       const float own = measured ? std::max(m_Var[i] * kNoiseMargin, least * least) : noise * noise;
       m_Sigma[i] = std::sqrt(own + edge * edge);
       m_NoiseAt[i] = std::sqrt(own);
+    }
+  // The means' noise the same way, measured over the pictures learned (a compressed picture's noise is
+  // shared by neighbouring pixels, so a mean's is not simply a pixel's over the window's size).
+  BoxFilterRgb(m_Floor.data(), m_FloorMean.data(), m_Tmp3.data(), m_W, m_H, kMeanRadius);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* f = &m_FloorMean[i * 3];
+    const float var = m_MeanSumSq[i] * inv - (f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    m_MeanSigma[i] = std::max(0.f, var / 3.f * unbias);
+  }
+  BoxFilter(m_MeanSigma.data(), m_Tmp.data(), m_W, m_H, 2);
+  const float leastMean = least * kLeastMeanNoiseShare;
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const int xl = std::max(0, x - 1), xr = std::min(m_W - 1, x + 1);
+      const int yu = std::max(0, y - 1), yd = std::min(m_H - 1, y + 1);
+      const float* l = &m_FloorMean[(static_cast<std::size_t>(y) * m_W + xl) * 3];
+      const float* r = &m_FloorMean[(static_cast<std::size_t>(y) * m_W + xr) * 3];
+      const float* u = &m_FloorMean[(static_cast<std::size_t>(yu) * m_W + x) * 3];
+      const float* d = &m_FloorMean[(static_cast<std::size_t>(yd) * m_W + x) * 3];
+      const float gx = (Luma(r) - Luma(l)) * 0.5f, gy = (Luma(d) - Luma(u)) * 0.5f;
+      const float edge = shake * std::sqrt(gx * gx + gy * gy);
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      const float own = measured ? std::max(m_MeanSigma[i] * kNoiseMargin, leastMean * leastMean)
+                                 : noise * noise / kMeanPixels;
+      m_MeanSigma[i] = std::sqrt(own + edge * edge);
     }
   MarkFloorEdges();
   m_Gain = {1, 1, 1};
@@ -611,9 +682,8 @@ void ShoeDetector::Classify() {
   const float t2 = static_cast<float>(threshold() * threshold());
   const float smin = static_cast<float>(s.shadowMin), smax = static_cast<float>(s.shadowMax);
   const float chroma = static_cast<float>(s.shadowChroma);
-  // A pixel against the floor at pixel `at`.
-  const auto judge = [&](const float* p, std::size_t at, float sigma) {
-    const float* f = &m_Floor[at * 3];
+  // A pixel (or a mean) against the floor's.
+  const auto judge = [&](const float* p, const float* f, float sigma) {
     const float e[3] = {f[0] * m_Gain[0], f[1] * m_Gain[1], f[2] * m_Gain[2]};
     const float d[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
     const float dist = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / (3 * sigma * sigma);
@@ -630,13 +700,30 @@ void ShoeDetector::Classify() {
     return beta < kDeepShadowShare ? kDeepShadow : kShadow;
   };
   const float exposure = std::max(ratio, 0.3f);
+  BoxFilterRgb(m_Picture.data(), m_Mean.data(), m_Tmp3.data(), m_W, m_H, kMeanRadius);
   for (int y = 0; y < m_H; ++y)
     for (int x = 0; x < m_W; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
       const float* p = &m_Picture[i * 3];
       m_Luma[i] = Luma(p);
       const float sigma = m_Sigma[i] * exposure;
-      m_Class[i] = judge(p, i, sigma);
+      std::uint8_t cls = judge(p, &m_Floor[i * 3], sigma);
+      // Like the floor pixel by pixel, yet its neighbourhood is not: a dim shoe of nearly the floor's colour.
+      // Only where the pixel itself leans the neighbourhood's way (by half its change at least): a floor
+      // pixel beside a leg has the leg in its neighbourhood, not in itself.
+      if (cls == kFloor) {
+        const float* m = &m_Mean[i * 3];
+        const float* fm = &m_FloorMean[i * 3];
+        const float* f = &m_Floor[i * 3];
+        float along = 0, change = 0;
+        for (int c = 0; c < 3; ++c) {
+          const float dm = m[c] - fm[c] * m_Gain[static_cast<std::size_t>(c)];
+          along += (p[c] - f[c] * m_Gain[static_cast<std::size_t>(c)]) * dm;
+          change += dm * dm;
+        }
+        if (2 * along >= change) cls = judge(m, fm, m_MeanSigma[i] * exposure);
+      }
+      m_Class[i] = cls;
       m_Hidden[i] = 0;
     }
   // A shadow darkens the floor by a smooth ratio and keeps its pattern; a shoe hides it. Across a strong
@@ -784,9 +871,13 @@ float SegmentDistance2(const float* p, const float* a, const float* b) {
 }
 }  // namespace
 
-bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
-  // Explained by the trousers: a palette colour in light or shade, a blend of two palette colours (the
-  // edge of a stripe), or a blend of a palette colour and the floor behind it (the edge of a leg).
+bool ShoeDetector::TrouserLike(const float* p, const float* /*floor*/) const {
+  // Explained by the trousers: a palette colour or a little lighter (the palette holds the shades the legs
+  // showed, folds and sides included, so nothing darker is assumed), or a blend of two palette colours (the
+  // edge of a stripe, a shade between two learned ones). A blend of the trousers and the floor behind them
+  // lies only along a leg's edge, a line thinner than a shoe that the shoe mask's opening removes: taking
+  // every such blend for the trousers took dark shoes on a dark floor, and any shoe between the floor's and
+  // the trousers' colours, for trousers.
   if (m_PaletteSize == 0) return false;
   const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
   const float bright = std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 3.f);
@@ -794,15 +885,8 @@ bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
   const float tol2 = 3 * tol * tol;
   for (int i = 0; i < m_PaletteSize; ++i) {
     const auto& t = m_Palette[static_cast<std::size_t>(i)];
-    const float lo[3] = {t[0] * kTrouserShade, t[1] * kTrouserShade, t[2] * kTrouserShade};
     const float hi[3] = {t[0] * 1.2f, t[1] * 1.2f, t[2] * 1.2f};
-    if (SegmentDistance2(c, lo, hi) <= tol2) return true;
-    if (floor) {
-      // Blends that are mostly the trousers' (a colour near the floor's is a shoe that differs little).
-      const float near[3] = {floor[0] + 0.2f * (t[0] - floor[0]), floor[1] + 0.2f * (t[1] - floor[1]),
-                             floor[2] + 0.2f * (t[2] - floor[2])};
-      if (SegmentDistance2(c, near, t.data()) <= tol2) return true;
-    }
+    if (SegmentDistance2(c, t.data(), hi) <= tol2) return true;
     for (int j = i + 1; j < m_PaletteSize; ++j)
       if (SegmentDistance2(c, t.data(), m_Palette[static_cast<std::size_t>(j)].data()) <= tol2) return true;
   }
@@ -1490,6 +1574,10 @@ void ShoeDetector::UpdateFloor() {
     const float* p = &m_Picture[i * 3];
     for (int c = 0; c < 3; ++c) f[c] += rate * (p[c] * g[c] - f[c]);
     m_FloorLuma[i] = std::max(Luma(f), 1.f);
+    // The window of the floor's mean lies inside the grown mask's clear part too.
+    float* fm = &m_FloorMean[i * 3];
+    const float* pm = &m_Mean[i * 3];
+    for (int c = 0; c < 3; ++c) fm[c] += rate * (pm[c] * g[c] - fm[c]);
   }
 }
 

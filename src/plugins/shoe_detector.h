@@ -182,6 +182,13 @@ class ShoeDetector {
   std::vector<float> m_Var;      // per pixel: the floor's variance over the pictures learned
   std::vector<float> m_NoiseAt;  // per pixel: the floor's noise deviation (no edge allowance)
   std::vector<float> m_Tmp;
+  // The same at the scale of a few pixels (the means of 5 x 5 windows): a dark shoe on a dark floor in dim
+  // light differs from the floor by less than a pixel's noise, but by many times the noise of a mean.
+  std::vector<float> m_Mean;           // RGB: the picture's
+  std::vector<float> m_FloorMean;      // RGB: the floor's, at the calibration's exposure
+  std::vector<float> m_MeanSumSq;      // calibration: the means' squares summed over the pictures learned
+  std::vector<float> m_MeanSigma;      // per pixel: the mean's noise and edge allowance
+  std::vector<float> m_Tmp3;           // RGB scratch
   std::vector<float> m_Luma;           // the picture's brightness
   std::vector<float> m_FloorLuma;      // the floor's brightness (at least 1)
   std::vector<std::uint8_t> m_Edge;    // the floor's edges near each pixel (flags)
@@ -205,7 +212,7 @@ class ShoeDetector {
   std::array<float, kRatioBins> m_RatioHistogram{};
   bool m_HaveClasses = false;  // m_Class holds the last picture's classes
   // The trousers' colours: a histogram of the top band (8 x 8 x 8 bins) and its strongest bins' colours.
-  static constexpr int kMaxPalette = 4;
+  static constexpr int kMaxPalette = 6;
   std::array<float, 512> m_BinCount{};
   std::array<std::array<float, 3>, 512> m_BinColour{};
   std::array<std::array<float, 3>, kMaxPalette> m_Palette{};
