@@ -286,6 +286,7 @@ void ShoeDetector::Prepare(int width, int height) {
   m_Regions.reserve(n / 2 + 1);
   m_Legs.reserve(n / 2 + 1);
   m_ColumnBottom.assign(static_cast<std::size_t>(m_W), -1);
+  m_RowMean.assign(static_cast<std::size_t>(m_H) * 4, 0.f);
   m_Found.clear();
   m_Found.reserve(n / 2 + 1);
   Recalibrate();
@@ -1280,7 +1281,7 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     return a.x < b.x;
   });
   for (FootBox& b : m_Found)
-    if (b.score > 0.4f) FitEdges(b);
+    if (b.score > 0.4f) FitTop(b), FitEdges(b);
   // The game keeps no two overlapping shoes: two boxes side by side that overlap a little (a shoe grown
   // sideways over its neighbour) part in the middle of their overlap.
   for (std::size_t i = 0; i < m_Found.size(); ++i) {
@@ -1492,6 +1493,65 @@ void ShoeDetector::FindLegEnds(float line) {
       m_Found.push_back(box);
     }
   }
+}
+
+void ShoeDetector::FitTop(FootBox& box) const {
+  // In work pixels, inclusive.
+  const int x0 = std::clamp(static_cast<int>(box.x) / 2, 0, m_W - 1);
+  const int x1 = std::clamp(static_cast<int>(box.x + box.w) / 2 - 1, x0, m_W - 1);
+  const int y0 = std::clamp(static_cast<int>(box.y) / 2, 0, m_H - 1);
+  const int y1 = std::clamp(static_cast<int>(box.y + box.h) / 2 - 1, y0, m_H - 1);
+  const int w = x1 - x0 + 1;
+  if (w < 8) return;
+  // The shoe's top lies between half and one and a third of its width above its bottom; the mean colour of
+  // the foreground across the box's middle columns, row by row, steps there from the shoe's to the leg's.
+  constexpr int kRows = 3;  // rows averaged on each side of a step
+  // The row at the step is a blend of the two colours (the work picture is the camera's at half size): the
+  // shoe starts a row above it.
+  constexpr int kTopShift = 1;
+  const int lowest = y1 - static_cast<int>(0.45f * static_cast<float>(w));
+  const int highest = std::max(kRows, y1 - static_cast<int>(1.3f * static_cast<float>(w)));
+  if (lowest - highest < 2 || lowest + kRows > y1) return;
+  const int from = highest - kRows, to = lowest + kRows - 1;  // rows whose means are needed
+  const int c0 = x0 + w / 6, c1 = x1 - w / 6;
+  float* mean = m_RowMean.data();
+  for (int y = from; y <= to; ++y) {
+    float sum[3] = {0, 0, 0};
+    int n = 0;
+    for (int x = c0; x <= c1; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      if (m_Class[i] < kForeground || m_Class[i] == kDeepShadow) continue;
+      for (int c = 0; c < 3; ++c) sum[c] += m_Picture[i * 3 + static_cast<std::size_t>(c)];
+      ++n;
+    }
+    float* m = &mean[static_cast<std::size_t>(y - from) * 4];
+    m[3] = n * 2 >= c1 - c0 + 1 ? 1.f : 0.f;  // enough of the row is foreground to say
+    for (int c = 0; c < 3; ++c) m[c] = n ? sum[c] / static_cast<float>(n) : 0.f;
+  }
+  int best = -1;
+  float bestStep = std::max(4.f * m_Noise, 10.f);
+  for (int t = highest; t <= lowest; ++t) {
+    float above[3] = {0, 0, 0}, below[3] = {0, 0, 0};
+    bool ok = true;
+    for (int k = 0; k < kRows && ok; ++k) {
+      const float* a = &mean[static_cast<std::size_t>(t - 1 - k - from) * 4];
+      const float* b = &mean[static_cast<std::size_t>(t + k - from) * 4];
+      ok = a[3] > 0 && b[3] > 0;
+      for (int c = 0; c < 3; ++c) above[c] += a[c], below[c] += b[c];
+    }
+    if (!ok) continue;
+    float d2 = 0;
+    for (int c = 0; c < 3; ++c) {
+      const float d = (above[c] - below[c]) / kRows;
+      d2 += d * d;
+    }
+    const float step = std::sqrt(d2 / 3.f);
+    if (step > bestStep) bestStep = step, best = t;
+  }
+  if (best < 0) return;
+  best -= kTopShift;
+  box.y = static_cast<float>(best * 2);
+  box.h = static_cast<float>((y1 - best + 1) * 2);
 }
 
 void ShoeDetector::FitEdges(FootBox& box) const {

@@ -154,6 +154,8 @@ class ShoeDetector {
   // Moves a box's left, right and bottom edges (which border the floor) to where the picture's difference
   // from the floor falls to half of the shoe's: a blurred or blended edge that the classes cut short.
   void FitEdges(FootBox& box) const;
+  // Moves a box's top to where the leg above it changes colour (the hem, a sock's or an ankle's edge).
+  void FitTop(FootBox& box) const;
   void UpdateFloor();
   bool TrouserLike(const float* c, const float* floor) const;
 
@@ -206,6 +208,7 @@ class ShoeDetector {
   std::vector<Region> m_Regions;
   std::vector<Region> m_Legs;
   std::vector<int> m_ColumnBottom;
+  mutable std::vector<float> m_RowMean;  // per row: mean colour and whether the row can say (FitTop)
   std::vector<FootBox> m_Found;
   static constexpr int kRatioBins = 256;
   static constexpr float kRatioStep = 0.01f;  // log-brightness per bin of the exposure histogram

@@ -531,6 +531,8 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
     bool striped = false;      // bands of the trousers' colour across the shoe break its colour in pieces
     bool shadowBelow = false;  // a dark shadow joins the shoes below (no notch between pressed toes) and a
                                // dark seam parts them
+    bool shadeOfTrousers = false;  // a low shoe of a darker shade of the trousers' colour: the box's top is
+                                   // where the colour changes, not a shoe's height above its sole
   };
   const Case cases[] = {
       {"two feet apart", {{30, 300, 90, 350}, {134, 300, 194, 350}}, false},
@@ -544,6 +546,13 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
        true},
       {"two feet together in their shadow, parted by a seam",
        {{52, 300, 112, 350}, {112, 300, 172, 350}},
+       false,
+       false,
+       false,
+       true},
+      {"a low shoe of a shade of the trousers' colour",
+       {{30, 310, 100, 350}, {134, 310, 204, 350}},
+       false,
        false,
        false,
        false,
@@ -566,6 +575,11 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
                      static_cast<int>(t.y1) - 2, 235, 235, 235);
         continue;
       }
+      if (c.shadeOfTrousers) {
+        picture.Shoe(static_cast<int>(t.x0), static_cast<int>(t.y0), static_cast<int>(t.x1),
+                     static_cast<int>(t.y1), 38, 53, 90);
+        continue;
+      }
       picture.Shoe(static_cast<int>(t.x0), static_cast<int>(t.y0), static_cast<int>(t.x1),
                    static_cast<int>(t.y1), c.twoTone ? 50 : 230, c.twoTone ? 70 : 225, c.twoTone ? 120 : 215);
       if (c.twoTone)
@@ -585,7 +599,12 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
     ASSERT_EQ(taken.size(), c.shoes.size());
     for (const Truth& t : c.shoes) {
       int on = 0;
-      for (const FootBox& b : taken) on += IoU(b, t) >= 0.5f;
+      for (const FootBox& b : taken) {
+        on += IoU(b, t) >= 0.5f;
+        if (c.shadeOfTrousers && IoU(b, t) >= 0.5f) {
+          EXPECT_NEAR(b.y, t.y0, 6) << "the box's top is the shoe's, shoe at x " << t.x0;
+        }
+      }
       EXPECT_EQ(on, 1) << "shoe at x " << t.x0;
     }
     for (const FootBox& b : taken) EXPECT_GT(b.h, 40) << "the game takes boxes taller than 40 pixels";
