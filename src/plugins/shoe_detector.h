@@ -185,6 +185,7 @@ class ShoeDetector {
   std::vector<float> m_MeanSumSq;      // calibration: the means' squares summed over the pictures learned
   std::vector<float> m_MeanSigma;      // per pixel: the mean's noise and edge allowance
   std::vector<float> m_Tmp3;           // RGB scratch
+  std::vector<float> m_MeanColumns;    // a row of RGB sums
   std::vector<float> m_Luma;           // the picture's brightness
   std::vector<float> m_FloorLuma;      // the floor's brightness (at least 1)
   std::vector<std::uint8_t> m_Edge;    // the floor's edges near each pixel (flags)
