@@ -46,6 +46,8 @@ constexpr float kPatternTested = 0.03f;
 constexpr int kMeanRadius = 2;
 constexpr float kMeanPixels = (2 * kMeanRadius + 1) * (2 * kMeanRadius + 1);
 constexpr float kLeastMeanNoiseShare = 0.4f;
+// The least distance from the floor (squared, in noise deviations) of a pixel that gets the second look.
+constexpr float kSecondLook = 1.f;
 
 // The mean of the (2r+1) square around each pixel, in place (`tmp` holds w * h values); the window is cut at
 // the picture's edges.
@@ -73,8 +75,9 @@ void BoxFilter(float* v, float* tmp, int w, int h, int r) {
   }
 }
 
-// The same for an RGB picture (interleaved), from `in` into `out` (`tmp` holds w * h * 3 values).
-void BoxFilterRgb(const float* in, float* out, float* tmp, int w, int h, int r) {
+// The same for an RGB picture (interleaved), from `in` into `out`: `tmp` holds w * h * 3 values and
+// `columns` w * 3. Both passes run along the rows (the columns' sums are kept for the whole row).
+void BoxFilterRgb(const float* in, float* out, float* tmp, float* columns, int w, int h, int r) {
   for (int y = 0; y < h; ++y) {
     const float* row = in + static_cast<std::ptrdiff_t>(y) * w * 3;
     float* dst = tmp + static_cast<std::ptrdiff_t>(y) * w * 3;
@@ -91,14 +94,17 @@ void BoxFilterRgb(const float* in, float* out, float* tmp, int w, int h, int r) 
     }
   }
   const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(w) * 3;
-  for (int x = 0; x < w * 3; ++x) {
-    float sum = 0;
-    for (int y = 0; y < r && y < h; ++y) sum += tmp[y * stride + x];
-    for (int y = 0; y < h; ++y) {
-      if (y + r < h) sum += tmp[(y + r) * stride + x];
-      if (y - r - 1 >= 0) sum -= tmp[(y - r - 1) * stride + x];
-      out[y * stride + x] = sum / static_cast<float>(std::min(y + r, h - 1) - std::max(y - r, 0) + 1);
-    }
+  std::fill(columns, columns + stride, 0.f);
+  for (int y = 0; y < r && y < h; ++y)
+    for (std::ptrdiff_t k = 0; k < stride; ++k) columns[k] += tmp[y * stride + k];
+  for (int y = 0; y < h; ++y) {
+    if (y + r < h)
+      for (std::ptrdiff_t k = 0; k < stride; ++k) columns[k] += tmp[(y + r) * stride + k];
+    if (y - r - 1 >= 0)
+      for (std::ptrdiff_t k = 0; k < stride; ++k) columns[k] -= tmp[(y - r - 1) * stride + k];
+    const float inv = 1.f / static_cast<float>(std::min(y + r, h - 1) - std::max(y - r, 0) + 1);
+    float* dst = out + y * stride;
+    for (std::ptrdiff_t k = 0; k < stride; ++k) dst[k] = columns[k] * inv;
   }
 }
 
@@ -272,6 +278,7 @@ void ShoeDetector::Prepare(int width, int height) {
   m_MeanSumSq.assign(n, 0);
   m_MeanSigma.assign(n, 0);
   m_Tmp3.assign(n * 3, 0);
+  m_MeanColumns.assign(static_cast<std::size_t>(m_W) * 3, 0);
   m_Class.assign(n, 0);
   m_Mask.assign(n, 0);
   m_Scratch.assign(n, 0);
@@ -507,7 +514,7 @@ bool ShoeDetector::Calibrate() {
     std::fill(m_SumSq.begin(), m_SumSq.end(), 0.f);
     std::fill(m_MeanSumSq.begin(), m_MeanSumSq.end(), 0.f);
   }
-  BoxFilterRgb(m_Picture.data(), m_Mean.data(), m_Tmp3.data(), m_W, m_H, kMeanRadius);
+  BoxFilterRgb(m_Picture.data(), m_Mean.data(), m_Tmp3.data(), m_MeanColumns.data(), m_W, m_H, kMeanRadius);
   for (std::size_t i = 0; i < n; ++i) {
     const float* m = &m_Mean[i * 3];
     const float q[3] = {m[0] * gain[0], m[1] * gain[1], m[2] * gain[2]};
@@ -575,7 +582,8 @@ void ShoeDetector::FinishCalibration() {
     }
   // The means' noise the same way, measured over the pictures learned (a compressed picture's noise is
   // shared by neighbouring pixels, so a mean's is not simply a pixel's over the window's size).
-  BoxFilterRgb(m_Floor.data(), m_FloorMean.data(), m_Tmp3.data(), m_W, m_H, kMeanRadius);
+  BoxFilterRgb(m_Floor.data(), m_FloorMean.data(), m_Tmp3.data(), m_MeanColumns.data(), m_W, m_H,
+               kMeanRadius);
   for (std::size_t i = 0; i < n; ++i) {
     const float* f = &m_FloorMean[i * 3];
     const float var = m_MeanSumSq[i] * inv - (f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
@@ -701,21 +709,24 @@ void ShoeDetector::Classify() {
     return beta < kDeepShadowShare ? kDeepShadow : kShadow;
   };
   const float exposure = std::max(ratio, 0.3f);
-  BoxFilterRgb(m_Picture.data(), m_Mean.data(), m_Tmp3.data(), m_W, m_H, kMeanRadius);
+  BoxFilterRgb(m_Picture.data(), m_Mean.data(), m_Tmp3.data(), m_MeanColumns.data(), m_W, m_H, kMeanRadius);
   for (int y = 0; y < m_H; ++y)
     for (int x = 0; x < m_W; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
       const float* p = &m_Picture[i * 3];
       m_Luma[i] = Luma(p);
       const float sigma = m_Sigma[i] * exposure;
-      std::uint8_t cls = judge(p, &m_Floor[i * 3], sigma);
+      const float* f = &m_Floor[i * 3];
+      const float d[3] = {p[0] - f[0] * m_Gain[0], p[1] - f[1] * m_Gain[1], p[2] - f[2] * m_Gain[2]};
+      const float dist = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / (3 * sigma * sigma);
+      std::uint8_t cls = dist <= t2 ? kFloor : judge(p, f, sigma);
       // Like the floor pixel by pixel, yet its neighbourhood is not: a dim shoe of nearly the floor's colour.
-      // Only where the pixel itself leans the neighbourhood's way (by half its change at least): a floor
-      // pixel beside a leg has the leg in its neighbourhood, not in itself.
-      if (cls == kFloor) {
+      // Only where the pixel itself differs by more than its noise (most of the floor does not) and leans
+      // the neighbourhood's way (by half its change at least): a floor pixel beside a leg has the leg in its
+      // neighbourhood, not in itself.
+      if (cls == kFloor && dist > kSecondLook) {
         const float* m = &m_Mean[i * 3];
         const float* fm = &m_FloorMean[i * 3];
-        const float* f = &m_Floor[i * 3];
         float along = 0, change = 0;
         for (int c = 0; c < 3; ++c) {
           const float dm = m[c] - fm[c] * m_Gain[static_cast<std::size_t>(c)];

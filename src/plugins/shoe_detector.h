@@ -9,9 +9,12 @@
 //   2. each picture's overall brightness and colour balance are matched to the floor's (exposure drift,
 //      flicker), and every pixel is compared with the floor it hides, within that pixel's noise: floor,
 //      shadow (darker with the same colour balance, keeping the floor's pattern across its strong edges, and
-//      not in a neighbourhood where that pattern was lost) or foreground;
-//   3. the trousers' colours are taken from the band at the top of the picture, where only legs can be;
-//      shoe pixels are foreground pixels that are none of those colours;
+//      not in a neighbourhood where that pattern was lost) or foreground; a pixel like the floor that still
+//      differs by more than its noise is judged again by its 5 x 5 neighbourhood's mean against the floor's,
+//      within the noise of a mean (a dark shoe on a dark floor in dim light);
+//   3. the trousers' colours (the shades the legs show) are taken from the band at the top of the picture,
+//      where only legs can be, and from the foreground well above each column's lowest; shoe pixels are
+//      foreground pixels that are none of those colours, a little lighter, or a blend of two of them;
 //   4. connected regions of shoe pixels become boxes; a region that is only a sole line under trousers of
 //      the shoe's own colour grows upwards to a shoe's shape; regions that are not shaped like a shoe, or
 //      that sit in the trousers' band, score below the game's threshold (0.4).
@@ -191,6 +194,7 @@ class ShoeDetector {
   std::vector<float> m_MeanSumSq;      // calibration: the means' squares summed over the pictures learned
   std::vector<float> m_MeanSigma;      // per pixel: the mean's noise and edge allowance
   std::vector<float> m_Tmp3;           // RGB scratch
+  std::vector<float> m_MeanColumns;    // a row of RGB sums
   std::vector<float> m_Luma;           // the picture's brightness
   std::vector<float> m_FloorLuma;      // the floor's brightness (at least 1)
   std::vector<std::uint8_t> m_Edge;    // the floor's edges near each pixel (flags)
