@@ -22,7 +22,9 @@
 //                                    held-out sequences) takes about 2.5 minutes on six threads;
 //                                    --why: also why the training set's shoes were missed (the detector's
 //                                    own best box too tall, too small, filtered..., or no box) and where the
-//                                    boxes' edges lie against the shoes', per factor
+//                                    boxes' edges lie against the shoes', per factor, and how the pixel
+//                                    stage classed the pixels of shoes, legs, floor and crossers (the
+//                                    generator's per-pixel truth)
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -85,6 +88,9 @@ struct Figures {
   std::vector<float> bottom, centre;
   std::vector<float> dx0, dx1, dy0, dy1;  // the best box's edges less the shoe's (left, right, top, bottom)
   std::vector<double> us;
+  // Pixels of the pictures searched (--why): what each shows (the generator's truth: floor, shoe, leg,
+  // crosser) against the detector's class (floor, shadow, foreground, shoe).
+  std::array<std::array<long, 4>, 4> pixels{};
   double Precision() const { return boxes ? static_cast<double>(boxes - falseBoxes) / boxes : 1.0; }
   double Recall() const { return shoes ? static_cast<double>(hits) / shoes : 1.0; }
   void Add(const Figures& o) {
@@ -100,6 +106,8 @@ struct Figures {
     dx0.insert(dx0.end(), o.dx0.begin(), o.dx0.end()), dx1.insert(dx1.end(), o.dx1.begin(), o.dx1.end());
     dy0.insert(dy0.end(), o.dy0.begin(), o.dy0.end()), dy1.insert(dy1.end(), o.dy1.begin(), o.dy1.end());
     us.insert(us.end(), o.us.begin(), o.us.end());
+    for (std::size_t a = 0; a < 4; ++a)
+      for (std::size_t b = 0; b < 4; ++b) pixels[a][b] += o.pixels[a][b];
   }
 };
 
@@ -233,6 +241,21 @@ void PrintWhy(const Figures& f) {
       Quantile(f.dx0, 0.25), Quantile(f.dx0, 0.5), Quantile(f.dx0, 0.75), Quantile(f.dx1, 0.25),
       Quantile(f.dx1, 0.5), Quantile(f.dx1, 0.75), Quantile(f.dy0, 0.25), Quantile(f.dy0, 0.5),
       Quantile(f.dy0, 0.75), Quantile(f.dy1, 0.25), Quantile(f.dy1, 0.5), Quantile(f.dy1, 0.75));
+  // The pixel stage on its own: how the truth's pixels were classed.
+  const auto share = [&](testing::PixelTruth truth, std::initializer_list<int> classes) {
+    const auto& row = f.pixels[static_cast<std::size_t>(truth)];
+    long all = 0, some = 0;
+    for (long v : row) all += v;
+    for (int c : classes) some += row[static_cast<std::size_t>(c)];
+    return 100.0 * static_cast<double>(some) / static_cast<double>(std::max(1L, all));
+  };
+  using testing::PixelTruth;
+  std::printf(
+      "\n  pixels: shoe as shoe %.1f%%, as foreground %.1f%%, as floor/shadow %.1f%%; leg as shoe %.1f%%; "
+      "floor as foreground %.1f%%, as shoe %.1f%%; crosser as shoe %.1f%%",
+      share(PixelTruth::Shoe, {3}), share(PixelTruth::Shoe, {2}), share(PixelTruth::Shoe, {0, 1}),
+      share(PixelTruth::Leg, {3}), share(PixelTruth::Floor, {2}), share(PixelTruth::Floor, {3}),
+      share(PixelTruth::Crosser, {3}));
   std::printf("\n  false boxes %ld:", f.falseBoxes);
   for (int k = 0; k < kFalseKinds; ++k)
     std::printf("  %s %.1f%%", kFalseNames[k],
@@ -282,6 +305,17 @@ Figures Evaluate(const testing::SequenceSpec& spec, const ShoeDetectorSettings& 
                               WebcamVision::WarningOf(detector.notes()));
     pool.OnNativeVision(text);
     if (!dumpDir.empty()) Dump(dumpDir, spec.name, i, frame, detector, boxes);
+    if (!frame.labels.empty() && status == ShoeDetector::Status::Found) {
+      const auto cls = detector.classes();
+      const int ww = detector.workWidth(), wh = detector.workHeight();
+      for (int y = 0; y < LegSequence::kHeight && y / 2 < wh; ++y)
+        for (int x = 0; x < LegSequence::kWidth && x / 2 < ww; ++x) {
+          const std::uint8_t c = cls[static_cast<std::size_t>(y / 2) * ww + x / 2];
+          const int group = c == 4 ? 1 : std::min<int>(c, 3);
+          ++f.pixels[frame.labels[static_cast<std::size_t>(y) * LegSequence::kWidth + x]]
+                    [static_cast<std::size_t>(group)];
+        }
+    }
     ++f.frames;
     if (status == ShoeDetector::Status::Calibrating && frame.playerIn) ++f.learnedIn;
     if (detector.notes().dark) ++f.dark;
@@ -359,7 +393,7 @@ constexpr std::uint32_t kTrainingSeed = 1001, kHeldOutSeed = 770077;
 // Renders the sets on worker threads (the generator is the slow part) and detects on this thread, in order.
 std::vector<Figures> EvaluateSet(const std::vector<testing::SequenceSpec>& specs,
                                  const ShoeDetectorSettings& settings, const char* label,
-                                 const std::string& dumpDir = {}) {
+                                 const std::string& dumpDir = {}, bool labels = false) {
   std::vector<Figures> figures;
   const unsigned workers = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
   for (std::size_t first = 0; first < specs.size(); first += workers) {
@@ -369,6 +403,7 @@ std::vector<Figures> EvaluateSet(const std::vector<testing::SequenceSpec>& specs
     for (std::size_t k = 0; k < n; ++k)
       threads.emplace_back([&, k] {
         LegSequence sequence(specs[first + k]);
+        sequence.SetLabels(labels);
         rendered[k].resize(static_cast<std::size_t>(sequence.frames()));
         for (int i = 0; i < sequence.frames(); ++i)
           sequence.Render(i, rendered[k][static_cast<std::size_t>(i)]);
@@ -405,7 +440,7 @@ int RunFactors(const ShoeDetectorSettings& settings, int count, bool trainOnly, 
     std::erase_if(training, [&](const testing::SequenceSpec& spec) { return spec.name != only; });
     trainOnly = true;
   }
-  const std::vector<Figures> trained = EvaluateSet(training, settings, "training", dumpDir);
+  const std::vector<Figures> trained = EvaluateSet(training, settings, "training", dumpDir, why);
   for (std::size_t i = 0; i < training.size(); ++i) {
     Print(training[i].name.c_str(), trained[i]);
     std::string tags = "   ";

@@ -20,9 +20,6 @@ constexpr float kDeepShadowShare = 0.6f;
 constexpr float kShadowColourDistance2 = 2.25f;
 // A region taller than this share of its width is more than a shoe (height / width; a shoe is about 0.85).
 constexpr float kTallerThanShoe = 1.3f;
-// The darkest shade of a clothes' colour that is still the clothes (a fold, the side of a leg); black shoes
-// under grey trousers are darker than that.
-constexpr float kTrouserShade = 0.72f;
 // The floor's noise per pixel: its measured variance times this margin (a few pictures measure it roughly),
 // and at least this share of the settings' least noise.
 constexpr float kNoiseMargin = 1.5f;
@@ -44,6 +41,13 @@ constexpr float kTextureJump = 0.12f;
 constexpr int kPatternRadius = 5;
 constexpr float kPatternLostShare = 0.35f;
 constexpr float kPatternTested = 0.03f;
+// The neighbourhood of a pixel's second look (a dim shoe of nearly the floor's colour): its radius and
+// size, and the least noise of its mean as a share of a pixel's least.
+constexpr int kMeanRadius = 2;
+constexpr float kMeanPixels = (2 * kMeanRadius + 1) * (2 * kMeanRadius + 1);
+constexpr float kLeastMeanNoiseShare = 0.4f;
+// The least distance from the floor (squared, in noise deviations) of a pixel that gets the second look.
+constexpr float kSecondLook = 1.f;
 
 // The mean of the (2r+1) square around each pixel, in place (`tmp` holds w * h values); the window is cut at
 // the picture's edges.
@@ -68,6 +72,39 @@ void BoxFilter(float* v, float* tmp, int w, int h, int r) {
       v[static_cast<std::ptrdiff_t>(y) * w + x] =
           sum / static_cast<float>(std::min(y + r, h - 1) - std::max(y - r, 0) + 1);
     }
+  }
+}
+
+// The same for an RGB picture (interleaved), from `in` into `out`: `tmp` holds w * h * 3 values and
+// `columns` w * 3. Both passes run along the rows (the columns' sums are kept for the whole row).
+void BoxFilterRgb(const float* in, float* out, float* tmp, float* columns, int w, int h, int r) {
+  for (int y = 0; y < h; ++y) {
+    const float* row = in + static_cast<std::ptrdiff_t>(y) * w * 3;
+    float* dst = tmp + static_cast<std::ptrdiff_t>(y) * w * 3;
+    float sum[3] = {0, 0, 0};
+    for (int x = 0; x < r && x < w; ++x)
+      for (int c = 0; c < 3; ++c) sum[c] += row[x * 3 + c];
+    for (int x = 0; x < w; ++x) {
+      const float inv = 1.f / static_cast<float>(std::min(x + r, w - 1) - std::max(x - r, 0) + 1);
+      for (int c = 0; c < 3; ++c) {
+        if (x + r < w) sum[c] += row[(x + r) * 3 + c];
+        if (x - r - 1 >= 0) sum[c] -= row[(x - r - 1) * 3 + c];
+        dst[x * 3 + c] = sum[c] * inv;
+      }
+    }
+  }
+  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(w) * 3;
+  std::fill(columns, columns + stride, 0.f);
+  for (int y = 0; y < r && y < h; ++y)
+    for (std::ptrdiff_t k = 0; k < stride; ++k) columns[k] += tmp[y * stride + k];
+  for (int y = 0; y < h; ++y) {
+    if (y + r < h)
+      for (std::ptrdiff_t k = 0; k < stride; ++k) columns[k] += tmp[(y + r) * stride + k];
+    if (y - r - 1 >= 0)
+      for (std::ptrdiff_t k = 0; k < stride; ++k) columns[k] -= tmp[(y - r - 1) * stride + k];
+    const float inv = 1.f / static_cast<float>(std::min(y + r, h - 1) - std::max(y - r, 0) + 1);
+    float* dst = out + y * stride;
+    for (std::ptrdiff_t k = 0; k < stride; ++k) dst[k] = columns[k] * inv;
   }
 }
 
@@ -236,6 +273,12 @@ void ShoeDetector::Prepare(int width, int height) {
   m_Hidden.assign(n, 0);
   m_PatternSums.assign(static_cast<std::size_t>(m_W + 1) * static_cast<std::size_t>(m_H + 1), 0);
   m_Tmp.assign(n, 0);
+  m_Mean.assign(n * 3, 0);
+  m_FloorMean.assign(n * 3, 0);
+  m_MeanSumSq.assign(n, 0);
+  m_MeanSigma.assign(n, 0);
+  m_Tmp3.assign(n * 3, 0);
+  m_MeanColumns.assign(static_cast<std::size_t>(m_W) * 3, 0);
   m_Class.assign(n, 0);
   m_Mask.assign(n, 0);
   m_Scratch.assign(n, 0);
@@ -250,6 +293,7 @@ void ShoeDetector::Prepare(int width, int height) {
   m_Regions.reserve(n / 2 + 1);
   m_Legs.reserve(n / 2 + 1);
   m_ColumnBottom.assign(static_cast<std::size_t>(m_W), -1);
+  m_RowMean.assign(static_cast<std::size_t>(m_H) * 4, 0.f);
   m_Found.clear();
   m_Found.reserve(n / 2 + 1);
   Recalibrate();
@@ -336,8 +380,9 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   auto mid = m_Samples.begin() + static_cast<std::ptrdiff_t>(m_Samples.size() / 2);
   std::nth_element(m_Samples.begin(), mid, m_Samples.end());
   m_Notes.brightness = *mid;
-  // A dim picture is too dark only when it cannot show the feet: when its contrast is lost in the noise,
-  // or when no foot is found in it. Dark shoes on a dark floor in a dim room are still seen.
+  // A dim picture is too dark only when it cannot show the feet: while the floor is learned, when its
+  // contrast is lost in the noise; once searched, when no foot is found in it (below). Dark shoes on a dark
+  // floor in a dim room are still seen.
   const std::size_t tenth = m_Samples.size() / 10;
   std::nth_element(m_Samples.begin(), m_Samples.begin() + static_cast<std::ptrdiff_t>(tenth),
                    m_Samples.end());
@@ -356,7 +401,9 @@ ShoeDetector::Status ShoeDetector::Detect(const FootImage& image, std::vector<Fo
   LearnTrousers();
   FindShoes(boxes);
   UpdateFloor();
-  if (dim && !m_Notes.dark) {
+  // Once searched, a dim picture is too dark exactly when no foot was found in it: feet found show that its
+  // contrast is enough, however low it measured.
+  if (dim) {
     bool foot = false;
     for (const FootBox& b : boxes) foot = foot || b.score > 0.4f;
     m_Notes.dark = !foot;
@@ -465,6 +512,13 @@ bool ShoeDetector::Calibrate() {
   if (m_CalibrationCount == 0) {
     std::fill(m_Sum.begin(), m_Sum.end(), 0.f);
     std::fill(m_SumSq.begin(), m_SumSq.end(), 0.f);
+    std::fill(m_MeanSumSq.begin(), m_MeanSumSq.end(), 0.f);
+  }
+  BoxFilterRgb(m_Picture.data(), m_Mean.data(), m_Tmp3.data(), m_MeanColumns.data(), m_W, m_H, kMeanRadius);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* m = &m_Mean[i * 3];
+    const float q[3] = {m[0] * gain[0], m[1] * gain[1], m[2] * gain[2]};
+    m_MeanSumSq[i] += q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
   }
   // Learned at the exposure of the first picture: the floor's own variation from picture to picture is then
   // the camera's noise (and its compression's), not the flicker of the light.
@@ -525,6 +579,32 @@ void ShoeDetector::FinishCalibration() {
       const float own = measured ? std::max(m_Var[i] * kNoiseMargin, least * least) : noise * noise;
       m_Sigma[i] = std::sqrt(own + edge * edge);
       m_NoiseAt[i] = std::sqrt(own);
+    }
+  // The means' noise the same way, measured over the pictures learned (a compressed picture's noise is
+  // shared by neighbouring pixels, so a mean's is not simply a pixel's over the window's size).
+  BoxFilterRgb(m_Floor.data(), m_FloorMean.data(), m_Tmp3.data(), m_MeanColumns.data(), m_W, m_H,
+               kMeanRadius);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* f = &m_FloorMean[i * 3];
+    const float var = m_MeanSumSq[i] * inv - (f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    m_MeanSigma[i] = std::max(0.f, var / 3.f * unbias);
+  }
+  BoxFilter(m_MeanSigma.data(), m_Tmp.data(), m_W, m_H, 2);
+  const float leastMean = least * kLeastMeanNoiseShare;
+  for (int y = 0; y < m_H; ++y)
+    for (int x = 0; x < m_W; ++x) {
+      const int xl = std::max(0, x - 1), xr = std::min(m_W - 1, x + 1);
+      const int yu = std::max(0, y - 1), yd = std::min(m_H - 1, y + 1);
+      const float* l = &m_FloorMean[(static_cast<std::size_t>(y) * m_W + xl) * 3];
+      const float* r = &m_FloorMean[(static_cast<std::size_t>(y) * m_W + xr) * 3];
+      const float* u = &m_FloorMean[(static_cast<std::size_t>(yu) * m_W + x) * 3];
+      const float* d = &m_FloorMean[(static_cast<std::size_t>(yd) * m_W + x) * 3];
+      const float gx = (Luma(r) - Luma(l)) * 0.5f, gy = (Luma(d) - Luma(u)) * 0.5f;
+      const float edge = shake * std::sqrt(gx * gx + gy * gy);
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      const float own = measured ? std::max(m_MeanSigma[i] * kNoiseMargin, leastMean * leastMean)
+                                 : noise * noise / kMeanPixels;
+      m_MeanSigma[i] = std::sqrt(own + edge * edge);
     }
   MarkFloorEdges();
   m_Gain = {1, 1, 1};
@@ -611,9 +691,8 @@ void ShoeDetector::Classify() {
   const float t2 = static_cast<float>(threshold() * threshold());
   const float smin = static_cast<float>(s.shadowMin), smax = static_cast<float>(s.shadowMax);
   const float chroma = static_cast<float>(s.shadowChroma);
-  // A pixel against the floor at pixel `at`.
-  const auto judge = [&](const float* p, std::size_t at, float sigma) {
-    const float* f = &m_Floor[at * 3];
+  // A pixel (or a mean) against the floor's.
+  const auto judge = [&](const float* p, const float* f, float sigma) {
     const float e[3] = {f[0] * m_Gain[0], f[1] * m_Gain[1], f[2] * m_Gain[2]};
     const float d[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
     const float dist = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / (3 * sigma * sigma);
@@ -630,13 +709,33 @@ void ShoeDetector::Classify() {
     return beta < kDeepShadowShare ? kDeepShadow : kShadow;
   };
   const float exposure = std::max(ratio, 0.3f);
+  BoxFilterRgb(m_Picture.data(), m_Mean.data(), m_Tmp3.data(), m_MeanColumns.data(), m_W, m_H, kMeanRadius);
   for (int y = 0; y < m_H; ++y)
     for (int x = 0; x < m_W; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
       const float* p = &m_Picture[i * 3];
       m_Luma[i] = Luma(p);
       const float sigma = m_Sigma[i] * exposure;
-      m_Class[i] = judge(p, i, sigma);
+      const float* f = &m_Floor[i * 3];
+      const float d[3] = {p[0] - f[0] * m_Gain[0], p[1] - f[1] * m_Gain[1], p[2] - f[2] * m_Gain[2]};
+      const float dist = (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / (3 * sigma * sigma);
+      std::uint8_t cls = dist <= t2 ? kFloor : judge(p, f, sigma);
+      // Like the floor pixel by pixel, yet its neighbourhood is not: a dim shoe of nearly the floor's colour.
+      // Only where the pixel itself differs by more than its noise (most of the floor does not) and leans
+      // the neighbourhood's way (by half its change at least): a floor pixel beside a leg has the leg in its
+      // neighbourhood, not in itself.
+      if (cls == kFloor && dist > kSecondLook) {
+        const float* m = &m_Mean[i * 3];
+        const float* fm = &m_FloorMean[i * 3];
+        float along = 0, change = 0;
+        for (int c = 0; c < 3; ++c) {
+          const float dm = m[c] - fm[c] * m_Gain[static_cast<std::size_t>(c)];
+          along += (p[c] - f[c] * m_Gain[static_cast<std::size_t>(c)]) * dm;
+          change += dm * dm;
+        }
+        if (2 * along >= change) cls = judge(m, fm, m_MeanSigma[i] * exposure);
+      }
+      m_Class[i] = cls;
       m_Hidden[i] = 0;
     }
   // A shadow darkens the floor by a smooth ratio and keeps its pattern; a shoe hides it. Across a strong
@@ -784,9 +883,13 @@ float SegmentDistance2(const float* p, const float* a, const float* b) {
 }
 }  // namespace
 
-bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
-  // Explained by the trousers: a palette colour in light or shade, a blend of two palette colours (the
-  // edge of a stripe), or a blend of a palette colour and the floor behind it (the edge of a leg).
+bool ShoeDetector::TrouserLike(const float* p, const float* /*floor*/) const {
+  // Explained by the trousers: a palette colour or a little lighter (the palette holds the shades the legs
+  // showed, folds and sides included, so nothing darker is assumed), or a blend of two palette colours (the
+  // edge of a stripe, a shade between two learned ones). A blend of the trousers and the floor behind them
+  // lies only along a leg's edge, a line thinner than a shoe that the shoe mask's opening removes: taking
+  // every such blend for the trousers took dark shoes on a dark floor, and any shoe between the floor's and
+  // the trousers' colours, for trousers.
   if (m_PaletteSize == 0) return false;
   const float c[3] = {p[0] / m_Gain[0], p[1] / m_Gain[1], p[2] / m_Gain[2]};
   const float bright = std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 3.f);
@@ -794,15 +897,8 @@ bool ShoeDetector::TrouserLike(const float* p, const float* floor) const {
   const float tol2 = 3 * tol * tol;
   for (int i = 0; i < m_PaletteSize; ++i) {
     const auto& t = m_Palette[static_cast<std::size_t>(i)];
-    const float lo[3] = {t[0] * kTrouserShade, t[1] * kTrouserShade, t[2] * kTrouserShade};
     const float hi[3] = {t[0] * 1.2f, t[1] * 1.2f, t[2] * 1.2f};
-    if (SegmentDistance2(c, lo, hi) <= tol2) return true;
-    if (floor) {
-      // Blends that are mostly the trousers' (a colour near the floor's is a shoe that differs little).
-      const float near[3] = {floor[0] + 0.2f * (t[0] - floor[0]), floor[1] + 0.2f * (t[1] - floor[1]),
-                             floor[2] + 0.2f * (t[2] - floor[2])};
-      if (SegmentDistance2(c, near, t.data()) <= tol2) return true;
-    }
+    if (SegmentDistance2(c, t.data(), hi) <= tol2) return true;
     for (int j = i + 1; j < m_PaletteSize; ++j)
       if (SegmentDistance2(c, t.data(), m_Palette[static_cast<std::size_t>(j)].data()) <= tol2) return true;
   }
@@ -853,34 +949,55 @@ int ShoeDetector::SplitColumn(const Region& r) {
   // on both sides of it. Only where the region is solid and stands on the floor (two shoes at the ends of
   // the legs): a hem or a skirt over a patterned floor has notches too.
   if (static_cast<float>(r.area) < 0.6f * static_cast<float>(w * h)) return -1;
+  if (LegAbove(r) < 0.3f) return -1;
+  bool standing = true;
   if (r.y1 + 1 < m_H) {
     int below = 0;
     for (int y = r.y1 + 1; y <= std::min(m_H - 1, r.y1 + 3); ++y)
       for (int x = r.x0; x <= r.x1; ++x)
         below += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
-    if (below * 4 > w * std::min(3, m_H - 1 - r.y1)) return -1;
+    standing = below * 4 <= w * std::min(3, m_H - 1 - r.y1);
   }
-  if (LegAbove(r) < 0.3f) return -1;
-  std::vector<int>& bottom = m_ColumnBottom;
-  for (int x = r.x0; x <= r.x1; ++x) {
-    int& b = bottom[static_cast<std::size_t>(x)];
-    b = -1;
-    for (int y = r.y1; y >= r.y0 && b < 0; --y)
-      if (mask(x, y)) b = y;
+  if (standing) {
+    std::vector<int>& bottom = m_ColumnBottom;
+    for (int x = r.x0; x <= r.x1; ++x) {
+      int& b = bottom[static_cast<std::size_t>(x)];
+      b = -1;
+      for (int y = r.y1; y >= r.y0 && b < 0; --y)
+        if (mask(x, y)) b = y;
+    }
+    int notch = -1, depth = 0;
+    int leftLowest = -1;
+    for (int x = r.x0; x < lo; ++x) leftLowest = std::max(leftLowest, bottom[static_cast<std::size_t>(x)]);
+    for (int x = lo; x <= hi; ++x) {
+      int rightLowest = -1;
+      for (int k = x + 1; k <= r.x1; ++k)
+        rightLowest = std::max(rightLowest, bottom[static_cast<std::size_t>(k)]);
+      const int b = bottom[static_cast<std::size_t>(x)];
+      const int d = std::min(leftLowest, rightLowest) - (b < 0 ? r.y0 : b);
+      if (d > depth) depth = d, notch = x;
+      leftLowest = std::max(leftLowest, b);
+    }
+    if (notch >= 0 && depth >= std::max(2, h / 8)) return notch;
   }
-  int notch = -1, depth = 0;
-  int leftLowest = -1;
-  for (int x = r.x0; x < lo; ++x) leftLowest = std::max(leftLowest, bottom[static_cast<std::size_t>(x)]);
-  for (int x = lo; x <= hi; ++x) {
-    int rightLowest = -1;
-    for (int k = x + 1; k <= r.x1; ++k)
-      rightLowest = std::max(rightLowest, bottom[static_cast<std::size_t>(k)]);
-    const int b = bottom[static_cast<std::size_t>(x)];
-    const int d = std::min(leftLowest, rightLowest) - (b < 0 ? r.y0 : b);
-    if (d > depth) depth = d, notch = x;
-    leftLowest = std::max(leftLowest, b);
-  }
-  if (notch >= 0 && depth >= std::max(2, h / 8)) return notch;
+  // The seam (also where the toes' shadow joins the shoes below): pressed shoes with neither a waist nor a
+  // notch still show the dark line where they meet, a column of the middle half clearly darker than the shoes
+  // on both sides of it. (Not a sole line: that is far flatter than two shoes side by side.)
+  if (4 * h < w) return -1;
+  const auto columnLuma = [&](int x) {
+    float sum = 0;
+    for (int y = r.y0; y <= r.y1; ++y) sum += Luma(&m_Picture[(static_cast<std::size_t>(y) * m_W + x) * 3]);
+    return sum / static_cast<float>(h);
+  };
+  int seam = -1;
+  float darkest = 0;
+  for (int x = lo; x <= hi; ++x)
+    if (const float l = columnLuma(x); seam < 0 || l < darkest) darkest = l, seam = x;
+  float left = 0, right = 0;
+  for (int x = r.x0 + w / 8; x < lo; ++x) left = std::max(left, columnLuma(x));
+  for (int x = hi + 1; x <= r.x1 - w / 8; ++x) right = std::max(right, columnLuma(x));
+  const float noise = std::max(3.f * m_Noise, 4.f);
+  if (seam >= 0 && darkest + noise < 0.85f * std::min(left, right)) return seam;
   return -1;
 }
 
@@ -982,6 +1099,8 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
           }
     }
     if (parts[0].area == 0 || parts[1].area == 0) continue;
+    parts[0].minX = r.minX, parts[0].maxX = best;
+    parts[1].minX = best + 1, parts[1].maxX = r.maxX;
     r = parts[0];
     m_Regions.push_back(parts[1]);
   }
@@ -1016,8 +1135,9 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
             break;
           }
         const int mid = (r.y0 + r.y1 + 1) / 2;
-        if (r.x0 > 0 && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
-        if (r.x1 + 1 < m_W && columnShare(r.x1 + 1, mid, r.y1) > 0.6f) ++r.x1, grew = true;
+        if (r.x0 > std::max(0, r.minX) && columnShare(r.x0 - 1, mid, r.y1) > 0.6f) --r.x0, grew = true;
+        if (r.x1 + 1 < std::min(m_W, r.maxX + 1) && columnShare(r.x1 + 1, mid, r.y1) > 0.6f)
+          ++r.x1, grew = true;
         if (!grew) break;
       }
     };
@@ -1055,8 +1175,9 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
         const int y0 = r.y0 + (r.y1 - r.y0) / 4, y1 = std::max(y0, r.y1 - 1);
         for (int step = 0; step < 12; ++step) {
           bool grew = false;
-          if (r.x0 > 0 && bodyInColumn(r.x0 - 1, y0, y1) > 0.6f) --r.x0, grew = true;
-          if (r.x1 + 1 < m_W && bodyInColumn(r.x1 + 1, y0, y1) > 0.6f) ++r.x1, grew = true;
+          if (r.x0 > std::max(0, r.minX) && bodyInColumn(r.x0 - 1, y0, y1) > 0.6f) --r.x0, grew = true;
+          if (r.x1 + 1 < std::min(m_W, r.maxX + 1) && bodyInColumn(r.x1 + 1, y0, y1) > 0.6f)
+            ++r.x1, grew = true;
           if (!grew) break;
         }
         GrowToShoeHeight(r);
@@ -1170,6 +1291,36 @@ void ShoeDetector::FindShoes(std::vector<FootBox>& boxes) {
     if (a.area != b.area) return a.area > b.area;
     return a.x < b.x;
   });
+  for (FootBox& b : m_Found)
+    if (b.score > 0.4f) FitTop(b), FitEdges(b);
+  // The game keeps no two overlapping shoes: two boxes side by side that overlap a little (a shoe grown
+  // sideways over its neighbour) part in the middle of their overlap.
+  for (std::size_t i = 0; i < m_Found.size(); ++i) {
+    FootBox& a = m_Found[i];
+    if (a.score <= 0.4f) continue;
+    for (std::size_t j = i + 1; j < m_Found.size(); ++j) {
+      FootBox& b = m_Found[j];
+      if (b.score <= 0.4f) continue;
+      const float ox = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+      const float oy = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+      if (ox <= 0 || oy <= 0) continue;
+      if (ox * oy >= 0.7f * std::min(a.w * a.h, b.w * b.h)) {
+        // Mostly one inside the other: two pieces of one shoe, each grown to a shoe's shape.
+        const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+        a.x = std::min(a.x, b.x), a.y = std::min(a.y, b.y);
+        a.w = x1 - a.x, a.h = y1 - a.y;
+        a.area += b.area;
+        b.score = 0.3f;
+      } else if (ox < 0.35f * std::min(a.w, b.w)) {
+        FootBox& left = a.x < b.x ? a : b;
+        FootBox& right = a.x < b.x ? b : a;
+        const float cut = 2 * std::floor((left.x + left.w + right.x) / 4);
+        left.w = cut - left.x;
+        right.w = right.x + right.w - cut;
+        right.x = cut;
+      }
+    }
+  }
   const std::size_t count = std::min(m_Found.size(), static_cast<std::size_t>(s.maxBoxes));
   boxes.assign(m_Found.begin(), m_Found.begin() + static_cast<std::ptrdiff_t>(count));
 }
@@ -1295,21 +1446,54 @@ void ShoeDetector::FindLegEnds(float line) {
       const int y0 = std::max(leg.y0, y1 - h + 1);
       if (y1 - leg.y0 + 1 < 2 * h) continue;  // no leg above it
       if (static_cast<float>((y1 + 1) * 2) <= line) continue;
-      // A shoe found on this leg already.
-      bool found = false;
-      for (std::size_t k = 0; k < before && !found; ++k) {
-        const FootBox& b = m_Found[k];
-        if (b.score <= 0.4f) continue;
-        const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, bBottom = (b.y + b.h) / 2;
-        found = bx1 > static_cast<float>(x0) && bx0 < static_cast<float>(x1 + 1) &&
-                bBottom > static_cast<float>(y0);
-      }
-      if (found) continue;
       int fg = 0;
       for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) fg += m_Class[static_cast<std::size_t>(y) * m_W + x] >= kForeground;
       const float fill = static_cast<float>(fg) / static_cast<float>(w * (y1 - y0 + 1));
       if (fill < 0.5f) continue;
+      // The shoe boxes found on this leg's end: a box that lies inside it and is much smaller is a piece of
+      // the shoe (shoe colours broken by a pattern, laces, a shade of the trousers' colour on the upper)
+      // and gives way to the leg's end; any other box on it is the shoe already.
+      const float area = static_cast<float>(w * (y1 - y0 + 1));
+      bool found = false;
+      int pieces = 0;
+      for (std::size_t k = 0; k < before && !found; ++k) {
+        const FootBox& b = m_Found[k];
+        if (b.score <= 0.4f) continue;
+        const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, by0 = b.y / 2, by1 = (b.y + b.h) / 2;
+        const float ix = std::min(bx1, static_cast<float>(x1 + 1)) - std::max(bx0, static_cast<float>(x0));
+        const float iy = std::min(by1, static_cast<float>(y1 + 1)) - std::max(by0, static_cast<float>(y0));
+        if (ix <= 0 || iy <= 0) continue;
+        const float own = (bx1 - bx0) * (by1 - by0);
+        if (ix * iy >= 0.6f * own && own <= 0.6f * area)
+          ++pieces;
+        else
+          found = true;
+      }
+      // Two pieces side by side, each a good part of the leg's end wide, are the shoes of two feet
+      // standing together: each is a shoe.
+      for (std::size_t k = 0; k < before && pieces > 1 && !found; ++k)
+        for (std::size_t j = k + 1; j < before && !found; ++j) {
+          const FootBox& a = m_Found[k];
+          const FootBox& b = m_Found[j];
+          if (a.score <= 0.4f || b.score <= 0.4f) continue;
+          const auto inside = [&](const FootBox& f) {
+            return f.x / 2 >= static_cast<float>(x0) - 1 && (f.x + f.w) / 2 <= static_cast<float>(x1) + 2 &&
+                   f.w / 2 >= 0.3f * static_cast<float>(w);
+          };
+          found = inside(a) && inside(b) &&
+                  std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x) < 0.25f * std::min(a.w, b.w);
+        }
+      if (found) continue;
+      if (pieces > 0)
+        for (std::size_t k = 0; k < before; ++k) {
+          FootBox& b = m_Found[k];
+          if (b.score <= 0.4f) continue;
+          const float bx0 = b.x / 2, bx1 = (b.x + b.w) / 2, by0 = b.y / 2, by1 = (b.y + b.h) / 2;
+          const float ix = std::min(bx1, static_cast<float>(x1 + 1)) - std::max(bx0, static_cast<float>(x0));
+          const float iy = std::min(by1, static_cast<float>(y1 + 1)) - std::max(by0, static_cast<float>(y0));
+          if (ix > 0 && iy > 0) b.score = 0.3f;
+        }
       FootBox box;
       box.x = static_cast<float>(x0 * 2);
       box.y = static_cast<float>(y0 * 2);
@@ -1320,6 +1504,130 @@ void ShoeDetector::FindLegEnds(float line) {
       m_Found.push_back(box);
     }
   }
+}
+
+void ShoeDetector::FitTop(FootBox& box) const {
+  // In work pixels, inclusive.
+  const int x0 = std::clamp(static_cast<int>(box.x) / 2, 0, m_W - 1);
+  const int x1 = std::clamp(static_cast<int>(box.x + box.w) / 2 - 1, x0, m_W - 1);
+  const int y0 = std::clamp(static_cast<int>(box.y) / 2, 0, m_H - 1);
+  const int y1 = std::clamp(static_cast<int>(box.y + box.h) / 2 - 1, y0, m_H - 1);
+  const int w = x1 - x0 + 1;
+  if (w < 8) return;
+  // The shoe's top lies between half and one and a third of its width above its bottom; the mean colour of
+  // the foreground across the box's middle columns, row by row, steps there from the shoe's to the leg's.
+  constexpr int kRows = 3;  // rows averaged on each side of a step
+  // The row at the step is a blend of the two colours (the work picture is the camera's at half size): the
+  // shoe starts a row above it.
+  constexpr int kTopShift = 1;
+  const int lowest = y1 - static_cast<int>(0.45f * static_cast<float>(w));
+  const int highest = std::max(kRows, y1 - static_cast<int>(1.3f * static_cast<float>(w)));
+  if (lowest - highest < 2 || lowest + kRows > y1) return;
+  const int from = highest - kRows, to = lowest + kRows - 1;  // rows whose means are needed
+  const int c0 = x0 + w / 6, c1 = x1 - w / 6;
+  float* mean = m_RowMean.data();
+  for (int y = from; y <= to; ++y) {
+    float sum[3] = {0, 0, 0};
+    int n = 0;
+    for (int x = c0; x <= c1; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+      if (m_Class[i] < kForeground || m_Class[i] == kDeepShadow) continue;
+      for (int c = 0; c < 3; ++c) sum[c] += m_Picture[i * 3 + static_cast<std::size_t>(c)];
+      ++n;
+    }
+    float* m = &mean[static_cast<std::size_t>(y - from) * 4];
+    m[3] = n * 2 >= c1 - c0 + 1 ? 1.f : 0.f;  // enough of the row is foreground to say
+    for (int c = 0; c < 3; ++c) m[c] = n ? sum[c] / static_cast<float>(n) : 0.f;
+  }
+  int best = -1;
+  float bestStep = std::max(4.f * m_Noise, 10.f);
+  for (int t = highest; t <= lowest; ++t) {
+    float above[3] = {0, 0, 0}, below[3] = {0, 0, 0};
+    bool ok = true;
+    for (int k = 0; k < kRows && ok; ++k) {
+      const float* a = &mean[static_cast<std::size_t>(t - 1 - k - from) * 4];
+      const float* b = &mean[static_cast<std::size_t>(t + k - from) * 4];
+      ok = a[3] > 0 && b[3] > 0;
+      for (int c = 0; c < 3; ++c) above[c] += a[c], below[c] += b[c];
+    }
+    if (!ok) continue;
+    float d2 = 0;
+    for (int c = 0; c < 3; ++c) {
+      const float d = (above[c] - below[c]) / kRows;
+      d2 += d * d;
+    }
+    const float step = std::sqrt(d2 / 3.f);
+    if (step > bestStep) bestStep = step, best = t;
+  }
+  if (best < 0) return;
+  best -= kTopShift;
+  box.y = static_cast<float>(best * 2);
+  box.h = static_cast<float>((y1 - best + 1) * 2);
+}
+
+void ShoeDetector::FitEdges(FootBox& box) const {
+  // In work pixels, inclusive.
+  int x0 = static_cast<int>(box.x) / 2, y0 = static_cast<int>(box.y) / 2;
+  int x1 = static_cast<int>(box.x + box.w) / 2 - 1, y1 = static_cast<int>(box.y + box.h) / 2 - 1;
+  x0 = std::clamp(x0, 0, m_W - 1), x1 = std::clamp(x1, x0, m_W - 1);
+  y0 = std::clamp(y0, 0, m_H - 1), y1 = std::clamp(y1, y0, m_H - 1);
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  if (w < 6 || h < 6) return;
+  // The picture's distance from the floor it hides, in levels.
+  const auto distance = [&](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+    const float* p = &m_Picture[i * 3];
+    const float* f = &m_Floor[i * 3];
+    float d2 = 0;
+    for (int c = 0; c < 3; ++c) {
+      const float d = p[c] - f[c] * m_Gain[static_cast<std::size_t>(c)];
+      d2 += d * d;
+    }
+    return std::sqrt(d2 / 3.f);
+  };
+  constexpr int kIn = 2, kOut = 4;  // lines looked at inside and outside the edge
+  std::array<float, kIn + kOut + 1> profile{};
+  const float contrast = std::max(3.f * m_Noise, 6.f);
+  // `line(o)`: the mean distance along the edge moved by o lines outwards (o = 0 is the edge's own line);
+  // the new edge is the last line, going outwards, still nearer the shoe's distance than the floor's.
+  const auto fit = [&](auto line, int limit) {
+    const int most = std::min(kOut, limit);
+    for (int o = -kIn; o <= most; ++o) profile[static_cast<std::size_t>(o + kIn)] = line(o);
+    const float in = 0.5f * (profile[0] + profile[1]);
+    const float out = profile[static_cast<std::size_t>(most + kIn)];
+    if (most < 2 || in - out < contrast) return 0;
+    const float mid = 0.5f * (in + out);
+    int last = -kIn;
+    while (last < most && profile[static_cast<std::size_t>(last + 1 + kIn)] >= mid) ++last;
+    return std::clamp(last, 0, most - 1);
+  };
+  const int rowsFrom = y0 + h / 4, rowsTo = y1 - h / 4;
+  const int colsFrom = x0 + w / 4, colsTo = x1 - w / 4;
+  const int down = fit(
+      [&](int o) {
+        float sum = 0;
+        for (int x = colsFrom; x <= colsTo; ++x) sum += distance(x, y1 + o);
+        return sum / static_cast<float>(colsTo - colsFrom + 1);
+      },
+      m_H - 1 - y1);
+  const int left = fit(
+      [&](int o) {
+        float sum = 0;
+        for (int y = rowsFrom; y <= rowsTo; ++y) sum += distance(x0 - o, y);
+        return sum / static_cast<float>(rowsTo - rowsFrom + 1);
+      },
+      x0);
+  const int right = fit(
+      [&](int o) {
+        float sum = 0;
+        for (int y = rowsFrom; y <= rowsTo; ++y) sum += distance(x1 + o, y);
+        return sum / static_cast<float>(rowsTo - rowsFrom + 1);
+      },
+      m_W - 1 - x1);
+  x0 -= left, x1 += right, y1 += down;
+  box.x = static_cast<float>(x0 * 2);
+  box.w = static_cast<float>((x1 - x0 + 1) * 2);
+  box.h = static_cast<float>((y1 - y0 + 1) * 2);
 }
 
 void ShoeDetector::UpdateFloor() {
@@ -1337,6 +1645,10 @@ void ShoeDetector::UpdateFloor() {
     const float* p = &m_Picture[i * 3];
     for (int c = 0; c < 3; ++c) f[c] += rate * (p[c] * g[c] - f[c]);
     m_FloorLuma[i] = std::max(Luma(f), 1.f);
+    // The window of the floor's mean lies inside the grown mask's clear part too.
+    float* fm = &m_FloorMean[i * 3];
+    const float* pm = &m_Mean[i * 3];
+    for (int c = 0; c < 3; ++c) fm[c] += rate * (pm[c] * g[c] - fm[c]);
   }
 }
 

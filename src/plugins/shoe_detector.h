@@ -9,9 +9,12 @@
 //   2. each picture's overall brightness and colour balance are matched to the floor's (exposure drift,
 //      flicker), and every pixel is compared with the floor it hides, within that pixel's noise: floor,
 //      shadow (darker with the same colour balance, keeping the floor's pattern across its strong edges, and
-//      not in a neighbourhood where that pattern was lost) or foreground;
-//   3. the trousers' colours are taken from the band at the top of the picture, where only legs can be;
-//      shoe pixels are foreground pixels that are none of those colours;
+//      not in a neighbourhood where that pattern was lost) or foreground; a pixel like the floor that still
+//      differs by more than its noise is judged again by its 5 x 5 neighbourhood's mean against the floor's,
+//      within the noise of a mean (a dark shoe on a dark floor in dim light);
+//   3. the trousers' colours (the shades the legs show) are taken from the band at the top of the picture,
+//      where only legs can be, and from the foreground well above each column's lowest; shoe pixels are
+//      foreground pixels that are none of those colours, a little lighter, or a blend of two of them;
 //   4. connected regions of shoe pixels become boxes; a region that is only a sole line under trousers of
 //      the shoe's own colour grows upwards to a shoe's shape; regions that are not shaped like a shoe, or
 //      that sit in the trousers' band, score below the game's threshold (0.4).
@@ -134,6 +137,7 @@ class ShoeDetector {
   struct Region {
     int x0, y0, x1, y1;  // work pixels, inclusive
     int area;
+    int minX = 0, maxX = 1 << 30;  // the columns its box may grow over (a shoe parted from its neighbour)
   };
   void Prepare(int width, int height);
   bool Shrink(const FootImage& image);
@@ -150,6 +154,11 @@ class ShoeDetector {
   void GrowToShoeHeight(Region& r) const;
   // Adds the lowest part of each leg that has no shoe found on it (below `line`, picture pixels).
   void FindLegEnds(float line);
+  // Moves a box's left, right and bottom edges (which border the floor) to where the picture's difference
+  // from the floor falls to half of the shoe's: a blurred or blended edge that the classes cut short.
+  void FitEdges(FootBox& box) const;
+  // Moves a box's top to where the leg above it changes colour (the hem, a sock's or an ankle's edge).
+  void FitTop(FootBox& box) const;
   void UpdateFloor();
   bool TrouserLike(const float* c, const float* floor) const;
 
@@ -178,6 +187,14 @@ class ShoeDetector {
   std::vector<float> m_Var;      // per pixel: the floor's variance over the pictures learned
   std::vector<float> m_NoiseAt;  // per pixel: the floor's noise deviation (no edge allowance)
   std::vector<float> m_Tmp;
+  // The same at the scale of a few pixels (the means of 5 x 5 windows): a dark shoe on a dark floor in dim
+  // light differs from the floor by less than a pixel's noise, but by many times the noise of a mean.
+  std::vector<float> m_Mean;           // RGB: the picture's
+  std::vector<float> m_FloorMean;      // RGB: the floor's, at the calibration's exposure
+  std::vector<float> m_MeanSumSq;      // calibration: the means' squares summed over the pictures learned
+  std::vector<float> m_MeanSigma;      // per pixel: the mean's noise and edge allowance
+  std::vector<float> m_Tmp3;           // RGB scratch
+  std::vector<float> m_MeanColumns;    // a row of RGB sums
   std::vector<float> m_Luma;           // the picture's brightness
   std::vector<float> m_FloorLuma;      // the floor's brightness (at least 1)
   std::vector<std::uint8_t> m_Edge;    // the floor's edges near each pixel (flags)
@@ -195,13 +212,14 @@ class ShoeDetector {
   std::vector<Region> m_Regions;
   std::vector<Region> m_Legs;
   std::vector<int> m_ColumnBottom;
+  mutable std::vector<float> m_RowMean;  // per row: mean colour and whether the row can say (FitTop)
   std::vector<FootBox> m_Found;
   static constexpr int kRatioBins = 256;
   static constexpr float kRatioStep = 0.01f;  // log-brightness per bin of the exposure histogram
   std::array<float, kRatioBins> m_RatioHistogram{};
   bool m_HaveClasses = false;  // m_Class holds the last picture's classes
   // The trousers' colours: a histogram of the top band (8 x 8 x 8 bins) and its strongest bins' colours.
-  static constexpr int kMaxPalette = 4;
+  static constexpr int kMaxPalette = 6;
   std::array<float, 512> m_BinCount{};
   std::array<std::array<float, 3>, 512> m_BinColour{};
   std::array<std::array<float, 3>, kMaxPalette> m_Palette{};

@@ -108,8 +108,15 @@ struct ShoeTruth {
   bool tooHigh = false;
 };
 
+// What a pixel of a frame shows, at the middle of the exposure (SequenceFrame::labels).
+enum class PixelTruth : std::uint8_t { Floor, Shoe, Leg, Crosser };
+
 struct SequenceFrame {
   std::vector<std::uint8_t> rgb;  // kWidth * kHeight * 3
+  // Per pixel, what it shows (PixelTruth), when the sequence was asked for labels (LegSequence::SetLabels);
+  // empty otherwise. A shoe is the shoe or the sock that is the foot; a leg is the trousers, skirt, skin or
+  // the sock above the shoe.
+  std::vector<std::uint8_t> labels;
   std::array<ShoeTruth, 2> shoes;
   double time = 0;  // seconds since the first frame
   bool playerIn = false;
@@ -131,6 +138,9 @@ class LegSequence {
 
   const SequenceSpec& spec() const { return m_Spec; }
   int frames() const { return m_Spec.frames; }
+  // Whether Render also fills each frame's per-pixel truth (SequenceFrame::labels). It changes nothing that
+  // is drawn.
+  void SetLabels(bool on) { m_Labels = on; }
 
   // Renders frame i (frames must be asked for in order for the noise to match a rerun; any order works).
   void Render(int i, SequenceFrame& out) {
@@ -205,6 +215,19 @@ class LegSequence {
         a[1] = px[1] / samples * light * s.tint.g * v;
         a[2] = px[2] / samples * light / warm * s.tint.b * v;
       }
+    if (m_Labels) {
+      out.labels.resize(static_cast<std::size_t>(kWidth) * kHeight);
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          float c[3] = {0, 0, 0};
+          PixelTruth what = Player(mid, static_cast<float>(x), static_cast<float>(y), c);
+          if (what == PixelTruth::Floor && Cross(t, static_cast<float>(x), static_cast<float>(y), c))
+            what = PixelTruth::Crosser;
+          out.labels[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint8_t>(what);
+        }
+    } else {
+      out.labels.clear();
+    }
     // Lens softness ([1 2 1] / 4 both ways), then noise and 8 bits.
     for (int pass = 0; pass <= s.blur; ++pass) Soften(acc);
     const float noise = s.noise;
@@ -449,8 +472,10 @@ class LegSequence {
     return std::abs(across) <= 1;
   }
 
-  void Player(const Pose& p, float x, float y, float c[3]) const {
-    if (!p.present) return;
+  // Draws the player over c and says what (x, y) shows.
+  PixelTruth Player(const Pose& p, float x, float y, float c[3]) const {
+    PixelTruth what = PixelTruth::Floor;
+    if (!p.present) return what;
     const SequenceSpec& s = m_Spec;
     // Draw order: the farther foot first; both shoes under the trousers.
     for (int f = 0; f < 2; ++f) {
@@ -466,6 +491,7 @@ class LegSequence {
         const float side = std::abs(x - foot.x) / ShoeHalfWidth(foot);
         const float k = sole ? 1.f : (1.05f - 0.25f * side * side);
         c[0] = col.r * k, c[1] = col.g * k, c[2] = col.b * k;
+        what = PixelTruth::Shoe;
       }
     }
     for (int f = 0; f < 2; ++f) {
@@ -488,7 +514,9 @@ class LegSequence {
       if (y >= clothEnd)
         col = (s.socks || s.shoeless) && y > hem - ShoeHeight(foot) * 0.45f ? &s.sock : &s.skin;
       c[0] = col->r * k, c[1] = col->g * k, c[2] = col->b * k;
+      what = PixelTruth::Leg;
     }
+    return what;
   }
 
   // A glossy floor mirrors the shoes faintly below their soles.
@@ -504,28 +532,29 @@ class LegSequence {
     }
   }
 
-  // A small animal walking, or a ball rolling, across the floor for a few seconds.
-  void Cross(double t, float x, float y, float c[3]) const {
+  // A small animal walking, or a ball rolling, across the floor for a few seconds; true where it is.
+  bool Cross(double t, float x, float y, float c[3]) const {
     const SequenceSpec& s = m_Spec;
-    if (s.crosser == Crosser::None) return;
+    if (s.crosser == Crosser::None) return false;
     const double start = s.emptyFrames / kFps + 1.0 + std::abs(m_Jitter[5]);
     const double u = (t - start) / 3.0;
-    if (u < 0 || u > 1) return;
+    if (u < 0 || u > 1) return false;
     const float cx = -40 + static_cast<float>(u) * (kWidth + 80);
     const float cy = kHeight * (0.7f + 0.1f * m_Jitter[4]);
     if (s.crosser == Crosser::Pet) {
       const float dx = (x - cx) / 24, dy = (y - cy) / 13;
       const float hx = (x - cx - 24) / 9, hy = (y - cy + 8) / 8;  // the head
-      if (dx * dx + dy * dy > 1 && hx * hx + hy * hy > 1) return;
+      if (dx * dx + dy * dy > 1 && hx * hx + hy * hy > 1) return false;
       c[0] = s.crosserColour.r, c[1] = s.crosserColour.g, c[2] = s.crosserColour.b;
     } else {
       const float dx = x - cx, dy = y - cy;
-      if (dx * dx + dy * dy > 15 * 15) return;
+      if (dx * dx + dy * dy > 15 * 15) return false;
       const float angle = std::atan2(dy, dx) + static_cast<float>(u) * 20;
       const bool patch = std::sin(angle * 3) > 0.4f && dx * dx + dy * dy > 25;
       const float v = patch ? 30.f : 235.f;
       c[0] = c[1] = c[2] = v;
     }
+    return true;
   }
 
   ShoeTruth Truth(const Pose& p, int f) const {
@@ -657,6 +686,7 @@ class LegSequence {
 
   static constexpr int kMargin = 8;
   SequenceSpec m_Spec;
+  bool m_Labels = false;
   std::mt19937 m_Rng;
   std::array<float, 6> m_Jitter{};
   int m_FloorW = 0, m_FloorH = 0;

@@ -254,6 +254,128 @@ TEST(LegSequences, CompressLikeAMotionJpegCamera) {
   EXPECT_GT(steps(low, true) / steps(low, false), 1.15 * steps(raw, true) / steps(raw, false));
 }
 
+// The per-pixel truth changes nothing drawn; it marks the shoes inside their truth boxes (within the pixel
+// the boxes' half-pixel sampling may differ by), the legs above them, and the crossing animal.
+TEST(LegSequences, LabelEachPixelWithWhatItShows) {
+  SequenceSpec spec = juggle::testing::EvaluationSet()[0];
+  spec.frames = 100;
+  spec.crosser = juggle::testing::Crosser::Pet;
+  LegSequence plain(spec), labelled(spec);
+  labelled.SetLabels(true);
+  SequenceFrame a, b;
+  using juggle::testing::PixelTruth;
+  for (int i = 0; i < 100; ++i) {
+    plain.Render(i, a);
+    labelled.Render(i, b);
+  }
+  EXPECT_TRUE(a.labels.empty());
+  ASSERT_EQ(b.labels.size(), static_cast<std::size_t>(kW) * kH);
+  EXPECT_EQ(a.rgb, b.rgb);
+  long counts[4] = {0, 0, 0, 0}, shoeOutside = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const std::uint8_t l = b.labels[static_cast<std::size_t>(y) * kW + x];
+      ++counts[l];
+      if (l != static_cast<std::uint8_t>(PixelTruth::Shoe)) continue;
+      bool inside = false;
+      for (const ShoeTruth& t : b.shoes)
+        inside = inside || (t.visible && x >= t.x - 1 && x <= t.x + t.w && y >= t.y - 1 && y <= t.y + t.h);
+      shoeOutside += inside ? 0 : 1;
+    }
+  EXPECT_EQ(shoeOutside, 0);
+  for (const ShoeTruth& t : b.shoes) ASSERT_TRUE(t.visible);
+  // Both shoes, the legs reaching up out of the picture, and the animal have pixels of their own.
+  EXPECT_GT(counts[static_cast<int>(PixelTruth::Shoe)],
+            static_cast<long>(0.5f * b.shoes[0].w * b.shoes[0].h));
+  EXPECT_EQ(b.labels[static_cast<std::size_t>(b.shoes[0].y - 30) * kW +
+                     static_cast<std::size_t>(b.shoes[0].x + b.shoes[0].w / 2)],
+            static_cast<std::uint8_t>(PixelTruth::Leg));
+  EXPECT_GT(counts[static_cast<int>(PixelTruth::Crosser)], 50);
+  EXPECT_GT(counts[static_cast<int>(PixelTruth::Floor)], kW * kH / 3);
+}
+
+// How the detector classed the pixels of the shoes and of the legs (the generator's truth) while the player
+// stands, over the pictures searched: the share of each classed as shoe.
+struct PixelShares {
+  float shoeAsShoe = 0, legAsShoe = 0;
+  float floorAsPlayer = 0;  // floor pixels classed as foreground or shoe
+};
+
+PixelShares ClassShares(SequenceSpec spec, int frames) {
+  spec.frames = frames;
+  spec.motionBlur = false;
+  LegSequence sequence(spec);
+  sequence.SetLabels(true);
+  ShoeDetector detector;
+  SequenceFrame frame;
+  std::vector<FootBox> boxes;
+  long shoe = 0, shoeAsShoe = 0, leg = 0, legAsShoe = 0, floor = 0, floorAsPlayer = 0;
+  using juggle::testing::PixelTruth;
+  for (int i = 0; i < frames; ++i) {
+    sequence.Render(i, frame);
+    if (detector.Detect(Image(frame.rgb), boxes) != Status::Found) continue;
+    const auto cls = detector.classes();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const auto truth = static_cast<PixelTruth>(frame.labels[static_cast<std::size_t>(y) * kW + x]);
+        const std::uint8_t c = cls[static_cast<std::size_t>(y / 2) * detector.workWidth() + x / 2];
+        const bool asShoe = c == 3;
+        if (truth == PixelTruth::Floor) ++floor, floorAsPlayer += c == 2 || c == 3;
+        if (truth == PixelTruth::Shoe) ++shoe, shoeAsShoe += asShoe;
+        if (truth == PixelTruth::Leg) ++leg, legAsShoe += asShoe;
+      }
+  }
+  return {static_cast<float>(shoeAsShoe) / static_cast<float>(std::max(1L, shoe)),
+          static_cast<float>(legAsShoe) / static_cast<float>(std::max(1L, leg)),
+          static_cast<float>(floorAsPlayer) / static_cast<float>(std::max(1L, floor))};
+}
+
+// Shoes darker than the trousers are no shade of them: the trousers' palette holds the shades the legs
+// show, their folds and sides included, and nothing darker is assumed.
+TEST(ShoeDetectorPixels, ShoesDarkerThanTheClothesAreShoesNotTheClothesInShade) {
+  struct Case {
+    const char* name;
+    juggle::testing::Rgb floor, trouser, shoe;
+    juggle::testing::Legs legs;
+  };
+  using juggle::testing::Legs;
+  const Case cases[] = {
+      {"black shoes under grey trousers", {150, 140, 125}, {110, 110, 112}, {60, 60, 61}, Legs::Trousers},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SequenceSpec spec;
+    spec.floorColour = c.floor;
+    spec.trouser = spec.trouser2 = c.trouser;
+    spec.shoe = c.shoe;
+    spec.sole = c.shoe;
+    spec.legs = c.legs;
+    spec.skin = {200, 150, 120};
+    spec.scenario = juggle::testing::Scenario::StandStill;
+    const PixelShares shares = ClassShares(spec, 40);
+    EXPECT_GT(shares.shoeAsShoe, 0.6f);
+    EXPECT_LT(shares.legAsShoe, 0.03f);
+  }
+}
+
+// A black shoe on a dark carpet in a dim room differs from the floor by less than a pixel's noise, but by
+// many times the noise of the mean of its neighbourhood; the floor beside the legs stays the floor.
+TEST(ShoeDetectorPixels, ADimShoeOnADarkFloorIsSeenInItsNeighbourhood) {
+  SequenceSpec spec;
+  spec.floor = juggle::testing::FloorKind::Carpet;
+  spec.floorColour = {50, 45, 40};
+  spec.shoe = spec.sole = {22, 22, 24};
+  spec.trouser = spec.trouser2 = {120, 60, 40};
+  spec.light = 0.3f;
+  spec.noise = 4;
+  spec.shadow = 0;
+  spec.scenario = juggle::testing::Scenario::StandStill;
+  const PixelShares shares = ClassShares(spec, 40);
+  EXPECT_GT(shares.shoeAsShoe, 0.5f);
+  EXPECT_LT(shares.floorAsPlayer, 0.02f);
+}
+
 TEST(ShoeDetector, SaysWhenThePictureIsTooDarkOrTheFloorIsNotInView) {
   ShoeDetector detector;
   std::vector<FootBox> boxes;
@@ -406,12 +528,35 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
     std::vector<Truth> shoes;  // shoe boxes, picture pixels; the trousers end at the shoe's top
     bool twoTone;              // the shoe's upper is of the trousers' colour, only a low sole strip is not
     bool floorUpper = false;   // the shoe's upper has the floor's colour: only its sole shows
+    bool striped = false;      // bands of the trousers' colour across the shoe break its colour in pieces
+    bool shadowBelow = false;  // a dark shadow joins the shoes below (no notch between pressed toes) and a
+                               // dark seam parts them
+    bool shadeOfTrousers = false;  // a low shoe of a darker shade of the trousers' colour: the box's top is
+                                   // where the colour changes, not a shoe's height above its sole
   };
   const Case cases[] = {
       {"two feet apart", {{30, 300, 90, 350}, {134, 300, 194, 350}}, false},
       {"two feet together, touching", {{52, 300, 112, 350}, {112, 300, 172, 350}}, false},
       {"a shoe whose upper has the trousers' colour", {{30, 300, 90, 350}, {134, 300, 194, 350}}, true},
       {"a shoe whose upper has the floor's colour", {{30, 300, 90, 350}, {134, 300, 194, 350}}, false, true},
+      {"a shoe broken by stripes of the trousers' colour",
+       {{30, 300, 90, 350}, {134, 300, 194, 350}},
+       false,
+       false,
+       true},
+      {"two feet together in their shadow, parted by a seam",
+       {{52, 300, 112, 350}, {112, 300, 172, 350}},
+       false,
+       false,
+       false,
+       true},
+      {"a low shoe of a shade of the trousers' colour",
+       {{30, 310, 100, 350}, {134, 310, 204, 350}},
+       false,
+       false,
+       false,
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,6 +564,7 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
     std::vector<FootBox> boxes;
     for (int i = 0; i < 6; ++i) detector.Detect(Image(Plain(150, 140, 125, static_cast<unsigned>(i))), boxes);
     Paint picture{Plain(150, 140, 125, 99)};
+    if (c.shadowBelow) picture.Fill(40, 346, 184, 358, 60, 56, 50);
     for (const Truth& t : c.shoes) {
       // The leg, a little narrower than the shoe, from the top of the picture down to the shoe.
       const int inset = static_cast<int>(t.x1 - t.x0) / 10;
@@ -429,11 +575,22 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
                      static_cast<int>(t.y1) - 2, 235, 235, 235);
         continue;
       }
+      if (c.shadeOfTrousers) {
+        picture.Shoe(static_cast<int>(t.x0), static_cast<int>(t.y0), static_cast<int>(t.x1),
+                     static_cast<int>(t.y1), 38, 53, 90);
+        continue;
+      }
       picture.Shoe(static_cast<int>(t.x0), static_cast<int>(t.y0), static_cast<int>(t.x1),
                    static_cast<int>(t.y1), c.twoTone ? 50 : 230, c.twoTone ? 70 : 225, c.twoTone ? 120 : 215);
       if (c.twoTone)
         picture.Fill(static_cast<int>(t.x0) + 8, static_cast<int>(t.y1) - 14, static_cast<int>(t.x1) - 8,
                      static_cast<int>(t.y1) - 6, 235, 235, 235);
+      if (c.striped)
+        for (int y = static_cast<int>(t.y0) + 12; y < static_cast<int>(t.y1) - 10; y += 12)
+          picture.Fill(static_cast<int>(t.x0) + 4, y, static_cast<int>(t.x1) - 4, y + 6, 50, 70, 120);
+      if (c.shadowBelow)
+        picture.Fill(static_cast<int>(t.x0) - 2, static_cast<int>(t.y0) + 6, static_cast<int>(t.x0) + 2,
+                     static_cast<int>(t.y1), 90, 85, 80);
     }
     ASSERT_EQ(detector.Detect(Image(picture.px), boxes), Status::Found);
     std::vector<FootBox> taken;
@@ -442,9 +599,44 @@ TEST(ShoeDetectorGeometry, BoxesEachShoeOnlyOnceWhateverTheLegsAndShoesLookLike)
     ASSERT_EQ(taken.size(), c.shoes.size());
     for (const Truth& t : c.shoes) {
       int on = 0;
-      for (const FootBox& b : taken) on += IoU(b, t) >= 0.5f;
+      for (const FootBox& b : taken) {
+        on += IoU(b, t) >= 0.5f;
+        if (c.shadeOfTrousers && IoU(b, t) >= 0.5f) {
+          EXPECT_NEAR(b.y, t.y0, 6) << "the box's top is the shoe's, shoe at x " << t.x0;
+        }
+      }
       EXPECT_EQ(on, 1) << "shoe at x " << t.x0;
     }
     for (const FootBox& b : taken) EXPECT_GT(b.h, 40) << "the game takes boxes taller than 40 pixels";
   }
+}
+
+// A dim room whose picture has little contrast is too dark only when the feet cannot be found in it: shoes
+// that are found say the picture shows them, and the warning stays off.
+TEST(ShoeDetector, ADimPictureWithTheFeetFoundIsNotTooDark) {
+  const std::vector<SequenceSpec> set = juggle::testing::EvaluationSet();
+  const auto spec = std::find_if(set.begin(), set.end(),
+                                 [](const SequenceSpec& s) { return s.name == "dim-room-dark-shoes"; });
+  ASSERT_NE(spec, set.end());
+  SequenceSpec s = *spec;
+  s.frames = 90;
+  s.motionBlur = false;
+  LegSequence sequence(s);
+  ShoeDetector detector;
+  SequenceFrame frame;
+  std::vector<FootBox> boxes;
+  int searched = 0, withFeet = 0, warnedWithFeet = 0;
+  for (int i = 0; i < s.frames; ++i) {
+    sequence.Render(i, frame);
+    if (detector.Detect(Image(frame.rgb), boxes) != Status::Found) continue;
+    ++searched;
+    EXPECT_LT(detector.notes().brightness, 40.f);
+    bool foot = false;
+    for (const FootBox& b : boxes) foot = foot || b.score > 0.4f;
+    withFeet += foot;
+    warnedWithFeet += foot && detector.notes().dark;
+  }
+  ASSERT_GT(searched, 60);
+  EXPECT_GT(withFeet, searched / 2);
+  EXPECT_EQ(warnedWithFeet, 0);
 }
