@@ -526,6 +526,28 @@ struct DetectionScratch {
   std::vector<std::uint64_t> reciprocal;  // per pixel count n: floor(2^32 / n) + 1
 };
 
+// Sets (or adds) a row's bytes into the column sums. In blocks of a fixed size with pointers that cannot
+// alias, so that the compiler's cheapest vectoriser takes the loop (the bytes alias anything otherwise, and
+// a run-time overlap check is more than that vectoriser will add).
+template <bool kAdd>
+void SumRow(std::uint32_t* __restrict cols, const std::uint8_t* __restrict row, std::size_t span) {
+  constexpr std::size_t kBlock = 32;
+  std::size_t i = 0;
+  for (; i + kBlock <= span; i += kBlock)
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      if constexpr (kAdd)
+        cols[i + k] += row[i + k];
+      else
+        cols[i + k] = row[i + k];
+    }
+  for (; i < span; ++i) {
+    if constexpr (kAdd)
+      cols[i] += row[i];
+    else
+      cols[i] = row[i];
+  }
+}
+
 }  // namespace
 
 void ToDetectionPicture(const CameraPicture& picture, bool mirror, int screenW, int screenH, int detW,
@@ -578,14 +600,9 @@ void ToDetectionPicture(const CameraPicture& picture, bool mirror, int screenW, 
   std::uint8_t* out = rgb.data();
   for (int y = 0; y < detH; ++y) {
     const int py0 = t.y0[static_cast<std::size_t>(y)], py1 = t.y1[static_cast<std::size_t>(y)];
-    {
-      const std::uint8_t* row = base + static_cast<std::size_t>(py0) * stride;
-      for (std::size_t i = 0; i < span; ++i) cols[i] = row[i];
-    }
-    for (int py = py0 + 1; py <= py1; ++py) {
-      const std::uint8_t* row = base + static_cast<std::size_t>(py) * stride;
-      for (std::size_t i = 0; i < span; ++i) cols[i] += row[i];
-    }
+    SumRow<false>(cols, base + static_cast<std::size_t>(py0) * stride, span);
+    for (int py = py0 + 1; py <= py1; ++py)
+      SumRow<true>(cols, base + static_cast<std::size_t>(py) * stride, span);
     const auto rows = static_cast<std::uint32_t>(py1 - py0 + 1);
     for (int x = 0; x < detW; ++x, out += 3) {
       const int a = t.x0[static_cast<std::size_t>(x)] - cx0, b = t.x1[static_cast<std::size_t>(x)] - cx0;
