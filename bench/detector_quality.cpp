@@ -53,13 +53,15 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Why a counted shoe was missed: a box of the detector's own fitted it (IoU >= 0.5) but scored under the
-// game's threshold or was refused by the filter; the detector's best box on it was too tall (leg), too wide
-// (both shoes, or shoe and floor), too small (part of the shoe) or shifted; or no box touched it, with the
+// game's threshold or was refused by the filter; the detector's best box on it was too big (both too tall and
+// too wide: both shoes, or a shoe and what is beside it, grown), too tall (leg), too wide (shoe and floor),
+// too small (part of the shoe) or shifted; or no box touched it, with the
 // shoe's pixels mostly foreground (seen, not boxed) or mostly floor and shadow (not seen).
 enum Miss {
   kFitLowScore,
   kFitFlat,
   kFitFiltered,
+  kTooBig,
   kTooTall,
   kTooWide,
   kTooShort,
@@ -71,8 +73,8 @@ enum Miss {
   kMissKinds
 };
 constexpr const char* kMissNames[kMissKinds] = {
-    "fits, score < 0.4", "fits, h <= 40", "fits, dropped", "box too tall", "box too wide", "box too short",
-    "box too narrow",    "box too small", "box shifted",   "seen, no box", "not seen"};
+    "fits, score < 0.4", "fits, h <= 40",  "fits, dropped", "box too big", "box too tall", "box too wide",
+    "box too short",     "box too narrow", "box too small", "box shifted", "seen, no box", "not seen"};
 // A false box: on a shoe but IoU 0.1-0.5 (a miss too), a second box on a shoe, or on no shoe.
 enum False { kOnShoe, kSecond, kOnNothing, kFalseKinds };
 constexpr const char* kFalseNames[kFalseKinds] = {"on a shoe, IoU < 0.5", "second box on a shoe",
@@ -210,7 +212,7 @@ Miss WhyMissed(const ShoeTruth& t, const std::vector<FootBox>& boxes, const Shoe
   if (best && bestIoU >= 0.5f)
     return best->score < 0.4f ? kFitLowScore : best->h <= 40 ? kFitFlat : kFitFiltered;
   if (best && bestIoU >= 0.1f) {
-    if (best->h > 1.4f * t.h) return kTooTall;
+    if (best->h > 1.4f * t.h) return best->w > 1.4f * t.w ? kTooBig : kTooTall;
     if (best->w > 1.4f * t.w) return kTooWide;
     if (best->w * best->h < 0.6f * t.w * t.h)
       return best->w >= 0.75f * t.w ? kTooShort : best->h >= 0.75f * t.h ? kTooNarrow : kTooSmall;
