@@ -73,6 +73,15 @@ class TestFootGlow : public FootGlow {
 
 // A foot mark as the scenes make it: tagged "Detection", a VisionMarkUI and a foot whose glow is a hidden
 // child. Like a pooled mark it is made under the parent, enabled once, then hidden.
+// A detection of the given box and speed, as the pool hands it to a foot mark.
+inline VisionData MarkBox(Rect rect, Vec2 velocity = {}) {
+  VisionData d;
+  d.rect = rect;
+  d.velocity = velocity;
+  d.score = 0.9f;
+  return d;
+}
+
 inline VisionMarkUI& MakeMark(Transform* parent, std::string name, CommEnum::FootType footType) {
   GameObject& go = CreateGameObject(std::move(name), parent);
   go.SetTag("Detection");

@@ -10,17 +10,11 @@
 namespace juggle {
 namespace {
 
-VisionData Box(Rect rect, Vec2 velocity = {}) {
-  VisionData d;
-  d.rect = rect;
-  d.velocity = velocity;
-  d.score = 0.9f;
-  return d;
-}
+using testing::MarkBox;
 
 // The mark's width in parent units (its local x scale x 100) for the same box.
 float WidthAfterSet(VisionMarkUI& mark) {
-  mark.Set(Box({100, 600, 240, 480}, {30, -40}));
+  mark.Set(MarkBox({100, 600, 240, 480}, {30, -40}));
   return mark.transform().localScale().x * 100.f;
 }
 
@@ -59,7 +53,7 @@ TEST(VisionMarkCache, TheUiCameraKeptForTheFrameFollowsItsChanges) {
 
   // No UI camera left: the mark keeps its size for another box.
   Destroy(&ui->gameObject());
-  mark.Set(Box({100, 600, 60, 120}));
+  mark.Set(MarkBox({100, 600, 60, 120}));
   EXPECT_EQ(mark.transform().localScale().x * 100.f, width);
 }
 
@@ -69,13 +63,13 @@ TEST(VisionMarkCache, ABodyDestroyedIsLookedUpAgain) {
   mark.gameObject().SetActive(true);
   Rigidbody2D& body = mark.gameObject().AddComponent<Rigidbody2D>();
   body.SetBodyType(RigidbodyType2D::Kinematic);
-  mark.Set(Box({100, 600, 240, 480}, {30, -40}));
+  mark.Set(MarkBox({100, 600, 240, 480}, {30, -40}));
   Destroy(&body);
   // Placed again without the body (nothing to drive), then with a new one.
-  mark.Set(Box({300, 600, 240, 480}, {30, -40}));
+  mark.Set(MarkBox({300, 600, 240, 480}, {30, -40}));
   Rigidbody2D& again = mark.gameObject().AddComponent<Rigidbody2D>();
   again.SetBodyType(RigidbodyType2D::Kinematic);
-  mark.Set(Box({200, 600, 240, 480}, {30, -40}));
+  mark.Set(MarkBox({200, 600, 240, 480}, {30, -40}));
   EXPECT_NE(mark.GetVelocity(), Vec2{});
 }
 

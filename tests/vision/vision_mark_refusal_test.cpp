@@ -13,32 +13,26 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-VisionData Box(Rect rect, Vec2 velocity = {}) {
-  VisionData d;
-  d.rect = rect;
-  d.velocity = velocity;
-  d.score = 0.9f;
-  return d;
-}
+using testing::MarkBox;
 
 TEST(VisionMarkRefusal, ABoxThatIsNotOneKeepsTheLastGoodPlaceSizeAndSpeed) {
   testing::VisionWorld world;
   VisionMarkUI& mark = testing::MakeMark(&world.root->transform(), "Mark", CommEnum::FootType::RIGHT);
   mark.gameObject().SetActive(true);
-  mark.Set(Box({100, 600, 240, 480}, {30, -40}));
+  mark.Set(MarkBox({100, 600, 240, 480}, {30, -40}));
   const Vec3 place = mark.transform().localPosition();
   const Vec3 scale = mark.transform().localScale();
   const Vec2 speed = mark.GetVelocity();
 
   LogCapture log;
   const VisionData bad[] = {
-      Box({kNaN, 600, 240, 480}),
-      Box({100, kInf, 240, 480}),
-      Box({100, 600, 0, 480}),
-      Box({100, 600, 240, -3}),
-      Box({100, 600, kNaN, 480}),
-      Box({100, 600, 240, 480}, {kNaN, 0}),
-      Box({100, 600, 240, 480}, {0, kInf}),
+      MarkBox({kNaN, 600, 240, 480}),
+      MarkBox({100, kInf, 240, 480}),
+      MarkBox({100, 600, 0, 480}),
+      MarkBox({100, 600, 240, -3}),
+      MarkBox({100, 600, kNaN, 480}),
+      MarkBox({100, 600, 240, 480}, {kNaN, 0}),
+      MarkBox({100, 600, 240, 480}, {0, kInf}),
   };
   for (const VisionData& d : bad) {
     mark.Set(d);
@@ -49,7 +43,7 @@ TEST(VisionMarkRefusal, ABoxThatIsNotOneKeepsTheLastGoodPlaceSizeAndSpeed) {
   EXPECT_EQ(log.Count(LogLevel::Warning, "foot mark 'Mark'"), 1) << "one warning, not one a frame";
 
   // A good box afterwards is taken as usual.
-  mark.Set(Box({300, 600, 120, 240}));
+  mark.Set(MarkBox({300, 600, 120, 240}));
   EXPECT_NE(mark.transform().localPosition(), place);
   EXPECT_NE(mark.transform().localScale(), scale);
 }

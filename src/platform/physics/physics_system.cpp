@@ -980,14 +980,19 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
     return Live(static_cast<Collider2D*>(Object::Lookup(ours))) && Object::Lookup(other) != nullptr;
   }
 
-  void BuildCollision(std::size_t pairIndex, Collider2D& ours, Collider2D& other, Vec2 relativeVelocity,
-                      Collision2D& col) {
+  // The collision as `ours` sees it: the other collider, its body and the speed between them.
+  static void SetSides(Collider2D& ours, Collider2D& other, Vec2 relativeVelocity, Collision2D& col) {
     col.gameObject = &other.gameObject();
     col.collider = &other;
     col.otherCollider = &ours;
     col.rigidbody = other.m_Rigidbody;
     col.otherRigidbody = ours.m_Rigidbody;
     col.relativeVelocity = relativeVelocity;
+  }
+
+  void BuildCollision(std::size_t pairIndex, Collider2D& ours, Collider2D& other, Vec2 relativeVelocity,
+                      Collision2D& col) {
+    SetSides(ours, other, relativeVelocity, col);
     if (pairIndex != kNone) FillContacts(pairs[pairIndex], &ours, col);
   }
 
@@ -1053,12 +1058,7 @@ struct PhysicsSystem::Impl final : b2ContactListener, b2ContactFilter {
             const Pair& p = pairs[i];
             if (built && builtContact && p.contact == builtContact && p.count == builtCount &&
                 ManifoldCurrent(builtContact)) {
-              col.gameObject = &a.gameObject();
-              col.collider = &a;
-              col.otherCollider = &b;
-              col.rigidbody = a.m_Rigidbody;
-              col.otherRigidbody = b.m_Rigidbody;
-              col.relativeVelocity = relativeVelocity;
+              SetSides(b, a, relativeVelocity, col);
               for (int k = 0; k < col.contactCount; ++k) {
                 ContactPoint2D& cp = col.contacts[static_cast<std::size_t>(k)];
                 cp.normal = -cp.normal;
